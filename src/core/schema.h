@@ -1,0 +1,128 @@
+#pragma once
+
+// Definitions of every table, index and virtual table of the database file.
+namespace trolvin::schema {
+
+inline constexpr int kSchemaVersion = 4;
+
+inline constexpr char kCreateFilamentTemplates[] = R"(CREATE TABLE IF NOT EXISTS filament_templates (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    manufacturer TEXT NOT NULL,
+    name TEXT NOT NULL,
+    color_name TEXT NOT NULL DEFAULT '',
+    color TEXT,
+    material TEXT NOT NULL,
+    diameter REAL NOT NULL,
+    empty_weight INTEGER NOT NULL,
+    initial_weight INTEGER NOT NULL,
+    price REAL,
+    product_code TEXT,
+    is_system BOOLEAN NOT NULL DEFAULT 0,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    UNIQUE(manufacturer, name, material, diameter)
+))";
+
+inline constexpr char kCreateSpools[] = R"(CREATE TABLE IF NOT EXISTS spools (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    manufacturer TEXT NOT NULL,
+    name_en TEXT NOT NULL,
+    name_de TEXT,
+    material TEXT NOT NULL,
+    color TEXT NOT NULL,
+    color_name TEXT NOT NULL DEFAULT '',
+    color_code TEXT,
+    diameter REAL NOT NULL,
+    weight_total REAL NOT NULL,
+    weight_empty REAL NOT NULL,
+    weight_remaining REAL NOT NULL,
+    location TEXT NOT NULL,
+    in_stock_spools INTEGER NOT NULL DEFAULT 0,
+    in_stock_refills INTEGER NOT NULL DEFAULT 0,
+    price REAL,
+    product_code TEXT,
+    purchase_date TEXT,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP
+))";
+
+inline constexpr char kCreateSeedState[] = R"(CREATE TABLE IF NOT EXISTS seed_state (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL,
+    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP
+))";
+
+inline constexpr char kCreateFilamentProducts[] = R"(CREATE TABLE IF NOT EXISTS filament_products (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    manufacturer TEXT NOT NULL,
+    product_name TEXT NOT NULL,
+    material TEXT NOT NULL,
+    diameter REAL NOT NULL,
+    product_seed_key TEXT NOT NULL,
+    default_empty_weight INTEGER NOT NULL,
+    default_initial_weight INTEGER NOT NULL,
+    is_system BOOLEAN NOT NULL DEFAULT 0,
+    deprecated BOOLEAN NOT NULL DEFAULT 0,
+    version INTEGER DEFAULT 1,
+    sync_hash VARCHAR(64),
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    UNIQUE(manufacturer, product_name, material, diameter),
+    UNIQUE(product_seed_key)
+))";
+
+inline constexpr char kCreateFilamentVariants[] = R"(CREATE TABLE IF NOT EXISTS filament_variants (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    product_id INTEGER NOT NULL,
+    variant_key TEXT NOT NULL,
+    variant_seed_key TEXT NOT NULL,
+    variant_label TEXT NOT NULL,
+    color_name_en TEXT NOT NULL,
+    color_name_de TEXT NOT NULL,
+    color_hex TEXT NOT NULL,
+    product_code TEXT,
+    empty_weight INTEGER,
+    initial_weight INTEGER,
+    price REAL,
+    is_system BOOLEAN NOT NULL DEFAULT 0,
+    is_customized BOOLEAN NOT NULL DEFAULT 0,
+    deprecated BOOLEAN NOT NULL DEFAULT 0,
+    version INTEGER DEFAULT 1,
+    sync_hash VARCHAR(64),
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    FOREIGN KEY (product_id) REFERENCES filament_products(id) ON DELETE CASCADE,
+    UNIQUE(product_id, variant_key),
+    UNIQUE(product_id, variant_seed_key)
+))";
+
+inline constexpr const char* kCatalogueIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS idx_variants_product ON filament_variants(product_id)",
+    "CREATE INDEX IF NOT EXISTS idx_variants_system ON filament_variants(is_system, deprecated)",
+    "CREATE INDEX IF NOT EXISTS idx_variants_customized ON filament_variants(is_customized)",
+    "CREATE INDEX IF NOT EXISTS idx_products_manufacturer ON filament_products(manufacturer)",
+    "CREATE INDEX IF NOT EXISTS idx_products_material ON filament_products(material)",
+    "CREATE INDEX IF NOT EXISTS idx_products_diameter ON filament_products(diameter)",
+    "CREATE INDEX IF NOT EXISTS idx_products_deprecated ON filament_products(deprecated)",
+    "CREATE INDEX IF NOT EXISTS idx_variants_deprecated ON filament_variants(deprecated)",
+};
+
+inline constexpr char kCreateProductSeedKeyIndex[] =
+    "CREATE UNIQUE INDEX IF NOT EXISTS idx_products_seed_key ON filament_products(product_seed_key)";
+inline constexpr char kCreateVariantSeedKeyIndex[] =
+    "CREATE UNIQUE INDEX IF NOT EXISTS idx_variants_seed_key ON filament_variants(product_id, variant_seed_key)";
+
+inline constexpr char kCreateFilamentSearch[] = R"(CREATE VIRTUAL TABLE filament_search USING fts5(
+    product_id UNINDEXED,
+    variant_id UNINDEXED,
+    manufacturer,
+    product_name,
+    material,
+    diameter,
+    variant_label,
+    color_name_en,
+    color_name_de,
+    product_key UNINDEXED,
+    variant_key UNINDEXED,
+    product_code,
+    tokenize='unicode61'
+))";
+
+}  // namespace trolvin::schema
