@@ -1,0 +1,58 @@
+// The one place where the page talks to the shell. Views call these functions;
+// tests replace the transport with a fake at this edge.
+
+const BASE_DIRECTORY = 'AppLocalData';
+
+function webkitTransport(message) {
+  const handler = globalThis.window?.webkit?.messageHandlers?.bridge;
+  if (!handler) return Promise.reject('Die Verbindung zum Programm fehlt.');
+  return handler.postMessage(message);
+}
+
+let transport = webkitTransport;
+
+export function setTransport(fn) {
+  transport = fn;
+}
+
+export function resetTransport() {
+  transport = webkitTransport;
+}
+
+// The shell rejects with an Error whose message is the error text; the views
+// expect the plain string.
+async function send(message) {
+  try {
+    return await transport(message);
+  } catch (error) {
+    throw error instanceof Error ? error.message : error;
+  }
+}
+
+export function invoke(command, args = {}) {
+  return send({ op: 'invoke', command, args });
+}
+
+export function message(text, { title = 'Trolvin', kind = 'info' } = {}) {
+  return send({ op: 'message', text, title, kind });
+}
+
+export function ask(text, { title = 'Trolvin', kind = 'info' } = {}) {
+  return send({ op: 'ask', text, title, kind });
+}
+
+export function exists(path) {
+  return send({ op: 'exists', base: BASE_DIRECTORY, path });
+}
+
+export function mkdir(path, { recursive = true } = {}) {
+  return send({ op: 'mkdir', base: BASE_DIRECTORY, path, recursive });
+}
+
+export function readTextFile(path) {
+  return send({ op: 'read_text', base: BASE_DIRECTORY, path });
+}
+
+export function writeTextFile(path, contents) {
+  return send({ op: 'write_text', base: BASE_DIRECTORY, path, contents });
+}

@@ -1,0 +1,3 @@
+import { render } from 'preact';
+
+render(<p>Trolvin</p>, document.getElementById('app'));
