@@ -1,3 +1,7 @@
 import { render } from 'preact';
+import '../style.css';
+import AppShell from './AppShell.jsx';
+import { installInputPolicy } from './inputPolicy.js';
 
-render(<p>Trolvin</p>, document.getElementById('app'));
+installInputPolicy(document);
+render(<AppShell />, document.getElementById('app'));

@@ -1,0 +1,64 @@
+// A stand-in for the shell at the transport edge. Commands and operations are
+// answered only by the handlers a test gives; anything else is rejected and
+// recorded, and the test fails after it ends.
+import { afterEach } from 'vitest';
+import { setTransport } from '../bridge.js';
+
+let active = null;
+
+afterEach(() => {
+  const unexpected = active?.unexpected ?? [];
+  active = null;
+  if (unexpected.length > 0) {
+    throw new Error(`Unexpected bridge calls: ${unexpected.map((m) => JSON.stringify(m)).join(', ')}`);
+  }
+});
+
+// handlers: command name (for invoke) or op name (message, ask, exists, mkdir,
+// read_text, write_text) → function(args or message) returning the answer;
+// a thrown value or rejected promise becomes the shell's error.
+export function installFakeBridge(handlers = {}) {
+  const fake = {
+    handlers: { ...handlers },
+    calls: [],
+    unexpected: [],
+    on(name, handler) {
+      fake.handlers[name] = handler;
+      return fake;
+    },
+    invoked(command) {
+      return fake.calls.filter((m) => m.op === 'invoke' && m.command === command).map((m) => m.args);
+    },
+    ops(op) {
+      return fake.calls.filter((m) => m.op === op);
+    },
+  };
+  setTransport(async (message) => {
+    fake.calls.push(message);
+    const name = message.op === 'invoke' ? message.command : message.op;
+    const handler = fake.handlers[name];
+    if (!handler) {
+      fake.unexpected.push(message);
+      throw new Error(`no fake answer for ${name}`);
+    }
+    try {
+      return await handler(message.op === 'invoke' ? message.args : message);
+    } catch (error) {
+      // The real shell rejects with an Error carrying the text.
+      throw error instanceof Error ? error : new Error(String(error));
+    }
+  });
+  active = fake;
+  return fake;
+}
+
+// A promise a test settles by hand, to look at a view while a call is running.
+export function deferred() {
+  let resolve;
+  let reject;
+  const promise = new Promise((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
