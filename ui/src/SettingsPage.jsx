@@ -33,6 +33,8 @@ export default function SettingsPage() {
   const [busy, setBusy] = useState(false);
   const mounted = useRef(true);
   const clearTimer = useRef(null);
+  // Guards against a second backup before the disabled button is drawn.
+  const running = useRef(false);
 
   useEffect(() => {
     mounted.current = true;
@@ -50,6 +52,8 @@ export default function SettingsPage() {
   }, []);
 
   const createBackup = async () => {
+    if (running.current) return;
+    running.current = true;
     setBusy(true);
     setStatus('');
     let text;
@@ -59,6 +63,7 @@ export default function SettingsPage() {
     } catch (error) {
       text = '❌ Fehler: ' + error;
     }
+    running.current = false;
     if (!mounted.current) return;
     setStatus(text);
     setBusy(false);
