@@ -1,0 +1,119 @@
+// Ordering, grouping and fill levels of the material table.
+
+export const COLUMNS = [
+  { id: 'label', menuLabel: 'Spulen-Label', header: 'Spulen-Label', sortKey: 'name_en' },
+  { id: 'manufacturer', menuLabel: 'Hersteller', header: 'Hersteller', sortKey: 'manufacturer' },
+  { id: 'type', menuLabel: 'Material', header: 'Material', sortKey: 'type' },
+  { id: 'color_name', menuLabel: 'Farbe', header: 'Farbe', sortKey: 'color_name_en' },
+  { id: 'weight_remaining', menuLabel: 'Füllstand', header: 'Aktuell offen', sortKey: 'weight_remaining' },
+  { id: 'stock_total', menuLabel: 'Lagerbestand', header: 'Lager', sortKey: 'stock_total', width: '110px' },
+  { id: 'location', menuLabel: 'Lagerort', header: 'Ort', sortKey: 'location' },
+  { id: 'actions', menuLabel: 'Aktionen', header: '', sortKey: null, width: '90px' },
+];
+
+export const COLUMN_IDS = COLUMNS.map((column) => column.id);
+
+export function allColumnsVisible() {
+  return Object.fromEntries(COLUMN_IDS.map((id) => [id, true]));
+}
+
+// Takes the known column ids from a stored choice; everything else is ignored.
+export function visibleColumnsFrom(settings, current) {
+  const stored = settings?.tables?.material?.visibleColumns;
+  if (typeof stored !== 'object' || stored === null) return current;
+  const next = { ...current };
+  for (const id of COLUMN_IDS) {
+    if (Object.prototype.hasOwnProperty.call(stored, id)) next[id] = stored[id];
+  }
+  return next;
+}
+
+export function isColumnShown(visibleColumns, id) {
+  return visibleColumns[id] !== false;
+}
+
+export function nextSort(sort, key) {
+  return sort.key === key && sort.direction === 'asc' ? { key, direction: 'desc' } : { key, direction: 'asc' };
+}
+
+export function stockTotal(spool) {
+  return (spool.in_stock_spools ?? 0) + (spool.in_stock_refills ?? 0);
+}
+
+function sortValue(spool, key) {
+  if (key === 'stock_total') return stockTotal(spool);
+  return spool[key] ?? '';
+}
+
+// Numbers as numbers; texts by UTF-16 code units, without locale or case folding.
+function compareValues(a, b) {
+  if (typeof a === 'number' && typeof b === 'number') return a - b;
+  const x = String(a);
+  const y = String(b);
+  if (x < y) return -1;
+  return x > y ? 1 : 0;
+}
+
+// A copy in the chosen order; Array.prototype.sort is stable, so equal values
+// keep the order the backend delivered.
+export function sortSpools(spools, sort) {
+  const sign = sort.direction === 'desc' ? -1 : 1;
+  return [...spools].sort((a, b) => sign * compareValues(sortValue(a, sort.key), sortValue(b, sort.key)));
+}
+
+export function groupKey(spool) {
+  return [spool.manufacturer, spool.type, spool.color_name_en, spool.color_name_de, spool.color_code ?? '', spool.color].join(
+    '|',
+  );
+}
+
+export function groupSpools(sortedSpools) {
+  const groups = new Map();
+  for (const spool of sortedSpools) {
+    const key = groupKey(spool);
+    let group = groups.get(key);
+    if (!group) {
+      group = {
+        key,
+        manufacturer: spool.manufacturer,
+        material: spool.type,
+        color_name_en: spool.color_name_en,
+        color_name_de: spool.color_name_de,
+        color_code: spool.color_code ?? '',
+        color: spool.color,
+        colors: spool.colors,
+        spools: [],
+        totalWeightRemaining: 0,
+        totalWeightTotal: 0,
+      };
+      groups.set(key, group);
+    }
+    group.spools.push(spool);
+    group.totalWeightRemaining += spool.weight_remaining;
+    group.totalWeightTotal += spool.weight_total;
+  }
+  return [...groups.values()];
+}
+
+export function groupLocation(group) {
+  const places = new Set(group.spools.map((s) => s.location ?? '').filter((place) => place.trim() !== ''));
+  if (places.size === 1) return [...places][0];
+  return places.size > 1 ? 'gemischt' : '-';
+}
+
+export function fillPercent(remaining, total) {
+  if (!total) return 0;
+  return Math.floor((remaining / total) * 100 + 0.5);
+}
+
+export function fillColor(percent) {
+  if (percent < 10) return '#ef4444';
+  if (percent < 33) return '#f97316';
+  if (percent < 66) return '#eab308';
+  return '#3b82f6';
+}
+
+// Shortest form: 420, 420.5 (a point, not a comma).
+export function formatWeight(grams) {
+  return String(grams ?? 0);
+}
