@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "backup.h"
+#include "catalogue_sync.h"
 #include "data_dir.h"
 #include "diagnostics.h"
 #include "legacy_catalogue.h"
@@ -26,7 +27,7 @@ Step fail_with(std::string_view format_text, const std::string& message) {
     return std::unexpected(fmt::format(fmt::runtime(format_text), message));
 }
 
-// Reads the stored layout version; nullopt when a backup should be taken first.
+// The version check: a file whose stored layout is older, or unreadable, is backed up first.
 bool needs_backup(const fs::path& path) {
     std::error_code ec;
     if (!fs::exists(path, ec)) {
@@ -209,7 +210,9 @@ std::expected<void, std::string> init_database(AppContext& app) {
             if (auto done = step(*db); !done) return done;
         }
         add_gradient_colors(*db);
-        // Catalogue start-up goes here, on this same connection.
+        // Only a seed bundle that does not load ends the start-up; the catalogue
+        // reports its other failures itself.
+        if (auto synced = sync_catalogue(*db, app); !synced) return synced;
         if (auto stored = store_schema_version(*db); !stored) return stored;
     } catch (const std::exception& e) {
         // A transaction that cannot begin or commit surfaces as an exception.

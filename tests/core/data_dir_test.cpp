@@ -145,7 +145,8 @@ TEST(RelocationCheck, AFailedCopyReportsAndIsRetriedNextTime) {
     const fs::path roaming = app.roaming_dir() / "Trolvin" / "trolvin.db";
     // A folder in the roaming database's place cannot be copied as a file.
     fs::create_directories(roaming);
-    auto result = trolvin::migrate_roaming_to_local(app);
+    std::expected<void, std::string> result;
+    capture_output([&] { result = trolvin::migrate_roaming_to_local(app); });
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().starts_with("Roaming→Local Copy (DB) fehlgeschlagen: ")) << result.error();
     EXPECT_FALSE(fs::exists(app.db_path()));
