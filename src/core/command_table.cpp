@@ -8,6 +8,7 @@
 #include "json_fields.h"
 #include "legacy_import.h"
 #include "spools.h"
+#include "templates.h"
 
 namespace trolvin {
 
@@ -58,6 +59,30 @@ constexpr std::array kCommands = {
     CommandEntry{"get_backup_dir_path",
                  [](const CommandArgs&, AppContext& app) -> CommandResult {
                      return answer(get_backup_dir_path(app));
+                 }},
+    CommandEntry{"get_custom_templates",
+                 [](const CommandArgs&, AppContext& app) -> CommandResult {
+                     return answer(get_custom_templates(app));
+                 }},
+    CommandEntry{"search_custom_templates",
+                 [](const CommandArgs& args, AppContext& app) -> CommandResult {
+                     auto query = args.read("query", required_string);
+                     if (!query) return std::unexpected(query.error());
+                     auto limit = args.read("limit", optional_i64);
+                     if (!limit) return std::unexpected(limit.error());
+                     return answer(search_custom_templates(app, *query, *limit));
+                 }},
+    CommandEntry{"save_custom_template",
+                 [](const CommandArgs& args, AppContext& app) -> CommandResult {
+                     auto item = args.read("template", required_template);
+                     if (!item) return std::unexpected(item.error());
+                     return answer(save_custom_template(app, *item));
+                 }},
+    CommandEntry{"delete_custom_template",
+                 [](const CommandArgs& args, AppContext& app) -> CommandResult {
+                     auto id = args.read("id", required_i64);
+                     if (!id) return std::unexpected(id.error());
+                     return answer(delete_custom_template(app, *id));
                  }},
 };
 

@@ -70,6 +70,21 @@ auto string_decoder(std::string_view key) {
     };
 }
 
+auto bool_decoder(std::string_view key) {
+    return [key](const Json& v) -> std::expected<bool, std::string> {
+        if (!v.is_boolean()) return std::unexpected(wrong_type(v, "a boolean", key));
+        return v.get<bool>();
+    };
+}
+
+template <typename T, typename Decode>
+std::expected<T, std::string> decode_or_default(const Json& object, std::string_view key, T fallback,
+                                                Decode decode) {
+    const Json* value = find_field(object, key);
+    if (value == nullptr) return fallback;
+    return decode(*value);
+}
+
 auto f64_decoder(std::string_view key) {
     return [key](const Json& v) -> std::expected<double, std::string> {
         if (!v.is_number()) return std::unexpected(wrong_type(v, "f64", key));
@@ -135,10 +150,20 @@ std::expected<std::optional<std::int64_t>, std::string> optional_i64(const Json&
 }
 
 std::expected<bool, std::string> required_bool(const Json& object, std::string_view key) {
-    return decode_required<bool>(object, key, [key](const Json& v) -> std::expected<bool, std::string> {
-        if (!v.is_boolean()) return std::unexpected(wrong_type(v, "a boolean", key));
-        return v.get<bool>();
-    });
+    return decode_required<bool>(object, key, bool_decoder(key));
+}
+
+std::expected<std::string, std::string> string_or_empty(const Json& object, std::string_view key) {
+    return decode_or_default<std::string>(object, key, std::string(), string_decoder(key));
+}
+
+std::expected<std::int64_t, std::string> i64_or_zero(const Json& object, std::string_view key) {
+    return decode_or_default<std::int64_t>(
+        object, key, 0, [key](const Json& v) { return decode_integer<std::int64_t>(v, "i64", key); });
+}
+
+std::expected<bool, std::string> bool_or_false(const Json& object, std::string_view key) {
+    return decode_or_default<bool>(object, key, false, bool_decoder(key));
 }
 
 std::expected<std::vector<std::string>, std::string> string_array_or_empty(const Json& object,

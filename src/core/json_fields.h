@@ -32,9 +32,25 @@ std::expected<std::int64_t, std::string> required_i64(const Json& object, std::s
 std::expected<std::optional<std::int64_t>, std::string> optional_i64(const Json& object,
                                                                      std::string_view key);
 std::expected<bool, std::string> required_bool(const Json& object, std::string_view key);
+// Absent gives the default shown in the name; null is refused like any other wrong type.
+std::expected<std::string, std::string> string_or_empty(const Json& object, std::string_view key);
+std::expected<std::int64_t, std::string> i64_or_zero(const Json& object, std::string_view key);
+std::expected<bool, std::string> bool_or_false(const Json& object, std::string_view key);
 // Absent gives an empty list; null is refused.
 std::expected<std::vector<std::string>, std::string> string_array_or_empty(const Json& object,
                                                                           std::string_view key);
+
+// Moves a decoded value into `target`, or its fault into `fault`; lets a record
+// decoder read its fields as one chain that stops at the first fault.
+template <typename T>
+bool take_field(std::expected<T, std::string> decoded, T& target, std::string& fault) {
+    if (!decoded) {
+        fault = std::move(decoded.error());
+        return false;
+    }
+    target = std::move(*decoded);
+    return true;
+}
 
 // The object a record field is read from must be a JSON object.
 std::expected<void, std::string> expect_object(const Json& value, std::string_view what);

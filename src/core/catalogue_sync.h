@@ -1,0 +1,33 @@
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app_context.h"
+#include "seed_bundle.h"
+
+namespace trolvin {
+
+// SHA-256 over the sorted record lines of the bundle (keys after defaulting;
+// `colors` is not part of it).
+std::string bundle_hash(const std::vector<TemplateData>& records);
+
+// Start-up step of the catalogue: synchronises the tables when the bundle's
+// hash differs from the stored one and refreshes the search index when needed.
+// Only a bundle that does not load is returned as an error; every other
+// failure is reported (warning dialog, warning lines) and start-up goes on.
+std::expected<void, std::string> sync_catalogue(SQLite::Database& db, AppContext& app,
+                                                 std::span<const SeedDocument> bundle);
+// The same over the compiled-in bundle.
+std::expected<void, std::string> sync_catalogue(SQLite::Database& db, AppContext& app);
+
+// Inserts or updates one product per product group and one variant per colour,
+// skipping rows whose hash is unchanged and variants the user customised.
+// Fails with the database's text of the first failed write.
+std::expected<void, std::string> sync_templates(SQLite::Database& db, const std::vector<TemplateData>& records);
+
+}  // namespace trolvin

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trolvin {
+
+// The `colors` column of `filament_variants`: a compact JSON array of colour
+// strings, or the empty string when there are none.
+std::string colors_to_text(const std::vector<std::string>& colors);
+
+// Reads the column back; empty text, or text that is not a JSON array of
+// strings, gives no colours.
+std::vector<std::string> colors_from_text(std::string_view text);
+
+}  // namespace trolvin
