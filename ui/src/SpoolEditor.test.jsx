@@ -462,3 +462,18 @@ describe('Als Vorlage speichern', () => {
     expect(screen.getByLabelText('Hersteller')).toHaveValue('Bambu Lab');
   });
 });
+
+describe('SpoolEditor purchase date', () => {
+  it('takes the day of each opening, not the day the page was loaded', async () => {
+    catalogue();
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(2025, 0, 31, 23, 59));
+    const props = { spool: null, onSave: () => {}, onClose: () => {} };
+    const { rerender } = render(<SpoolEditor isOpen={true} {...props} />);
+    expect(screen.getByLabelText('Kaufdatum')).toHaveValue('2025-01-31');
+    rerender(<SpoolEditor isOpen={false} {...props} />);
+    vi.setSystemTime(new Date(2025, 1, 1, 0, 1));
+    rerender(<SpoolEditor isOpen={true} {...props} />);
+    await waitFor(() => expect(screen.getByLabelText('Kaufdatum')).toHaveValue('2025-02-01'));
+  });
+});
