@@ -1,0 +1,27 @@
+# Installation layout and the Debian package.
+include(GNUInstallDirs)
+
+set(TROLVIN_APP_ID de.trolvin.Trolvin)
+
+install(TARGETS trolvin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES data/${TROLVIN_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/${TROLVIN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES data/icons/trolvin.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 24 32 48 64 128 256 512)
+  install(FILES data/icons/hicolor/${size}x${size}/apps/trolvin.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME trolvin)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Trolvin")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Inventory of 3D-printer filament")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Keeps the spools you own, their fill levels, storage places and stock, with a built-in\ncatalogue of filament templates and backups of the database.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Trolvin developers <dev@trolvin.invalid>")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)
