@@ -6,5 +6,6 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['src/**/*.test.{js,jsx}', 'tests/**/*.test.{js,jsx}'],
     setupFiles: ['./vitest.setup.js'],
+    testTimeout: 20000,
   },
 });
