@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "call_command.h"
+#include "shell/run.h"
+#include "shell/webview_data_folder.h"
 #include "version.h"
 
 namespace {
@@ -12,14 +14,22 @@ constexpr char kUsage[] =
     "\n"
     "usage:\n"
     "  trolvin                          open the main window\n"
+    "  trolvin --automation             open the main window for WebDriver (end-to-end tests)\n"
     "  trolvin call COMMAND [ARGS_JSON] run one backend command and print its JSON answer\n"
     "  trolvin --help                   show this help\n"
     "  trolvin --version                show the version\n";
+
+int open_window(bool automation) {
+    trolvin::shell::prepare_webview_data_folder();
+    return trolvin::shell::run({.automation = automation});
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty()) return open_window(false);
+    if (args.size() == 1 && args[0] == "--automation") return open_window(true);
     if (!args.empty() && args[0] == "call") {
         return trolvin::run_call_command(std::span(args).subspan(1));
     }

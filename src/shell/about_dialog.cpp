@@ -1,0 +1,18 @@
+#include "about_dialog.h"
+
+#include <fmt/format.h>
+
+#include "native_dialogs.h"
+#include "version.h"
+
+namespace trolvin::shell {
+
+std::string about_text() {
+    return fmt::format("{} v{}\nVerwaltung für 3D-Druck Materialien", kProductName, kVersion);
+}
+
+void show_about_dialog(GtkWindow* parent) {
+    show_message_dialog(parent, kAboutTitle, about_text(), DialogKind::info, [] {});
+}
+
+}  // namespace trolvin::shell

@@ -1,0 +1,109 @@
+#include "bridge_transport.h"
+
+#include <utility>
+#include <variant>
+
+#include "asset_scheme.h"
+#include "core/page_request.h"
+#include "native_dialogs.h"
+
+namespace trolvin::shell {
+
+namespace {
+
+// Each answer consumes the message's references.
+void release(JSCContext* context, WebKitScriptMessageReply* reply) {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+}
+
+void reject(JSCContext* context, WebKitScriptMessageReply* reply, const std::string& error) {
+    webkit_script_message_reply_return_error_message(reply, error.c_str());
+    release(context, reply);
+}
+
+void resolve(JSCContext* context, WebKitScriptMessageReply* reply, JSCValue* value) {
+    if (value == nullptr) {
+        reject(context, reply, "Die Antwort des Programms konnte nicht übergeben werden.");
+        return;
+    }
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    release(context, reply);
+}
+
+bool sent_by_app_page(WebKitWebView* view) {
+    const char* uri = view != nullptr ? webkit_web_view_get_uri(view) : nullptr;
+    return uri != nullptr && is_app_uri(uri);
+}
+
+}  // namespace
+
+void BridgeTransport::attach(WebKitUserContentManager* content, WebKitWebView* view) {
+    view_ = view;
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandlerName, nullptr);
+    g_signal_connect(content, "script-message-with-reply-received::bridge", G_CALLBACK(on_message), this);
+}
+
+void BridgeTransport::open() {
+    open_ = true;
+    while (!waiting_.empty()) {
+        Message next = std::move(waiting_.front());
+        waiting_.pop_front();
+        answer(std::move(next));
+    }
+}
+
+gboolean BridgeTransport::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                     gpointer self) {
+    auto* transport = static_cast<BridgeTransport*>(self);
+    Message message{{}, JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))),
+                    webkit_script_message_reply_ref(reply)};
+    if (char* json = jsc_value_to_json(value, 0); json != nullptr) {
+        message.json = json;
+        g_free(json);
+    }
+    if (transport->open_ && transport->waiting_.empty()) {
+        transport->answer(std::move(message));
+    } else {
+        transport->waiting_.push_back(std::move(message));
+    }
+    return TRUE;
+}
+
+void BridgeTransport::answer(Message message) {
+    JSCContext* context = message.context;
+    WebKitScriptMessageReply* reply = message.reply;
+    // WebKit cannot name the frame that sent a message; the navigation lock and
+    // the CSP (no frames) keep every sender on the app's own page.
+    if (!sent_by_app_page(view_)) {
+        reject(context, reply, "Nachricht von einer fremden Seite abgelehnt.");
+        return;
+    }
+    if (message.json.empty()) {
+        reject(context, reply, "ungültige Nachricht an das Programm: kein JSON-Wert");
+        return;
+    }
+
+    auto outcome = handle_page_request(message.json, app_);
+    if (auto* answer = std::get_if<PageAnswer>(&outcome)) {
+        if (!*answer) {
+            reject(context, reply, answer->error());
+        } else {
+            resolve(context, reply, jsc_value_new_from_json(context, (*answer)->c_str()));
+        }
+        return;
+    }
+
+    const auto& dialog = std::get<PageDialogRequest>(outcome);
+    if (dialog.ask) {
+        show_ask_dialog(app_.main_window(), dialog.title, dialog.text, dialog.kind, [context, reply](bool yes) {
+            resolve(context, reply, jsc_value_new_boolean(context, yes));
+        });
+    } else {
+        show_message_dialog(app_.main_window(), dialog.title, dialog.text, dialog.kind,
+                            [context, reply] { resolve(context, reply, jsc_value_new_null(context)); });
+    }
+}
+
+}  // namespace trolvin::shell

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <deque>
+#include <string>
+
+#include "gtk_app_context.h"
+
+namespace trolvin::shell {
+
+inline constexpr char kBridgeHandlerName[] = "bridge";
+
+// The page's one channel to the program: window.webkit.messageHandlers.bridge.
+// Every message is answered exactly once, with data (never script text), in
+// arrival order on the UI thread. Messages that arrive before `open` (the
+// start-up hook may spin a dialog's loop) wait and are answered afterwards.
+class BridgeTransport {
+public:
+    explicit BridgeTransport(GtkAppContext& app) : app_(app) {}
+    BridgeTransport(const BridgeTransport&) = delete;
+    BridgeTransport& operator=(const BridgeTransport&) = delete;
+
+    void attach(WebKitUserContentManager* content, WebKitWebView* view);
+    void open();
+
+private:
+    struct Message {
+        std::string json;  // empty when the page sent something JSON cannot express
+        JSCContext* context;
+        WebKitScriptMessageReply* reply;
+    };
+
+    static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                               gpointer self);
+    void answer(Message message);
+
+    GtkAppContext& app_;
+    WebKitWebView* view_ = nullptr;
+    bool open_ = false;
+    std::deque<Message> waiting_;
+};
+
+}  // namespace trolvin::shell

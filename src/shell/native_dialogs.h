@@ -1,0 +1,26 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string_view>
+
+#include "core/app_context.h"
+
+namespace trolvin::shell {
+
+inline constexpr char kOkLabel[] = "OK";
+inline constexpr char kYesLabel[] = "Ja";
+inline constexpr char kNoLabel[] = "Nein";
+
+// A message with one "OK" button; returns when the user has closed it.
+void run_message_dialog(GtkWindow* parent, std::string_view title, std::string_view text, DialogKind kind);
+
+// Shown without waiting. `on_closed` receives true for "Ja" (or "OK"), false
+// for "Nein" and for a dialog closed any other way.
+void show_message_dialog(GtkWindow* parent, std::string_view title, std::string_view text, DialogKind kind,
+                         std::function<void()> on_closed);
+void show_ask_dialog(GtkWindow* parent, std::string_view title, std::string_view text, DialogKind kind,
+                     std::function<void(bool yes)> on_answer);
+
+}  // namespace trolvin::shell

@@ -1,0 +1,96 @@
+#include "run.h"
+
+#include <fmt/format.h>
+
+#include "app_menu.h"
+#include "asset_scheme.h"
+#include "automation.h"
+#include "bridge_transport.h"
+#include "core/diagnostics.h"
+#include "gtk_app_context.h"
+#include "main_window.h"
+#include "navigation_lock.h"
+#include "setup_app.h"
+#include "shortcut_suppression.h"
+#include "web_view.h"
+
+namespace trolvin::shell {
+
+namespace {
+
+constexpr char kApplicationId[] = "app.trolvin.Trolvin";
+
+struct Shell {
+    explicit Shell(GtkApplication* application, ShellOptions shell_options)
+        : options(shell_options), app(application), bridge(app) {}
+
+    ShellOptions options;
+    GtkAppContext app;
+    BridgeTransport bridge;
+    WebKitWebView* view = nullptr;
+    int exit_code = 0;
+};
+
+void fail_setup(Shell& shell, const std::string& error) {
+    warn_line(fmt::format("Fehler beim Einrichten der Anwendung: {}", error));
+    shell.exit_code = 1;
+    g_application_quit(G_APPLICATION(shell.app.application()));
+}
+
+void on_activate(GtkApplication* application, gpointer data) {
+    auto& shell = *static_cast<Shell*>(data);
+    if (shell.view != nullptr) {
+        gtk_window_present(shell.app.main_window());
+        return;
+    }
+
+    WebKitWebContext* context = create_web_context();
+    if (shell.options.automation) allow_automation(context, &shell.view);
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    shell.view = create_web_view(context, content, shell.options.automation);
+    install_shortcut_suppression(content, shell.view);
+    install_navigation_lock(shell.view);
+    shell.bridge.attach(content, shell.view);
+    g_object_unref(content);
+    g_object_unref(context);
+
+    const MainWindow window = create_main_window(application, shell.view);
+    shell.app.set_main_window(window.window);
+    gtk_widget_show_all(GTK_WIDGET(window.window));
+    webkit_web_view_load_uri(shell.view, kStartPage);
+
+    // The page loads meanwhile, but none of its messages is answered before this returns.
+    if (auto ready = setup_app(shell.app, window.content); !ready) {
+        fail_setup(shell, ready.error());
+        return;
+    }
+    shell.bridge.open();
+}
+
+}  // namespace
+
+int run(const ShellOptions& options) {
+    g_set_prgname("trolvin");
+    g_set_application_name("Trolvin");
+    if (!gtk_init_check(nullptr, nullptr)) {
+        warn_line("Trolvin kann nicht ausgeführt werden: die grafische Oberfläche lässt sich nicht öffnen "
+                  "(keine Anzeige verfügbar, DISPLAY prüfen)");
+        return 1;
+    }
+
+    GtkApplication* application = gtk_application_new(kApplicationId, G_APPLICATION_NON_UNIQUE);
+    Shell shell(application, options);
+    g_signal_connect(application, "activate", G_CALLBACK(on_activate), &shell);
+    // The program's own options are handled by main; GApplication sees none.
+    char program[] = "trolvin";
+    char* argv[] = {program, nullptr};
+    const int status = g_application_run(G_APPLICATION(application), 1, argv);
+    g_object_unref(application);
+    if (status != 0) {
+        warn_line(fmt::format("Trolvin kann nicht ausgeführt werden: die Ereignisschleife endete mit Code {}", status));
+        return status;
+    }
+    return shell.exit_code;
+}
+
+}  // namespace trolvin::shell

@@ -1,0 +1,18 @@
+#include "setup_app.h"
+
+#include <fmt/format.h>
+
+#include "app_menu.h"
+#include "core/diagnostics.h"
+#include "core/init_database.h"
+
+namespace trolvin::shell {
+
+std::expected<void, std::string> setup_app(GtkAppContext& app, GtkBox* window_content) {
+    if (auto initialised = init_database(app); !initialised) {
+        warn_line(fmt::format("Fehler beim Initialisieren der Datenbank: {}", initialised.error()));
+    }
+    return build_app_menu(app, window_content);
+}
+
+}  // namespace trolvin::shell

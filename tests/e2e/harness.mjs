@@ -1,0 +1,168 @@
+// Starts the real trolvin through WebKitWebDriver with a private home folder
+// per test. The display comes from the caller (xvfb-run in CTest).
+import { execFile, spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { promisify } from 'node:util';
+import { Builder } from 'selenium-webdriver';
+
+const run = promisify(execFile);
+
+export const APP_ORIGIN = 'app://localhost/';
+
+export function trolvinBinary() {
+  const binary = process.env.TROLVIN_BINARY;
+  if (!binary) throw new Error('TROLVIN_BINARY must name the built trolvin executable');
+  return resolve(binary);
+}
+
+// HOME and both XDG folders inside one temporary folder; the data directory is
+// <root>/data/Trolvin as the app derives it.
+export function makeProfile() {
+  const root = mkdtempSync(join(tmpdir(), 'trolvin-e2e-'));
+  const env = {
+    HOME: join(root, 'home'),
+    XDG_DATA_HOME: join(root, 'data'),
+    XDG_CONFIG_HOME: join(root, 'config'),
+  };
+  for (const dir of Object.values(env)) mkdirSync(dir, { recursive: true });
+  return {
+    root,
+    env: { ...process.env, ...env },
+    dataDir: join(env.XDG_DATA_HOME, 'Trolvin'),
+    remove: () => rmSync(root, { recursive: true, force: true }),
+  };
+}
+
+// Runs one backend command the way a user's shell would, before the window starts.
+export async function callCommand(profile, command, args = {}) {
+  const { stdout } = await run(trolvinBinary(), ['call', command, JSON.stringify(args)], { env: profile.env });
+  return JSON.parse(stdout);
+}
+
+// A complete spool record; tests give only the fields they care about.
+export function spool(fields) {
+  return {
+    id: null, manufacturer: 'Bambu Lab', name_en: '', name_de: null, type: 'PLA', color: '#000000',
+    color_name_en: 'Black', color_name_de: 'Schwarz', color_code: null, colors: [], diameter: 1.75,
+    weight_total: 1000, weight_empty: 250, weight_remaining: 1000, location: '', in_stock_spools: 1,
+    in_stock_refills: 0, price: null, purchase_date: null, ...fields,
+  };
+}
+
+export async function seedSpools(profile, spools) {
+  const saved = [];
+  for (const fields of spools) saved.push(await callCommand(profile, 'save_spool', { spool: spool(fields) }));
+  return saved;
+}
+
+function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+function childrenOf(pid) {
+  const children = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(fields[1]) === pid) children.push(Number(entry));
+    } catch {
+      // the process ended while we looked
+    }
+  }
+  return children;
+}
+
+function isRunning(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+async function waitForDriver(port, driverProcess) {
+  for (let attempt = 0; attempt < 100; attempt += 1) {
+    if (driverProcess.exitCode !== null) throw new Error(`WebKitWebDriver ended with ${driverProcess.exitCode}`);
+    try {
+      const response = await fetch(`http://127.0.0.1:${port}/status`);
+      if (response.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await sleep(100);
+  }
+  throw new Error('WebKitWebDriver did not start');
+}
+
+// Starts WebKitWebDriver, which starts `trolvin --automation` with the
+// profile's environment. The app's standard output and error reach us through
+// the driver's, which it inherits.
+export async function startApp(profile) {
+  const port = await freePort();
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env: profile.env,
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let stdout = '';
+  let stderr = '';
+  driverProcess.stdout.on('data', (chunk) => { stdout += chunk; });
+  driverProcess.stderr.on('data', (chunk) => { stderr += chunk; });
+  const exited = new Promise((done) => driverProcess.once('exit', done));
+
+  await waitForDriver(port, driverProcess);
+  const capabilities = {
+    browserName: 'trolvin',
+    'webkitgtk:browserOptions': { binary: trolvinBinary(), args: ['--automation'] },
+  };
+  const driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
+  const appPids = childrenOf(driverProcess.pid);
+
+  async function stop() {
+    try {
+      await driver.quit();
+    } catch {
+      // the app may already be gone
+    }
+    for (let attempt = 0; attempt < 50 && appPids.some(isRunning); attempt += 1) await sleep(100);
+    for (const pid of appPids.filter(isRunning)) process.kill(pid, 'SIGKILL');
+    if (driverProcess.exitCode === null) driverProcess.kill('SIGTERM');
+    await exited;
+  }
+
+  return { driver, appPids, stop, output: () => ({ stdout, stderr }) };
+}
+
+// Waits until the page from app://localhost has run its script.
+export async function waitForPage(driver) {
+  await driver.wait(async () => {
+    const url = await driver.getCurrentUrl();
+    if (!url.startsWith(APP_ORIGIN)) return false;
+    return driver.executeScript('return document.readyState === "complete"');
+  }, 15000, 'the page did not load from app://localhost');
+}
+
+// Sends one message over the bridge and reports how its promise settled.
+export function bridge(driver, message) {
+  return driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     window.webkit.messageHandlers.bridge.postMessage(arguments[0]).then(
+       (value) => done({ ok: true, value }),
+       (error) => done({ ok: false, error: error instanceof Error ? error.message : String(error) }));`,
+    message,
+  );
+}
