@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "command_table.h"
 #include "init_database.h"
 #include "json_strict.h"
 #include "seed_bundle.h"
@@ -77,6 +78,21 @@ inline std::size_t record_index(const Json& document, const std::string& materia
     }
     ADD_FAILURE() << "no record " << material << " / " << color_name_en;
     return 0;
+}
+
+// A command through the command table, its answer parsed.
+inline std::expected<Json, std::string> call(TestAppContext& app, std::string_view command, const Json& args) {
+    auto answer = dispatch(command, args.dump(), app);
+    if (!answer) return std::unexpected(answer.error());
+    return *parse_json_strict(*answer);
+}
+
+// A custom template as the page would send it.
+inline Json custom_template(const std::string& name, const std::string& color_name_en,
+                            const std::string& material = "PLA Basic") {
+    return Json{{"manufacturer", "Bambu Lab"}, {"name", name},      {"color_name_en", color_name_en},
+                {"color_name_de", ""},          {"color", "#FF0000"}, {"material", material},
+                {"diameter", 2.85},             {"empty_weight", 200}, {"initial_weight", 750}};
 }
 
 }  // namespace trolvin::testing
