@@ -1,13 +1,362 @@
-// Placeholder until the spool store lands; replaced by its real implementation.
 #include "spools.h"
 
+#include <SQLiteCpp/Statement.h>
+#include <fmt/format.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "data_dir.h"
+#include "json_fields.h"
+#include "sqlite_binding.h"
+
 namespace trolvin {
-std::expected<Spool, std::string> decode_spool(const Json&) { return std::unexpected(std::string("todo")); }
-std::expected<Spool, std::string> required_spool(const Json&, std::string_view) { return std::unexpected(std::string("todo")); }
-OrderedJson to_answer(const Spool&) { return nullptr; }
-OrderedJson to_answer(const std::vector<Spool>&) { return OrderedJson::array(); }
-std::string greet(std::string_view name) { return std::string(name); }
-std::expected<std::vector<Spool>, std::string> get_spools(const AppContext&) { return std::vector<Spool>{}; }
-std::expected<Spool, std::string> save_spool(const AppContext&, Spool s) { return s; }
-std::expected<void, std::string> delete_spool(const AppContext&, std::uint64_t) { return {}; }
+
+namespace {
+
+constexpr char kSpoolNotFound[] = "Spool ID nicht gefunden";
+
+constexpr char kSelectSpoolsSql[] = R"(SELECT id, manufacturer, name_en, name_de, material, color,
+    color_name_en, color_name_de, color_code, colors, diameter, weight_total, weight_empty,
+    weight_remaining, location, in_stock_spools, in_stock_refills, price, purchase_date
+    FROM spools ORDER BY manufacturer, name_en)";
+
+constexpr char kCountMaterialSql[] = "SELECT count(*) FROM spools WHERE material = ?1";
+
+constexpr char kUpdateSpoolSql[] = R"(UPDATE spools SET manufacturer=?1, name_en=?2, name_de=?3,
+    material=?4, color=?5, color_name_en=?6, color_name_de=?7, color_code=?8, colors=?9,
+    diameter=?10, weight_total=?11, weight_empty=?12, weight_remaining=?13, location=?14,
+    in_stock_spools=?15, in_stock_refills=?16, price=?17, purchase_date=?18,
+    updated_at=CURRENT_TIMESTAMP WHERE id=?19)";
+
+constexpr char kInsertSpoolSql[] = R"(INSERT INTO spools (manufacturer, name_en, name_de, material,
+    color, color_name_en, color_name_de, color_code, colors, diameter, weight_total, weight_empty,
+    weight_remaining, location, in_stock_spools, in_stock_refills, price, purchase_date)
+    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18))";
+
+constexpr char kDeleteSpoolSql[] = "DELETE FROM spools WHERE id = ?1";
+
+// Reads the fields of one record in order; the first fault is kept and the
+// remaining reads are skipped.
+class FieldReader {
+public:
+    explicit FieldReader(const Json& object) : object_(object) {}
+
+    template <typename T, typename Decoder>
+    void read(T& field, std::string_view key, Decoder decoder) {
+        if (error_) return;
+        auto decoded = decoder(object_, key);
+        if (decoded) {
+            field = std::move(*decoded);
+        } else {
+            error_ = std::move(decoded.error());
+        }
+    }
+
+    const std::optional<std::string>& error() const { return error_; }
+
+private:
+    const Json& object_;
+    std::optional<std::string> error_;
+};
+
+const char* sqlite_type_name(const SQLite::Column& column) {
+    if (column.isInteger()) return "INTEGER";
+    if (column.isFloat()) return "REAL";
+    if (column.isText()) return "TEXT";
+    if (column.isBlob()) return "BLOB";
+    return "NULL";
+}
+
+// Maps the columns of one row to typed values. A stored value that does not fit
+// its field records an error naming the column; the row is then unusable.
+class RowReader {
+public:
+    explicit RowReader(SQLite::Statement& row) : row_(row) {}
+
+    std::string text(int index) { return optional_text(index, false).value_or(std::string()); }
+    std::optional<std::string> optional_text(int index, bool nullable = true) {
+        const SQLite::Column column = row_.getColumn(index);
+        if (column.isText()) return column.getString();
+        if (!(nullable && column.isNull())) wrong_type(column, index, nullable ? "TEXT or NULL" : "TEXT");
+        return std::nullopt;
+    }
+
+    double real(int index) { return optional_real(index, false).value_or(0.0); }
+    std::optional<double> optional_real(int index, bool nullable = true) {
+        const SQLite::Column column = row_.getColumn(index);
+        if (column.isFloat() || column.isInteger()) return column.getDouble();
+        if (!(nullable && column.isNull())) wrong_type(column, index, nullable ? "REAL or NULL" : "REAL");
+        return std::nullopt;
+    }
+
+    template <typename Unsigned>
+    Unsigned whole(int index, std::string_view expected) {
+        const SQLite::Column column = row_.getColumn(index);
+        if (!column.isInteger()) {
+            wrong_type(column, index, "INTEGER");
+            return 0;
+        }
+        const std::int64_t value = column.getInt64();
+        if (value < 0 || static_cast<std::uint64_t>(value) > std::numeric_limits<Unsigned>::max()) {
+            fail(fmt::format("integer {} out of range at column {} (`{}`), expected {}", value, index,
+                             row_.getColumnName(index), expected));
+            return 0;
+        }
+        return static_cast<Unsigned>(value);
+    }
+
+    const std::optional<std::string>& error() const { return error_; }
+
+private:
+    void wrong_type(const SQLite::Column& column, int index, std::string_view expected) {
+        fail(fmt::format("invalid column type {} at column {} (`{}`), expected {}", sqlite_type_name(column),
+                         index, row_.getColumnName(index), expected));
+    }
+    void fail(std::string message) {
+        if (!error_) error_ = std::move(message);
+    }
+
+    SQLite::Statement& row_;
+    std::optional<std::string> error_;
+};
+
+// The stored form of a colour list: compact JSON text, or the empty text for none.
+std::string colors_to_text(const std::vector<std::string>& colors) {
+    if (colors.empty()) return std::string();
+    return Json(colors).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Anything but a JSON array of strings reads as no colours.
+std::vector<std::string> colors_from_text(const std::optional<std::string>& text) {
+    if (!text || text->empty()) return {};
+    auto parsed = parse_json_strict(*text);
+    if (!parsed || !parsed->is_array()) return {};
+    std::vector<std::string> colors;
+    colors.reserve(parsed->size());
+    for (const Json& item : *parsed) {
+        if (!item.is_string()) return {};
+        colors.push_back(item.get<std::string>());
+    }
+    return colors;
+}
+
+std::expected<Spool, std::string> spool_from_row(SQLite::Statement& row) {
+    RowReader reader(row);
+    Spool spool;
+    spool.id = reader.whole<std::uint64_t>(0, "u64");
+    spool.manufacturer = reader.text(1);
+    spool.name_en = reader.text(2);
+    spool.name_de = reader.optional_text(3);
+    spool.type = reader.text(4);
+    spool.color = reader.text(5);
+    spool.color_name_en = reader.text(6);
+    spool.color_name_de = reader.text(7);
+    spool.color_code = reader.optional_text(8);
+    spool.colors = colors_from_text(reader.optional_text(9));
+    spool.diameter = reader.real(10);
+    spool.weight_total = reader.real(11);
+    spool.weight_empty = reader.real(12);
+    spool.weight_remaining = reader.real(13);
+    spool.location = reader.text(14);
+    spool.in_stock_spools = reader.whole<std::uint32_t>(15, "u32");
+    spool.in_stock_refills = reader.whole<std::uint32_t>(16, "u32");
+    spool.price = reader.optional_real(17);
+    spool.purchase_date = reader.optional_text(18);
+    if (reader.error()) return std::unexpected(*reader.error());
+    return spool;
+}
+
+// Whether the text is empty or holds only Unicode white space.
+bool is_blank(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::int32_t offset = 0;
+    while (offset < length) {
+        UChar32 code_point = 0;
+        U8_NEXT(bytes, offset, length, code_point);
+        if (code_point < 0 || !u_isUWhiteSpace(code_point)) return false;
+    }
+    return true;
+}
+
+// Number of stored spools of the material; a failing count only makes it 0.
+std::int64_t count_material(SQLite::Database& db, const std::string& material) {
+    try {
+        SQLite::Statement query(db, kCountMaterialSql);
+        query.bind(1, material);
+        if (query.executeStep()) return query.getColumn(0).getInt64();
+    } catch (const std::exception&) {
+        // the automatic name then starts at 1
+    }
+    return 0;
+}
+
+// Parameters ?1 to ?18, shared by the insert and the update.
+void bind_spool_columns(SQLite::Statement& statement, const Spool& spool, const std::string& colors_text) {
+    statement.bind(1, spool.manufacturer);
+    statement.bind(2, spool.name_en);
+    bind_optional(statement, 3, spool.name_de);
+    statement.bind(4, spool.type);
+    statement.bind(5, spool.color);
+    statement.bind(6, spool.color_name_en);
+    statement.bind(7, spool.color_name_de);
+    bind_optional(statement, 8, spool.color_code);
+    statement.bind(9, colors_text);
+    statement.bind(10, spool.diameter);
+    statement.bind(11, spool.weight_total);
+    statement.bind(12, spool.weight_empty);
+    statement.bind(13, spool.weight_remaining);
+    statement.bind(14, spool.location);
+    statement.bind(15, spool.in_stock_spools);
+    statement.bind(16, spool.in_stock_refills);
+    bind_optional(statement, 17, spool.price);
+    bind_optional(statement, 18, spool.purchase_date);
+}
+
+OrderedJson number_or_null(double value) {
+    return std::isfinite(value) ? OrderedJson(value) : OrderedJson(nullptr);
+}
+
+OrderedJson text_or_null(const std::optional<std::string>& value) {
+    return value ? OrderedJson(*value) : OrderedJson(nullptr);
+}
+
+}  // namespace
+
+std::expected<Spool, std::string> decode_spool(const Json& value) {
+    if (auto is_object = expect_object(value, "struct Spool"); !is_object) {
+        return std::unexpected(is_object.error());
+    }
+    Spool spool;
+    FieldReader fields(value);
+    fields.read(spool.id, "id", optional_u64);
+    fields.read(spool.manufacturer, "manufacturer", required_string);
+    fields.read(spool.name_en, "name_en", required_string);
+    fields.read(spool.name_de, "name_de", optional_string);
+    fields.read(spool.type, "type", required_string);
+    fields.read(spool.color, "color", required_string);
+    fields.read(spool.color_name_en, "color_name_en", required_string);
+    fields.read(spool.color_name_de, "color_name_de", required_string);
+    fields.read(spool.color_code, "color_code", optional_string);
+    fields.read(spool.colors, "colors", string_array_or_empty);
+    fields.read(spool.diameter, "diameter", required_f64);
+    fields.read(spool.weight_total, "weight_total", required_f64);
+    fields.read(spool.weight_empty, "weight_empty", required_f64);
+    fields.read(spool.weight_remaining, "weight_remaining", required_f64);
+    fields.read(spool.location, "location", required_string);
+    fields.read(spool.in_stock_spools, "in_stock_spools", required_u32);
+    fields.read(spool.in_stock_refills, "in_stock_refills", required_u32);
+    fields.read(spool.price, "price", optional_f64);
+    fields.read(spool.purchase_date, "purchase_date", optional_string);
+    if (fields.error()) return std::unexpected(*fields.error());
+    return spool;
+}
+
+std::expected<Spool, std::string> required_spool(const Json& object, std::string_view key) {
+    auto it = object.find(key);
+    if (it == object.end()) return std::unexpected(fmt::format("missing field `{}`", key));
+    return decode_spool(*it);
+}
+
+OrderedJson to_answer(const Spool& spool) {
+    OrderedJson out = OrderedJson::object();
+    out["id"] = spool.id ? OrderedJson(*spool.id) : OrderedJson(nullptr);
+    out["manufacturer"] = spool.manufacturer;
+    out["name_en"] = spool.name_en;
+    out["name_de"] = text_or_null(spool.name_de);
+    out["type"] = spool.type;
+    out["color"] = spool.color;
+    out["color_name_en"] = spool.color_name_en;
+    out["color_name_de"] = spool.color_name_de;
+    out["color_code"] = text_or_null(spool.color_code);
+    out["colors"] = spool.colors;
+    out["diameter"] = number_or_null(spool.diameter);
+    out["weight_total"] = number_or_null(spool.weight_total);
+    out["weight_empty"] = number_or_null(spool.weight_empty);
+    out["weight_remaining"] = number_or_null(spool.weight_remaining);
+    out["location"] = spool.location;
+    out["in_stock_spools"] = spool.in_stock_spools;
+    out["in_stock_refills"] = spool.in_stock_refills;
+    out["price"] = spool.price ? number_or_null(*spool.price) : OrderedJson(nullptr);
+    out["purchase_date"] = text_or_null(spool.purchase_date);
+    return out;
+}
+
+OrderedJson to_answer(const std::vector<Spool>& spools) {
+    OrderedJson out = OrderedJson::array();
+    for (const Spool& spool : spools) out.push_back(to_answer(spool));
+    return out;
+}
+
+std::string greet(std::string_view name) {
+    return fmt::format("Hey, {}! Dieser Gruß kommt direkt aus dem Trolvin-Backend.", name);
+}
+
+std::expected<std::vector<Spool>, std::string> get_spools(const AppContext& app) {
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+    std::vector<Spool> spools;
+    try {
+        SQLite::Statement query(*db, kSelectSpoolsSql);
+        while (query.executeStep()) {
+            auto spool = spool_from_row(query);
+            if (!spool) return std::unexpected(spool.error());
+            spools.push_back(std::move(*spool));
+        }
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+    return spools;
+}
+
+std::expected<Spool, std::string> save_spool(const AppContext& app, Spool spool) {
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+
+    // Updates are named too: a spool whose label was cleared gets a fresh one.
+    if (is_blank(spool.name_en)) {
+        spool.name_en = fmt::format("{} #{}", spool.type, count_material(*db, spool.type) + 1);
+    }
+    const std::string colors_text = colors_to_text(spool.colors);
+
+    try {
+        if (spool.id && *spool.id != 0) {
+            // An id that matches no row must not pass for a successful save.
+            const auto row_id = to_row_id(*spool.id);
+            if (!row_id) return std::unexpected(std::string(kSpoolNotFound));
+            SQLite::Statement update(*db, kUpdateSpoolSql);
+            bind_spool_columns(update, spool, colors_text);
+            update.bind(19, *row_id);
+            if (update.exec() == 0) return std::unexpected(std::string(kSpoolNotFound));
+        } else {
+            SQLite::Statement insert(*db, kInsertSpoolSql);
+            bind_spool_columns(insert, spool, colors_text);
+            insert.exec();
+            spool.id = static_cast<std::uint64_t>(db->getLastInsertRowid());
+        }
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+    return spool;
+}
+
+std::expected<void, std::string> delete_spool(const AppContext& app, std::uint64_t id) {
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+    const auto row_id = to_row_id(id);
+    if (!row_id) return std::unexpected(std::string(kSpoolNotFound));
+    try {
+        SQLite::Statement remove(*db, kDeleteSpoolSql);
+        remove.bind(1, *row_id);
+        if (remove.exec() == 0) return std::unexpected(std::string(kSpoolNotFound));
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+    return {};
+}
+
 }  // namespace trolvin
