@@ -316,8 +316,9 @@ std::expected<void, std::string> sync_catalogue(SQLite::Database& db, AppContext
     }
 
     print_line("Starte Template-Sync (Product+Variant)...");
+    // A second load that fails counts like a failed synchronisation.
     auto reloaded = load_seed_bundle(bundle);
-    auto synced = reloaded ? sync_templates(db, *reloaded) : std::expected<void, std::string>(std::unexpected(reloaded.error()));
+    auto synced = reloaded ? sync_templates(db, *reloaded) : Outcome(std::unexpected(reloaded.error()));
     if (!synced) {
         report_failed_sync(app, synced.error());
         return {};
