@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "version.h"
+#include "window_icon.h"
 
 namespace trolvin::shell {
 
@@ -18,6 +19,7 @@ MainWindow create_main_window(GtkApplication* application, WebKitWebView* view) 
     gtk_window_set_title(GTK_WINDOW(window), kProductName);
     gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
     gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
+    set_window_icon(GTK_WINDOW(window));
 
     GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(content), GTK_WIDGET(view), TRUE, TRUE, 0);

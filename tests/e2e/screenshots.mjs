@@ -1,0 +1,97 @@
+// Retakes the README pictures from the real window: a fresh data folder with a
+// handful of spools, the dashboard, then the material page.
+// WebKitWebDriver's own screenshot command does not answer under Xvfb here, so
+// the picture is the X window itself (ImageMagick's import), menu bar included.
+// Run from tests/e2e:  TROLVIN_BINARY=../../build/default/trolvin xvfb-run -a -s "-screen 0 1600x1000x24" node screenshots.mjs
+import { execFile } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import { By, until } from 'selenium-webdriver';
+import { makeProfile, seedSpools, startApp, waitForPage } from './harness.mjs';
+
+const run = promisify(execFile);
+const docsDir = resolve(dirname(fileURLToPath(import.meta.url)), '../../docs');
+
+const SPOOLS = [
+  {
+    manufacturer: 'Bambu Lab', name_en: 'PLA Basic', type: 'PLA', color: '#0A2CA5',
+    color_name_en: 'Blue', color_name_de: 'Blau', weight_total: 1000, weight_empty: 250,
+    weight_remaining: 820, location: 'Regal 1', in_stock_spools: 2, in_stock_refills: 1,
+    price: 19.99, purchase_date: '2026-10-02',
+  },
+  {
+    manufacturer: 'Bambu Lab', name_en: 'PETG HF', type: 'PETG', color: '#FFFFFF',
+    color_name_en: 'White', color_name_de: 'Weiß', weight_total: 1000, weight_empty: 250,
+    weight_remaining: 430, location: 'Regal 1', in_stock_spools: 1, price: 21.99,
+    purchase_date: '2026-08-14',
+  },
+  {
+    manufacturer: 'Prusament', name_en: 'PLA Galaxy Black', type: 'PLA', color: '#25282A',
+    color_name_en: 'Galaxy Black', color_name_de: 'Galaxie-Schwarz', weight_total: 1000,
+    weight_empty: 201, weight_remaining: 35, location: 'Drucker', in_stock_spools: 1, price: 29.99,
+    purchase_date: '2026-03-21',
+  },
+  {
+    manufacturer: 'Polymaker', name_en: 'PolyTerra PLA', type: 'PLA', color: '#F28C28',
+    color_name_en: 'Orange', color_name_de: 'Orange', weight_total: 1000, weight_empty: 140,
+    weight_remaining: 1000, location: 'Trockenbox', in_stock_spools: 3, price: 22.5,
+    purchase_date: '2026-11-30',
+  },
+  {
+    manufacturer: 'eSUN', name_en: 'ABS+', type: 'ABS', color: '#C0C0C0',
+    color_name_en: 'Silver', color_name_de: 'Silber', weight_total: 1000, weight_empty: 230,
+    weight_remaining: 610, location: 'Regal 2', in_stock_spools: 1, price: 18.9,
+    purchase_date: '2026-06-05',
+  },
+  {
+    manufacturer: 'Extrudr', name_en: 'Flex Semisoft TPU', type: 'TPU', color: '#2E8B57',
+    color_name_en: 'Green', color_name_de: 'Grün', weight_total: 500, weight_empty: 180,
+    weight_remaining: 260, location: 'Regal 2', in_stock_spools: 1, price: 32.0,
+    purchase_date: '2026-07-18',
+  },
+];
+
+// The app's visible top-level window, found by its process.
+async function appWindow(appPids) {
+  for (const pid of appPids) {
+    const found = await run('xdotool', ['search', '--onlyvisible', '--pid', String(pid)]).catch(() => ({ stdout: '' }));
+    const ids = found.stdout.split('\n').filter(Boolean);
+    if (ids.length > 0) return ids[0];
+  }
+  throw new Error('no visible trolvin window');
+}
+
+async function save(driver, windowId, name) {
+  // Let fonts and the last layout settle before the picture is taken.
+  await driver.executeAsyncScript(
+    'const done = arguments[0]; document.fonts.ready.then(() => requestAnimationFrame(() => setTimeout(done, 300)));');
+  const path = join(docsDir, name);
+  await run('import', ['-window', windowId, path]);
+  console.log(`saved ${path}`);
+}
+
+const profile = makeProfile();
+let app;
+try {
+  await seedSpools(profile, SPOOLS);
+  app = await startApp(profile);
+  const { driver } = app;
+  await waitForPage(driver);
+  mkdirSync(docsDir, { recursive: true });
+  const windowId = await appWindow(app.appPids);
+
+  const count = await driver.wait(until.elementLocated(By.css('.dashboard-card .big-number')), 15000);
+  await driver.wait(async () => (await count.getText()) === String(SPOOLS.length), 15000,
+    `the dashboard did not count ${SPOOLS.length} spools`);
+  await save(driver, windowId, 'dashboard.png');
+
+  await driver.findElement(By.xpath("//nav//button[normalize-space()='Material']")).click();
+  await driver.wait(async () => (await driver.findElements(By.css('.material-table tbody tr'))).length >= SPOOLS.length,
+    15000, 'the material table did not list the spools');
+  await save(driver, windowId, 'material.png');
+} finally {
+  await app?.stop();
+  profile.remove();
+}
