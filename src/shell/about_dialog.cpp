@@ -12,7 +12,8 @@ std::string about_text() {
 }
 
 void show_about_dialog(GtkWindow* parent) {
-    show_message_dialog(parent, kAboutTitle, about_text(), DialogKind::info, [] {});
+    // Not modal: the menu and the page stay usable while it is open.
+    show_message_dialog(parent, kAboutTitle, about_text(), DialogKind::info, false, [] {});
 }
 
 }  // namespace trolvin::shell

@@ -101,7 +101,7 @@ void BridgeTransport::answer(Message message) {
             resolve(context, reply, jsc_value_new_boolean(context, yes));
         });
     } else {
-        show_message_dialog(app_.main_window(), dialog.title, dialog.text, dialog.kind,
+        show_message_dialog(app_.main_window(), dialog.title, dialog.text, dialog.kind, true,
                             [context, reply] { resolve(context, reply, jsc_value_new_null(context)); });
     }
 }

@@ -16,10 +16,11 @@ inline constexpr char kNoLabel[] = "Nein";
 // A message with one "OK" button; returns when the user has closed it.
 void run_message_dialog(GtkWindow* parent, std::string_view title, std::string_view text, DialogKind kind);
 
-// Shown without waiting. `on_closed` receives true for "Ja" (or "OK"), false
-// for "Nein" and for a dialog closed any other way.
+// Shown without waiting; the callback runs when the dialog is closed. A modal
+// dialog keeps input away from the main window until then (the event loop runs on).
 void show_message_dialog(GtkWindow* parent, std::string_view title, std::string_view text, DialogKind kind,
-                         std::function<void()> on_closed);
+                         bool modal, std::function<void()> on_closed);
+// `on_answer` receives true for "Ja", false for "Nein" and for a dialog closed any other way.
 void show_ask_dialog(GtkWindow* parent, std::string_view title, std::string_view text, DialogKind kind,
                      std::function<void(bool yes)> on_answer);
 

@@ -69,7 +69,7 @@ function freePort() {
   });
 }
 
-function childrenOf(pid) {
+export function childrenOf(pid) {
   const children = [];
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;

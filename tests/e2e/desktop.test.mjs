@@ -1,0 +1,97 @@
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterEach, beforeEach, describe, test } from 'node:test';
+import { closeWindow, findWindows, keysTo, launch, sleep, waitFor, waitForExit, xdotool } from './desktop.mjs';
+import { childrenOf, makeProfile } from './harness.mjs';
+
+const INIT_ERROR = 'Fehler beim Initialisieren der Datenbank: ';
+const SETTINGS_LINE = 'Einstellungen geklickt - noch nicht implementiert';
+
+describe('the desktop window', () => {
+  let profile;
+  let app;
+  beforeEach(() => { profile = makeProfile(); });
+  afterEach(() => {
+    app?.kill();
+    profile.remove();
+  });
+
+  test('closing the window ends the program with exit code 0', async () => {
+    app = launch(profile);
+    const window = await app.mainWindow();
+    const geometry = await xdotool('getwindowgeometry', window);
+    assert.match(geometry, /Geometry: 1440x900/);
+    await closeWindow(window);
+    assert.equal(await waitForExit(app), 0);
+    assert.doesNotMatch(app.stderr, /Fehler/);
+  });
+
+  test('puts the web view profile into the data directory and exports it', async () => {
+    app = launch(profile);
+    await app.mainWindow();
+    const folder = join(profile.dataDir, 'WebView2');
+    assert.ok(statSync(folder).isDirectory());
+    // The variable is set inside the running process, so the web view's own
+    // processes, started afterwards, carry it in their environment.
+    const helpers = await waitFor(() => childrenOf(app.child.pid).length ? childrenOf(app.child.pid) : null, 'the web processes');
+    for (const pid of helpers) {
+      const environment = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
+      assert.ok(environment.includes(`WEBVIEW2_USER_DATA_FOLDER=${folder}`));
+    }
+  });
+
+  test('"Einstellungen" writes its line, "?" shows the about box, "Beenden" exits with 0', async () => {
+    app = launch(profile);
+    const window = await app.mainWindow();
+    const settingsLines = () => app.stdout.split('\n').filter((line) => line === SETTINGS_LINE).length;
+    // The start-up hook installs the menu once the database is ready: try until it answers.
+    await waitFor(async () => {
+      await keysTo(window, 'F10', 'Down', 'Return');
+      await sleep(300);
+      return settingsLines() > 0;
+    }, 'the settings line', 30000);
+    const afterFirst = settingsLines();
+
+    await keysTo(window, 'F10', 'Right', 'Return');
+    const about = (await waitFor(async () => {
+      const found = await findWindows('Über Trolvin', app.child.pid);
+      return found.length ? found : null;
+    }, 'the about dialog')).at(-1);
+    // The menu stays usable while the about box is open: it does not block.
+    await keysTo(window, 'F10', 'Down', 'Return');
+    await waitFor(() => settingsLines() === afterFirst + 1, 'a second settings line');
+    await keysTo(about, 'Return');
+    await waitFor(async () => (await findWindows('Über Trolvin', app.child.pid)).length === 0, 'the about box to close');
+
+    await keysTo(window, 'F10', 'Down', 'Down', 'Return');
+    assert.equal(await waitForExit(app), 0);
+  });
+
+  test('a database that cannot be initialised gives one error line and the window still opens', async () => {
+    mkdirSync(join(profile.dataDir, 'trolvin.db'), { recursive: true });
+    app = launch(profile);
+    const window = await app.mainWindow();
+    await waitFor(async () => {
+      await keysTo(window, 'F10', 'Down', 'Return');
+      await sleep(300);
+      return app.stdout.includes(SETTINGS_LINE);
+    }, 'the menu to answer', 30000);
+    const errorLines = app.stderr.split('\n').filter((line) => line.startsWith(INIT_ERROR));
+    assert.equal(errorLines.length, 1, app.stderr);
+    assert.ok(errorLines[0].length > INIT_ERROR.length);
+    await closeWindow(window);
+    assert.equal(await waitForExit(app), 0);
+  });
+
+  test('without a display the program ends at once with a message and a non-zero code', async () => {
+    const env = { ...profile.env };
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    app = launch(profile, { env });
+    const code = await waitForExit(app);
+    assert.notEqual(code, 0);
+    assert.notEqual(code, 'still running');
+    assert.match(app.stderr, /Trolvin kann nicht ausgeführt werden/);
+  });
+});
