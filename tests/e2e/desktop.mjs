@@ -59,11 +59,20 @@ export function launch(profile, { env = profile.env } = {}) {
     done(app.exitCode);
   }));
   app.mainWindow = async () => {
-    const found = await waitFor(async () => {
-      const windows = await findWindows('Trolvin', child.pid);
-      return windows.length ? windows : null;
+    // GTK's menus and other short-lived windows may carry the program's name too:
+    // the main window is the big one.
+    return waitFor(async () => {
+      for (const id of await findWindows('Trolvin', child.pid)) {
+        try {
+          const geometry = await xdotool('getwindowgeometry', id);
+          const [, width, height] = geometry.match(/Geometry: (\d+)x(\d+)/) ?? [];
+          if (Number(width) >= 800 && Number(height) >= 600) return id;
+        } catch {
+          // gone meanwhile
+        }
+      }
+      return null;
     }, 'the main window');
-    return found.at(-1);  // GTK's own leader window comes first
   };
   app.kill = () => { if (app.exitCode === undefined) child.kill('SIGKILL'); };
   return app;
@@ -72,7 +81,16 @@ export function launch(profile, { env = profile.env } = {}) {
 // Keys into a window that has been given the input focus (there is no window
 // manager under Xvfb to do it).
 export async function keysTo(windowId, ...keys) {
-  await xdotool('windowfocus', '--sync', windowId);
+  // A window that has just been mapped may not take the focus yet (BadMatch).
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      await xdotool('windowfocus', '--sync', windowId);
+      break;
+    } catch (error) {
+      if (attempt === 20) throw error;
+      await sleep(100);
+    }
+  }
   await xdotool('key', '--delay', '80', ...keys);
 }
 

@@ -41,6 +41,19 @@ describe('the desktop window', () => {
     }
   });
 
+  test('without any local data folder the window opens and no profile folder is exported', async () => {
+    const env = { ...profile.env };
+    for (const name of ['HOME', 'XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'WEBVIEW2_USER_DATA_FOLDER']) delete env[name];
+    app = launch(profile, { env });
+    await app.mainWindow();
+    const helpers = await waitFor(() => childrenOf(app.child.pid).length ? childrenOf(app.child.pid) : null, 'the web processes');
+    for (const pid of helpers) {
+      const environment = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
+      assert.ok(!environment.some((entry) => entry.startsWith('WEBVIEW2_USER_DATA_FOLDER=')));
+    }
+    await waitFor(() => app.stderr.includes(INIT_ERROR), 'the initialisation error line');
+  });
+
   test('"Einstellungen" writes its line, "?" shows the about box, "Beenden" exits with 0', async () => {
     app = launch(profile);
     const window = await app.mainWindow();
