@@ -1,0 +1,58 @@
+// The fixed cost every command pays on a tiny database (initialised, no
+// spools): the relocation check and a fresh connection, then the smallest
+// read. The floor opens and closes the same file through the C API.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include "bench_inventory.h"
+#include "command_table.h"
+#include "data_dir.h"
+
+namespace trolvin::bench {
+
+namespace {
+
+void BM_ConnectDb(benchmark::State& state) {
+    BenchAppContext& app = inventory_of(0);
+    for (auto _ : state) {
+        auto db = connect_db(app);
+        if (!db) {
+            state.SkipWithError(db.error().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(db->getHandle());
+    }
+}
+
+void BM_OneCommandTinyDb(benchmark::State& state) {
+    BenchAppContext& app = inventory_of(0);
+    for (auto _ : state) {
+        auto answer = dispatch("get_spools", "{}", app);
+        if (!answer) {
+            state.SkipWithError(answer.error().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(answer->data());
+    }
+}
+
+void BM_OpenCloseFloor(benchmark::State& state) {
+    BenchAppContext& app = inventory_of(0);
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(app.db_path().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_stmt* query = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM spools", -1, &query, nullptr);
+        benchmark::DoNotOptimize(sqlite3_step(query));
+        sqlite3_finalize(query);
+        sqlite3_close(db);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ConnectDb)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_OneCommandTinyDb)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_OpenCloseFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace trolvin::bench
