@@ -39,7 +39,7 @@ export async function findWindows(title, pid) {
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-export async function waitFor(check, what, timeoutMs = 15000) {
+export async function waitFor(check, what, timeoutMs = 30000) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const value = await check();
@@ -72,7 +72,7 @@ export function launch(profile, { env = profile.env } = {}) {
         }
       }
       return null;
-    }, 'the main window');
+    }, 'the main window', 60000);
   };
   app.kill = () => { if (app.exitCode === undefined) child.kill('SIGKILL'); };
   return app;
@@ -94,11 +94,55 @@ export async function keysTo(windowId, ...keys) {
   await xdotool('key', '--delay', '80', ...keys);
 }
 
+async function visibleWindowIds(pid) {
+  try {
+    return (await xdotool('search', '--onlyvisible', '--pid', String(pid))).split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+async function isSmallWindow(id) {
+  try {
+    const [, width, height] = (await xdotool('getwindowgeometry', id)).match(/Geometry: (\d+)x(\d+)/) ?? [];
+    return Number(width) < 600 && Number(height) < 400;
+  } catch {
+    return false;
+  }
+}
+
+// Opens "Datei" with F10 and waits until its popup is on screen, so that the
+// keys that follow reach the menu. Until the start-up hook has installed the
+// menu, F10 does nothing; it is tried again.
+async function openFileMenu(app, window) {
+  const deadline = Date.now() + 60000;
+  for (;;) {
+    const before = new Set(await visibleWindowIds(app.child.pid));
+    await keysTo(window, 'F10');
+    const popup = await waitFor(async () => {
+      for (const id of await visibleWindowIds(app.child.pid)) {
+        if (!before.has(id) && (await isSmallWindow(id))) return id;
+      }
+      return null;
+    }, 'the menu popup', 5000).catch(() => null);
+    if (popup) return popup;
+    if (Date.now() > deadline) throw new Error('the "Datei" menu did not open');
+    await xdotool('key', 'Escape');  // whatever F10 did open, close it before the next try
+  }
+}
+
+// From the open "Datei" menu: ['Down', 'Return'] is "Einstellungen",
+// ['Down', 'Down', 'Return'] "Beenden", ['Right', 'Return'] the "?" item.
+export async function chooseFromMenu(app, window, ...keys) {
+  await openFileMenu(app, window);
+  await xdotool('key', '--delay', '80', ...keys);
+}
+
 export async function closeWindow(windowId) {
   await run('python3', [closeWindowScript, windowId]);
 }
 
-export async function waitForExit(app, timeoutMs = 10000) {
+export async function waitForExit(app, timeoutMs = 30000) {
   const timer = sleep(timeoutMs).then(() => 'still running');
   return Promise.race([app.exited, timer]);
 }

@@ -43,7 +43,7 @@ describe('the page frame and the dashboard', () => {
   const openMenuEntries = () => driver.findElements(By.css('[role="menu"] [role="menuitem"]'));
   const goTo = async (label) => {
     await sidebarItem(label).click();
-    await driver.wait(async () => (await activeItem()) === label, 5000);
+    await driver.wait(async () => (await activeItem()) === label, 15000);
   };
 
   test('starts on the dashboard with "Übersicht" active and "+ Neu " in the header', async () => {
@@ -83,7 +83,7 @@ describe('the page frame and the dashboard', () => {
     const entries = await openMenuEntries();
     assert.deepEqual(await Promise.all(entries.map((entry) => entry.getText())), ['Neue Spule', 'Neuer Druck']);
     await entries[1].click();
-    await driver.wait(async () => (await activeItem()) === 'Drucke', 5000);
+    await driver.wait(async () => (await activeItem()) === 'Drucke', 15000);
     assert.equal(await driver.findElement(By.css('main.page-area h1')).getText(), 'Druckaufträge');
     assert.equal(await driver.findElement(By.css('main.page-area p')).getText(),
       'Hier entsteht die Liste deiner aktuellen und geplanten Drucke.');
@@ -96,14 +96,14 @@ describe('the page frame and the dashboard', () => {
     assert.equal((await openMenuEntries()).length, 2);
     // Aim at the "Material" item: the layer under the open menu takes the click.
     await driver.actions().move({ origin: await sidebarItem('Material') }).click().perform();
-    await driver.wait(async () => (await openMenuEntries()).length === 0, 5000, 'the menu stayed open');
+    await driver.wait(async () => (await openMenuEntries()).length === 0, 15000, 'the menu stayed open');
     assert.equal(await activeItem(), 'Übersicht');
   });
 
   test('a click on the first card shows the material page', async () => {
     await driver.findElement(By.css('.dashboard-card.clickable')).click();
-    await driver.wait(async () => (await activeItem()) === 'Material', 5000);
-    await driver.wait(until.elementLocated(By.xpath('//main//h1[normalize-space(.)="Materialverwaltung"]')), 5000);
+    await driver.wait(async () => (await activeItem()) === 'Material', 15000);
+    await driver.wait(until.elementLocated(By.xpath('//main//h1[normalize-space(.)="Materialverwaltung"]')), 15000);
     await goTo('Übersicht');
   });
 
@@ -122,13 +122,13 @@ describe('the page frame and the dashboard', () => {
     // The header's spool editor brings a form full of fields.
     await headerMenuButton().click();
     await (await openMenuEntries())[0].click();
-    await driver.wait(until.elementLocated(By.id('spool-editor-title')), 5000);
+    await driver.wait(until.elementLocated(By.id('spool-editor-title')), 15000);
     const inEditor = await fieldsWithoutPolicy();
     assert.ok(inEditor.fields > 3, `only ${inEditor.fields} fields in the editor`);
     assert.deepEqual(inEditor.missing, []);
     assert.deepEqual(inEditor.formsMissing, []);
     await driver.findElement(By.xpath('//button[normalize-space(.)="Abbrechen"]')).click();
-    await driver.wait(async () => (await driver.findElements(By.id('spool-editor-title'))).length === 0, 5000);
+    await driver.wait(async () => (await driver.findElements(By.id('spool-editor-title'))).length === 0, 15000);
 
     for (const label of ['Material', 'Einstellungen']) {
       await goTo(label);

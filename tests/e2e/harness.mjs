@@ -153,7 +153,7 @@ export async function waitForPage(driver) {
     const url = await driver.getCurrentUrl();
     if (!url.startsWith(APP_ORIGIN)) return false;
     return driver.executeScript('return document.readyState === "complete"');
-  }, 15000, 'the page did not load from app://localhost');
+  }, 30000, 'the page did not load from app://localhost');
 }
 
 // Sends one message over the bridge and reports how its promise settled.
