@@ -20,9 +20,9 @@ template <typename T>
 CommandResult answer(std::expected<T, std::string> result) {
     if (!result) return std::unexpected(std::move(result.error()));
     if constexpr (std::is_void_v<T>) {
-        return OrderedJson(nullptr);
+        return dump_json(OrderedJson(nullptr));
     } else {
-        return to_answer(*result);
+        return dump_json(to_answer(*result));
     }
 }
 
@@ -32,10 +32,10 @@ constexpr std::array kCommands = {
                  [](const CommandArgs& args, AppContext&) -> CommandResult {
                      auto name = args.read("name", required_string);
                      if (!name) return std::unexpected(name.error());
-                     return OrderedJson(greet(*name));
+                     return dump_json(OrderedJson(greet(*name)));
                  }},
     CommandEntry{"get_spools",
-                 [](const CommandArgs&, AppContext& app) -> CommandResult { return answer(get_spools(app)); }},
+                 [](const CommandArgs&, AppContext& app) -> CommandResult { return get_spools_answer(app); }},
     CommandEntry{"save_spool",
                  [](const CommandArgs& args, AppContext& app) -> CommandResult {
                      auto spool = args.read("spool", required_spool);
@@ -109,9 +109,7 @@ std::expected<std::string, std::string> dispatch(std::string_view command, std::
         return std::unexpected(fmt::format("invalid args for command `{}`: {}", command, is_object.error()));
     }
 
-    auto result = entry->run(CommandArgs(command, *args), app);
-    if (!result) return std::unexpected(std::move(result.error()));
-    return dump_json(*result);
+    return entry->run(CommandArgs(command, *args), app);
 }
 
 }  // namespace trolvin

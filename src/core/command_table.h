@@ -10,7 +10,8 @@
 
 namespace trolvin {
 
-using CommandResult = std::expected<OrderedJson, std::string>;
+// The answer of one command as JSON text, or its error string.
+using CommandResult = std::expected<std::string, std::string>;
 
 // The arguments of one call. Every read names the key and the command in its
 // error, so a decoding failure always says what was wrong and where.

@@ -11,6 +11,7 @@
 
 #include "data_dir.h"
 #include "json_fields.h"
+#include "json_text_writer.h"
 #include "sqlite_binding.h"
 
 namespace trolvin {
@@ -19,12 +20,16 @@ namespace {
 
 constexpr char kSpoolNotFound[] = "Spool ID nicht gefunden";
 
+// About the size of one record in the answer, to size the text once.
+constexpr std::size_t kAnswerBytesPerSpool = 400;
+
 constexpr char kSelectSpoolsSql[] = R"(SELECT id, manufacturer, name_en, name_de, material, color,
     color_name_en, color_name_de, color_code, colors, diameter, weight_total, weight_empty,
     weight_remaining, location, in_stock_spools, in_stock_refills, price, purchase_date
     FROM spools ORDER BY manufacturer, name_en)";
 
 constexpr char kCountMaterialSql[] = "SELECT count(*) FROM spools WHERE material = ?1";
+constexpr char kCountSpoolsSql[] = "SELECT count(*) FROM spools";
 
 constexpr char kUpdateSpoolSql[] = R"(UPDATE spools SET manufacturer=?1, name_en=?2, name_de=?3,
     material=?4, color=?5, color_name_en=?6, color_name_de=?7, color_code=?8, colors=?9,
@@ -225,6 +230,83 @@ OrderedJson text_or_null(const std::optional<std::string>& value) {
     return value ? OrderedJson(*value) : OrderedJson(nullptr);
 }
 
+// The list as get_spools reads it: `sized` learns the number of rows first,
+// then `each` sees every record in order. An unreadable row ends the walk
+// with its error.
+template <typename Sized, typename Each>
+std::expected<void, std::string> visit_spools(const AppContext& app, Sized sized, Each each) {
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+    try {
+        // Sized once: growing a long list copies everything again at each step.
+        SQLite::Statement count(*db, kCountSpoolsSql);
+        sized(count.executeStep() ? static_cast<std::size_t>(count.getColumn(0).getInt64()) : 0);
+        SQLite::Statement query(*db, kSelectSpoolsSql);
+        while (query.executeStep()) {
+            auto spool = spool_from_row(query);
+            if (!spool) return std::unexpected(spool.error());
+            each(*spool);
+        }
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+    return {};
+}
+
+// One record of the answer, in the order and form of to_answer(spool).
+void write_answer(JsonTextWriter& out, const Spool& spool) {
+    out.begin_object();
+    out.key("id");
+    if (spool.id) {
+        out.whole(*spool.id);
+    } else {
+        out.null();
+    }
+    out.key("manufacturer");
+    out.string(spool.manufacturer);
+    out.key("name_en");
+    out.string(spool.name_en);
+    out.key("name_de");
+    out.optional_string(spool.name_de);
+    out.key("type");
+    out.string(spool.type);
+    out.key("color");
+    out.string(spool.color);
+    out.key("color_name_en");
+    out.string(spool.color_name_en);
+    out.key("color_name_de");
+    out.string(spool.color_name_de);
+    out.key("color_code");
+    out.optional_string(spool.color_code);
+    out.key("colors");
+    out.begin_array();
+    for (const std::string& colour : spool.colors) out.string(colour);
+    out.end_array();
+    out.key("diameter");
+    out.number(spool.diameter);
+    out.key("weight_total");
+    out.number(spool.weight_total);
+    out.key("weight_empty");
+    out.number(spool.weight_empty);
+    out.key("weight_remaining");
+    out.number(spool.weight_remaining);
+    out.key("location");
+    out.string(spool.location);
+    out.key("in_stock_spools");
+    out.whole(spool.in_stock_spools);
+    out.key("in_stock_refills");
+    out.whole(spool.in_stock_refills);
+    out.key("price");
+    if (spool.price) {
+        out.number(*spool.price);
+    } else {
+        out.null();
+    }
+    out.key("purchase_date");
+    out.optional_string(spool.purchase_date);
+    out.end_object();
+}
+
 }  // namespace
 
 std::expected<Spool, std::string> decode_spool(const Json& value) {
@@ -286,10 +368,12 @@ OrderedJson to_answer(const Spool& spool) {
     return out;
 }
 
-OrderedJson to_answer(const std::vector<Spool>& spools) {
-    OrderedJson out = OrderedJson::array();
-    for (const Spool& spool : spools) out.push_back(to_answer(spool));
-    return out;
+std::string answer_text(const std::vector<Spool>& spools) {
+    JsonTextWriter out(spools.size() * kAnswerBytesPerSpool);
+    out.begin_array();
+    for (const Spool& spool : spools) write_answer(out, spool);
+    out.end_array();
+    return out.take();
 }
 
 std::string greet(std::string_view name) {
@@ -297,20 +381,26 @@ std::string greet(std::string_view name) {
 }
 
 std::expected<std::vector<Spool>, std::string> get_spools(const AppContext& app) {
-    auto db = connect_db(app);
-    if (!db) return std::unexpected(db.error());
     std::vector<Spool> spools;
-    try {
-        SQLite::Statement query(*db, kSelectSpoolsSql);
-        while (query.executeStep()) {
-            auto spool = spool_from_row(query);
-            if (!spool) return std::unexpected(spool.error());
-            spools.push_back(std::move(*spool));
-        }
-    } catch (const std::exception& e) {
-        return std::unexpected(std::string(e.what()));
-    }
+    auto visited = visit_spools(
+        app, [&](std::size_t count) { spools.reserve(count); },
+        [&](Spool& spool) { spools.push_back(std::move(spool)); });
+    if (!visited) return std::unexpected(visited.error());
     return spools;
+}
+
+std::expected<std::string, std::string> get_spools_answer(const AppContext& app) {
+    std::optional<JsonTextWriter> out;
+    auto visited = visit_spools(
+        app,
+        [&](std::size_t count) {
+            out.emplace(count * kAnswerBytesPerSpool);
+            out->begin_array();
+        },
+        [&](const Spool& spool) { write_answer(*out, spool); });
+    if (!visited) return std::unexpected(visited.error());
+    out->end_array();
+    return out->take();
 }
 
 std::expected<Spool, std::string> save_spool(const AppContext& app, Spool spool) {

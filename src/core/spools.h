@@ -43,10 +43,15 @@ std::expected<Spool, std::string> decode_spool(const Json& value);
 std::expected<Spool, std::string> required_spool(const Json& object, std::string_view key);
 
 OrderedJson to_answer(const Spool& spool);
-OrderedJson to_answer(const std::vector<Spool>& spools);
+// The list as JSON text, the same bytes dump_json writes for an array of
+// to_answer(spool), written directly: the inventory can be long.
+std::string answer_text(const std::vector<Spool>& spools);
 
 std::string greet(std::string_view name);
 std::expected<std::vector<Spool>, std::string> get_spools(const AppContext& app);
+// The answer of get_spools as JSON text, written row by row as the rows are
+// read: the same bytes as answer_text(get_spools(app)), without holding the list.
+std::expected<std::string, std::string> get_spools_answer(const AppContext& app);
 std::expected<Spool, std::string> save_spool(const AppContext& app, Spool spool);
 std::expected<void, std::string> delete_spool(const AppContext& app, std::uint64_t id);
 
