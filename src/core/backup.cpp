@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -34,6 +36,40 @@ std::string backup_file_name(std::time_t now) {
 bool counts_as_backup(const fs::path& entry) {
     if (entry.extension() != ".db") return false;
     return entry.filename().string().starts_with("trolvin_");
+}
+
+// The reason the last stream operation failed, as the system gave it.
+std::error_code last_stream_error() {
+    return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+}
+
+// fs::copy_file turns every failed write into a bare "Input/output error"; this
+// copy keeps the system's reason (a full disk, a file size limit), which is the
+// part of the message a user can act on. A partial copy is removed: it would
+// pass for the newest backup and push a sound one out.
+std::error_code copy_database_file(const fs::path& from, const fs::path& to) {
+    errno = 0;
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return last_stream_error();
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    if (!out) return last_stream_error();
+    const auto fail = [&] {
+        const std::error_code reason = last_stream_error();
+        out.close();
+        std::error_code ignored;
+        fs::remove(to, ignored);
+        return reason;
+    };
+    std::array<char, 64 * 1024> buffer{};
+    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
+        errno = 0;
+        if (!out.write(buffer.data(), in.gcount())) return fail();
+    }
+    if (in.bad()) return fail();
+    errno = 0;
+    out.close();
+    if (out.fail()) return fail();
+    return {};
 }
 
 void copy_companion(const fs::path& db, const fs::path& target, const char* extension, std::string_view label) {
@@ -73,9 +109,9 @@ std::expected<std::string, std::string> create_backup(const AppContext& app, std
 
     const std::string name = backup_file_name(now);
     const fs::path target = *dir / name;
-    std::error_code ec;
-    fs::copy_file(*db, target, fs::copy_options::overwrite_existing, ec);
-    if (ec) return std::unexpected(fmt::format("Backup fehlgeschlagen: {}", ec.message()));
+    if (const std::error_code ec = copy_database_file(*db, target)) {
+        return std::unexpected(fmt::format("Backup fehlgeschlagen: {}", ec.message()));
+    }
     print_line(fmt::format("✅ Backup erstellt: {}", name));
 
     copy_companion(*db, target, "db-wal", "WAL");
