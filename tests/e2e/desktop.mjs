@@ -3,7 +3,7 @@
 import { execFile, spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { trolvinBinary } from './harness.mjs';
+import { childrenOf, trolvinBinary } from './harness.mjs';
 
 const run = promisify(execFile);
 const closeWindowScript = fileURLToPath(new URL('./close_window.py', import.meta.url));
@@ -74,7 +74,19 @@ export function launch(profile, { env = profile.env } = {}) {
       return null;
     }, 'the main window', 60000);
   };
-  app.kill = () => { if (app.exitCode === undefined) child.kill('SIGKILL'); };
+  // The web view's helper processes go too: left alone they would keep the
+  // output pipes open long after the app has gone.
+  app.kill = () => {
+    if (app.exitCode !== undefined) return;
+    for (const pid of childrenOf(child.pid)) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+    }
+    child.kill('SIGKILL');
+  };
   return app;
 }
 
@@ -102,40 +114,55 @@ async function visibleWindowIds(pid) {
   }
 }
 
-async function isSmallWindow(id) {
-  try {
-    const [, width, height] = (await xdotool('getwindowgeometry', id)).match(/Geometry: (\d+)x(\d+)/) ?? [];
-    return Number(width) < 600 && Number(height) < 400;
-  } catch {
-    return false;
+// The popup of "Datei": a small window just under the menu bar.
+async function menuPopup(pid) {
+  for (const id of await visibleWindowIds(pid)) {
+    try {
+      const geometry = await xdotool('getwindowgeometry', id);
+      const [, y] = geometry.match(/Position: \d+,(\d+)/) ?? [];
+      const [, width, height] = geometry.match(/Geometry: (\d+)x(\d+)/) ?? [];
+      if (Number(y) < 100 && Number(width) < 600 && Number(height) < 300) return id;
+    } catch {
+      // gone meanwhile
+    }
   }
+  return null;
 }
 
-// Opens "Datei" with F10 and waits until its popup is on screen, so that the
-// keys that follow reach the menu. Until the start-up hook has installed the
-// menu, F10 does nothing; it is tried again.
+// Opens "Datei" with F10 and waits until its popup is on screen, so that what
+// follows reaches the menu. Until the start-up hook has installed the menu,
+// F10 does nothing; it is tried again.
 async function openFileMenu(app, window) {
+  const pid = app.child.pid;
   const deadline = Date.now() + 60000;
   for (;;) {
-    const before = new Set(await visibleWindowIds(app.child.pid));
+    await waitFor(async () => (await menuPopup(pid)) === null, 'the previous menu to close', 5000);
     await keysTo(window, 'F10');
-    const popup = await waitFor(async () => {
-      for (const id of await visibleWindowIds(app.child.pid)) {
-        if (!before.has(id) && (await isSmallWindow(id))) return id;
-      }
-      return null;
-    }, 'the menu popup', 5000).catch(() => null);
+    const popup = await waitFor(() => menuPopup(pid), 'the menu popup', 3000).catch(() => null);
     if (popup) return popup;
     if (Date.now() > deadline) throw new Error('the "Datei" menu did not open');
-    await xdotool('key', 'Escape');  // whatever F10 did open, close it before the next try
   }
 }
 
-// From the open "Datei" menu: ['Down', 'Return'] is "Einstellungen",
-// ['Down', 'Down', 'Return'] "Beenden", ['Right', 'Return'] the "?" item.
-export async function chooseFromMenu(app, window, ...keys) {
+// Chooses an entry of "Datei" by clicking it: 0 is "Einstellungen", 1 "Beenden".
+// (Keys would depend on whether GTK preselects the first entry.)
+export async function chooseFromFileMenu(app, window, index) {
+  const popup = await openFileMenu(app, window);
+  const geometry = await xdotool('getwindowgeometry', popup);
+  const [, x, y] = geometry.match(/Position: (\d+),(\d+)/);
+  const [, width, height] = geometry.match(/Geometry: (\d+)x(\d+)/);
+  const entryHeight = Number(height) / 2;
+  // (--sync would wait for a movement that never comes when the pointer is already there.)
+  await xdotool('mousemove', String(Number(x) + Number(width) / 2),
+    String(Math.round(Number(y) + entryHeight * index + entryHeight / 2)));
+  await sleep(100);
+  await xdotool('click', '1');
+}
+
+// The "?" item sits next to "Datei" in the menu bar.
+export async function chooseInfoItem(app, window) {
   await openFileMenu(app, window);
-  await xdotool('key', '--delay', '80', ...keys);
+  await xdotool('key', '--delay', '80', 'Right', 'Return');
 }
 
 export async function closeWindow(windowId) {

@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, test } from 'node:test';
-import { chooseFromMenu, closeWindow, findWindows, keysTo, launch, waitFor, waitForExit, xdotool } from './desktop.mjs';
+import { chooseFromFileMenu, chooseInfoItem, closeWindow, findWindows, keysTo, launch, waitFor, waitForExit, xdotool } from './desktop.mjs';
 import { childrenOf, makeProfile } from './harness.mjs';
 
 const INIT_ERROR = 'Fehler beim Initialisieren der Datenbank: ';
@@ -58,21 +58,21 @@ describe('the desktop window', () => {
     app = launch(profile);
     const window = await app.mainWindow();
     const settingsLines = () => app.stdout.split('\n').filter((line) => line === SETTINGS_LINE).length;
-    await chooseFromMenu(app, window, 'Down', 'Return');
+    await chooseFromFileMenu(app, window, 0);
     await waitFor(() => settingsLines() === 1, 'the settings line', 30000);
 
-    await chooseFromMenu(app, window, 'Right', 'Return');
+    await chooseInfoItem(app, window);
     const about = (await waitFor(async () => {
       const found = await findWindows('Über Trolvin', app.child.pid);
       return found.length ? found : null;
     }, 'the about dialog')).at(-1);
     // The menu stays usable while the about box is open: it does not block.
-    await chooseFromMenu(app, window, 'Down', 'Return');
+    await chooseFromFileMenu(app, window, 0);
     await waitFor(() => settingsLines() === 2, 'a second settings line', 30000);
     await keysTo(about, 'Return');
     await waitFor(async () => (await findWindows('Über Trolvin', app.child.pid)).length === 0, 'the about box to close');
 
-    await chooseFromMenu(app, window, 'Down', 'Down', 'Return');
+    await chooseFromFileMenu(app, window, 1);
     assert.equal(await waitForExit(app), 0);
   });
 
@@ -80,7 +80,7 @@ describe('the desktop window', () => {
     mkdirSync(join(profile.dataDir, 'trolvin.db'), { recursive: true });
     app = launch(profile);
     const window = await app.mainWindow();
-    await chooseFromMenu(app, window, 'Down', 'Return');
+    await chooseFromFileMenu(app, window, 0);
     await waitFor(() => app.stdout.includes(SETTINGS_LINE), 'the menu to answer', 30000);
     const errorLines = app.stderr.split('\n').filter((line) => line.startsWith(INIT_ERROR));
     assert.equal(errorLines.length, 1, app.stderr);

@@ -41,6 +41,24 @@ describe('the window and its page', () => {
     assert.deepEqual(answer, { ok: true, value: [] });
   });
 
+  test('answers calls sent together one by one, each with its own result', async () => {
+    const answers = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const send = (message) => window.webkit.messageHandlers.bridge.postMessage(message)
+        .then((value) => ({ ok: true, value }), (error) => ({ ok: false, error: error.message }));
+      Promise.all([
+        send({ op: 'invoke', command: 'greet', args: { name: 'Erste' } }),
+        send({ op: 'invoke', command: 'gibt_es_nicht', args: {} }),
+        send({ op: 'invoke', command: 'greet', args: { name: 'Zweite' } }),
+        send({ op: 'exists', base: 'AppLocalData', path: 'trolvin.db' }),
+      ]).then(done);`);
+    assert.equal(answers[0].ok, true);
+    assert.match(answers[0].value, /Erste/);
+    assert.deepEqual(answers[1], { ok: false, error: 'command `gibt_es_nicht` not found' });
+    assert.match(answers[2].value, /Zweite/);
+    assert.deepEqual(answers[3], { ok: true, value: true });
+  });
+
   test('rejects an unknown command and bad arguments with the error string', async () => {
     assert.deepEqual(await bridge(driver, { op: 'invoke', command: 'gibt_es_nicht', args: {} }),
       { ok: false, error: 'command `gibt_es_nicht` not found' });
