@@ -1,0 +1,31 @@
+# The platform-independent backend as one static library, trolvin_core, with the
+# seed catalogue compiled in. Shared by the main build and the fuzz build, so both
+# test the same sources with the same dependencies.
+get_filename_component(TROLVIN_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
+find_package(PkgConfig REQUIRED)
+find_package(SQLiteCpp REQUIRED)
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(fmt REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(ICU REQUIRED COMPONENTS uc i18n)
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+
+configure_file(${TROLVIN_ROOT}/src/version.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/version.h @ONLY)
+
+file(GLOB TROLVIN_CORE_SOURCES CONFIGURE_DEPENDS ${TROLVIN_ROOT}/src/core/*.cpp)
+add_library(trolvin_core STATIC ${TROLVIN_CORE_SOURCES})
+target_include_directories(trolvin_core PUBLIC ${TROLVIN_ROOT}/src/core ${CMAKE_CURRENT_BINARY_DIR}/generated)
+target_link_libraries(trolvin_core PUBLIC
+  SQLiteCpp PkgConfig::SQLITE3 nlohmann_json::nlohmann_json fmt::fmt OpenSSL::Crypto ICU::uc ICU::i18n)
+
+# The seed catalogue ships inside the program: a generated source holds its bytes
+# and is regenerated whenever the document changes.
+set(TROLVIN_SEED_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/generated/seed_bundle_data.cpp)
+add_custom_command(OUTPUT ${TROLVIN_SEED_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${TROLVIN_ROOT}/seeds/bambu_lab.json
+          -DOUTPUT=${TROLVIN_SEED_SOURCE} -DFILE_NAME=bambu_lab.json
+          -P ${TROLVIN_ROOT}/cmake/embed_seed_document.cmake
+  DEPENDS ${TROLVIN_ROOT}/seeds/bambu_lab.json ${TROLVIN_ROOT}/cmake/embed_seed_document.cmake
+  COMMENT "Embedding seeds/bambu_lab.json")
+target_sources(trolvin_core PRIVATE ${TROLVIN_SEED_SOURCE})

@@ -1,0 +1,118 @@
+// dispatch with arbitrary command names and argument JSON on a data directory
+// of the fuzzer's own. One input is a short session: one call per line,
+// "COMMAND<TAB>ARGS_JSON" (no tab: no arguments). Each input starts from the
+// database as the start-up left it, so a fault found reproduces on its own.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "app_context.h"
+#include "command_table.h"
+#include "init_database.h"
+#include "json_strict.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxCallsPerInput = 8;
+
+class FuzzAppContext : public trolvin::AppContext {
+public:
+    explicit FuzzAppContext(fs::path root) : root_(std::move(root)) {}
+    std::expected<fs::path, std::string> local_app_data_dir() const override { return root_ / "local"; }
+    std::expected<fs::path, std::string> roaming_app_data_dir() const override { return root_ / "roaming"; }
+    void show_message_blocking(std::string_view, std::string_view, trolvin::DialogKind) override {}
+
+    fs::path data_dir() const { return root_ / "local" / "Trolvin"; }
+
+private:
+    fs::path root_;
+};
+
+FuzzAppContext* app = nullptr;
+fs::path pristine_db;
+
+[[noreturn]] void fail(std::string_view what) {
+    std::fprintf(stderr, "dispatch fuzzer: %.*s\n", static_cast<int>(what.size()), what.data());
+    std::abort();
+}
+
+void remove_tree(const fs::path& dir) {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
+void cleanup_root() {
+    if (app != nullptr) remove_tree(app->data_dir().parent_path().parent_path());
+}
+
+// Back to the freshly initialised database; everything else the commands wrote goes.
+// SQLite's file change counter (header offset 24), bumped by every commit that
+// changes the file.
+std::string change_counter() {
+    std::ifstream db(app->data_dir() / "trolvin.db", std::ios::binary);
+    std::string header(28, '\0');
+    db.read(header.data(), static_cast<std::streamsize>(header.size()));
+    return header.substr(24);
+}
+
+void restore_data_dir() {
+    const fs::path data_dir = app->data_dir();
+    for (const auto& entry : fs::directory_iterator(data_dir)) {
+        if (entry.path().filename() != "trolvin.db") remove_tree(entry.path());
+    }
+    fs::copy_file(pristine_db, data_dir / "trolvin.db", fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::string root_template = (fs::temp_directory_path() / "trolvin-fuzz-XXXXXX").string();
+    if (::mkdtemp(root_template.data()) == nullptr) fail("no temporary folder");
+    app = new FuzzAppContext(root_template);
+    std::atexit(cleanup_root);
+
+    // The diagnostic lines would drown the fuzzer's own report on stderr.
+    std::fflush(stdout);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) fail("stdout cannot be silenced");
+
+    if (auto initialised = trolvin::init_database(*app); !initialised) fail(initialised.error());
+    pristine_db = app->data_dir().parent_path().parent_path() / "pristine.db";
+    fs::copy_file(app->data_dir() / "trolvin.db", pristine_db);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    restore_data_dir();
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    for (int call = 0; call < kMaxCallsPerInput && !input.empty(); ++call) {
+        const std::size_t line_end = input.find('\n');
+        std::string_view line = input.substr(0, line_end);
+        input = line_end == std::string_view::npos ? std::string_view() : input.substr(line_end + 1);
+
+        const std::size_t tab = line.find('\t');
+        const std::string_view command = line.substr(0, tab);
+        const std::string_view args = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
+
+        const std::string counter_before = change_counter();
+        auto answer = trolvin::dispatch(command, args, *app);
+        if (answer) {
+            // An answer is always one JSON document.
+            if (!trolvin::parse_json_strict(*answer)) fail("answer is not JSON: " + *answer);
+        } else if (answer.error().empty()) {
+            fail("failure without an error text");
+        } else if ((answer.error().starts_with("invalid args") || answer.error().starts_with("command `")) &&
+                   change_counter() != counter_before) {
+            // An unknown command or arguments that do not decode write nothing.
+            fail("the database changed on refused arguments: " + answer.error());
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build/fuzz and runs each one for a
+# bounded time from its seed corpus in fuzz/corpus/<target>/. Any crash, leak,
+# sanitizer report or timeout fails the run; the input that caused it is left in
+# build/fuzz/artifacts/<target>/ (copy it into the corpus as a regression case).
+#   fuzz/run_fuzzers.sh [SECONDS_PER_TARGET] [TARGET...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(dispatch seed_bundle text_keys)
+
+# libstdc++'s <expected> needs a clang that reports C++20 concepts in full (clang 19).
+CC=clang-19 CXX=clang++-19 cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/fuzz
+
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# clang 14 (installed with clang) brings a symbolizer that reads these binaries too.
+export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
+for target in "${targets[@]}"; do
+  work=build/fuzz/work/$target
+  artifacts=build/fuzz/artifacts/$target
+  mkdir -p "$work" "$artifacts"
+  dict=()
+  [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
+  echo "fuzz: $target for ${seconds}s"
+  # New inputs go to the work folder; the corpus in the repository is only read.
+  if ! "build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$artifacts/" "${dict[@]}" \
+      "$work" "fuzz/corpus/$target" >"build/fuzz/$target.log" 2>&1; then
+    tail -n 60 "build/fuzz/$target.log"
+    echo "fuzz: $target FAILED (log: build/fuzz/$target.log, input: $artifacts/)" >&2
+    exit 1
+  fi
+  grep -E '^(stat::number_of_executed_units|Done)' "build/fuzz/$target.log" || true
+done
