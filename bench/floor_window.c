@@ -27,8 +27,11 @@ static WebKitWebView *on_create_web_view(WebKitAutomationSession *session, gpoin
 static void on_automation_started(WebKitWebContext *context, WebKitAutomationSession *session, gpointer data) {
     (void)context;
     (void)data;
+    /* The name WebKitWebDriver matches against the session's browserName: the
+     * e2e harness asks for Trolvin's, so the benchmarks set it to that. */
+    const char *name = g_getenv("FLOOR_WINDOW_AUTOMATION_NAME");
     WebKitApplicationInfo *info = webkit_application_info_new();
-    webkit_application_info_set_name(info, "floor-window");
+    webkit_application_info_set_name(info, name != NULL && name[0] != '\0' ? name : "floor-window");
     webkit_application_info_set_version(info, 1, 0, 0);
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);

@@ -25,6 +25,8 @@ export default function Dashboard({ onNavigate, spoolsVersion }) {
         const numbers = countSpools(spools);
         setCount(numbers.count);
         setLowStock(numbers.lowStock);
+        // The frame after the count is drawn, in the page's timeline: bench/ reads it.
+        globalThis.requestAnimationFrame?.(() => setTimeout(() => performance.mark?.('dashboard-count-shown'), 0));
       })
       .catch((error) => {
         console.error('Fehler beim Laden der Dashboard-Daten:', error);

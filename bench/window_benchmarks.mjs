@@ -1,0 +1,293 @@
+// Window figures of the real trolvin beside the floor window (bench/floor_window.c),
+// both started by WebKitWebDriver through the e2e harness and timed in the page's
+// own timeline. Run under Xvfb; see bench/README.md.
+//
+//   TROLVIN_BINARY=build/bench/trolvin FLOOR_WINDOW_BINARY=build/bench/bench/floor_window \
+//     xvfb-run -a -s "-screen 0 1600x1000x24" node bench/window_benchmarks.mjs
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { callCommand, makeProfile, startApp } from '../tests/e2e/harness.mjs';
+
+const RUNS = Number(process.env.BENCH_RUNS ?? 7);
+const SAMPLES = Number(process.env.BENCH_SAMPLES ?? 5);
+const TROLVIN = resolve(process.env.TROLVIN_BINARY ?? 'build/bench/trolvin');
+const FLOOR = resolve(process.env.FLOOR_WINDOW_BINARY ?? 'build/bench/bench/floor_window');
+process.env.TROLVIN_BINARY = TROLVIN;
+const CLOCK_TICK_MS = 1000 / Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+// The wall-clock time of boot, to the millisecond as near as /proc/uptime allows
+// (it counts in hundredths): the smallest difference over a few of its steps.
+function bootEpochMs() {
+  let best = Infinity;
+  const until = Date.now() + 40;
+  while (Date.now() < until) {
+    const uptime = Number(readFileSync('/proc/uptime', 'utf8').split(' ')[0]);
+    best = Math.min(best, Date.now() - uptime * 1000);
+  }
+  return best;
+}
+
+function statFields(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+}
+
+// When the process was started, as wall-clock milliseconds (kernel clock ticks).
+function processStartEpochMs(pid) {
+  return bootEpochMs() + Number(statFields(pid)[19]) * CLOCK_TICK_MS;
+}
+
+function descendantsOf(pid) {
+  const parents = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      parents.set(Number(entry), Number(statFields(entry)[1]));
+    } catch {
+      // ended while we looked
+    }
+  }
+  const found = [];
+  const queue = [pid];
+  while (queue.length) {
+    const parent = queue.shift();
+    for (const [child, of] of parents) {
+      if (of === parent) {
+        found.push(child);
+        queue.push(child);
+      }
+    }
+  }
+  return found;
+}
+
+function memoryOf(pid) {
+  const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+  const rss = Number(/VmRSS:\s+(\d+) kB/.exec(status)?.[1] ?? 0);
+  let pss = 0;
+  try {
+    pss = Number(/Pss:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))?.[1] ?? 0);
+  } catch {
+    // no smaps_rollup: PSS stays 0
+  }
+  const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+  return { pid, name, rssKb: rss, pssKb: pss };
+}
+
+// The program and every process it started (WebKit's web and network processes).
+function processTreeMemory(pid) {
+  const processes = [pid, ...descendantsOf(pid)].map(memoryOf);
+  return {
+    processes,
+    rssMb: processes.reduce((sum, p) => sum + p.rssKb, 0) / 1024,
+    pssMb: processes.reduce((sum, p) => sum + p.pssKb, 0) / 1024,
+  };
+}
+
+// Stored the way save_spool stores records, written in one transaction after
+// `trolvin call` has initialised the data directory.
+function seedInventory(profile, count) {
+  const makers = ['Bambu Lab', 'Prusament', 'Polymaker', 'eSun', 'Extrudr'];
+  const materials = ['PLA', 'PETG', 'ABS', 'ASA', 'TPU', 'PLA-CF'];
+  const colours = [['#000000', 'Black', 'Schwarz'], ['#FFFFFF', 'White', 'Weiß'], ['#C12E1F', 'Red', 'Rot'],
+    ['#0A2989', 'Blue', 'Blau'], ['#00AE42', 'Green', 'Grün'], ['#F4EE2A', 'Yellow', 'Gelb']];
+  const places = ['Regal 1', 'Regal 2', 'Trockenbox', ''];
+  const text = (value) => `'${String(value).replaceAll("'", "''")}'`;
+  const rows = [];
+  for (let n = 0; n < count; n += 1) {
+    const [hex, en, de] = colours[n % colours.length];
+    const material = materials[Math.floor(n / 3) % materials.length];
+    const colors = n % 5 === 0 ? JSON.stringify([hex, colours[(n + 3) % colours.length][0]]) : '';
+    rows.push(`(${text(makers[Math.floor(n / 7) % makers.length])}, ${text(`${material} #${n + 1}`)}, NULL, ` +
+      `${text(material)}, ${text(hex)}, ${text(en)}, ${text(de)}, NULL, ${text(colors)}, 1.75, 1000, 250, ` +
+      `${(n * 37) % 1001}, ${text(places[n % places.length])}, ${n % 4}, ${n % 3}, NULL, NULL)`);
+  }
+  const sql = `BEGIN;\nINSERT INTO spools (manufacturer, name_en, name_de, material, color, color_name_en, ` +
+    `color_name_de, color_code, colors, diameter, weight_total, weight_empty, weight_remaining, location, ` +
+    `in_stock_spools, in_stock_refills, price, purchase_date) VALUES\n${rows.join(',\n')};\nCOMMIT;\n`;
+  execFileSync('sqlite3', [join(profile.dataDir, 'trolvin.db')], { input: sql });
+}
+
+async function initialisedProfile(spools) {
+  const profile = makeProfile();
+  await callCommand(profile, 'get_spools');
+  if (spools > 0) seedInventory(profile, spools);
+  return profile;
+}
+
+// Starts a program through WebKitWebDriver as the harness starts trolvin.
+// The floor answers to the browser name the harness asks for.
+async function start(binary, profile) {
+  profile.env.FLOOR_WINDOW_AUTOMATION_NAME = 'trolvin';
+  process.env.TROLVIN_BINARY = binary;
+  let app;
+  try {
+    app = await startApp(profile);
+  } finally {
+    // callCommand runs trolvin itself.
+    process.env.TROLVIN_BINARY = TROLVIN;
+  }
+  await app.driver.manage().setTimeouts({ script: 120000 });
+  return app;
+}
+
+async function waitForMark(driver, name) {
+  for (let attempt = 0; attempt < 600; attempt += 1) {
+    const at = await driver.executeScript(
+      `const [mark] = performance.getEntriesByName(arguments[0]);
+       return mark ? performance.timeOrigin + mark.startTime : null;`, name);
+    if (at !== null) return at;
+    await sleep(50);
+  }
+  throw new Error(`the page never marked ${name}`);
+}
+
+// Process start to the page's mark after the first frame showing the content.
+async function timeToShown(binary, profile, mark) {
+  const app = await start(binary, profile);
+  try {
+    const [pid] = app.appPids;
+    const startedAt = processStartEpochMs(pid);
+    return (await waitForMark(app.driver, mark)) - startedAt;
+  } finally {
+    await app.stop();
+  }
+}
+
+// Clicks a navigation entry and waits for the frame after the table holds the
+// expected number of spool rows.
+const NAVIGATE_AND_DRAW = `
+  const [label, expected, done] = arguments;
+  const button = [...document.querySelectorAll('nav button')].find((b) => b.textContent.trim() === label);
+  const started = performance.now();
+  button.click();
+  const check = () => {
+    if (expected === 0 || document.querySelectorAll('.material-table tbody tr.spool-row').length === expected) {
+      setTimeout(() => done(performance.now() - started), 0);
+    } else {
+      requestAnimationFrame(check);
+    }
+  };
+  requestAnimationFrame(check);`;
+
+// Clicks a column header and waits for the frame after the table shows that sort.
+const SORT_AND_DRAW = `
+  const [header, done] = arguments;
+  const cell = [...document.querySelectorAll('.material-table thead th')]
+    .find((th) => th.textContent.trim().startsWith(header));
+  const first = document.querySelector('.material-table tbody tr.spool-row').textContent;
+  const started = performance.now();
+  cell.querySelector('button').click();
+  const check = () => {
+    if (cell.getAttribute('aria-sort')) {
+      const changed = document.querySelector('.material-table tbody tr.spool-row').textContent !== first;
+      setTimeout(() => done({ ms: performance.now() - started, changed }), 0);
+    } else {
+      requestAnimationFrame(check);
+    }
+  };
+  requestAnimationFrame(check);`;
+
+async function materialPage(spools) {
+  const profile = await initialisedProfile(spools);
+  const app = await start(TROLVIN, profile);
+  try {
+    const { driver } = app;
+    await waitForMark(driver, 'dashboard-count-shown');
+    const navigations = [];
+    const sorts = [];
+    for (let sample = 0; sample < SAMPLES; sample += 1) {
+      navigations.push(await driver.executeAsyncScript(NAVIGATE_AND_DRAW, 'Material', spools));
+      for (const header of ['Aktuell offen', 'Hersteller']) {
+        const sorted = await driver.executeAsyncScript(SORT_AND_DRAW, header);
+        if (!sorted.changed) throw new Error(`sorting by ${header} did not change the first row`);
+        sorts.push(sorted.ms);
+      }
+      await driver.executeAsyncScript(NAVIGATE_AND_DRAW, 'Übersicht', 0);
+    }
+    return { spools, navigations, sorts, firstNavigationMs: navigations[0],
+      navigationMedianMs: median(navigations), sortMedianMs: median(sorts) };
+  } finally {
+    await app.stop();
+    profile.remove();
+  }
+}
+
+async function memory(spools) {
+  const settle = () => sleep(3000);
+  const trolvinProfile = await initialisedProfile(spools);
+  const trolvin = await start(TROLVIN, trolvinProfile);
+  let trolvinMemory;
+  try {
+    await waitForMark(trolvin.driver, 'dashboard-count-shown');
+    await trolvin.driver.executeAsyncScript(NAVIGATE_AND_DRAW, 'Material', spools);
+    await settle();
+    trolvinMemory = processTreeMemory(trolvin.appPids[0]);
+  } finally {
+    await trolvin.stop();
+    trolvinProfile.remove();
+  }
+  const floorProfile = makeProfile();
+  const floor = await start(FLOOR, floorProfile);
+  let floorMemory;
+  try {
+    await waitForMark(floor.driver, 'floor-shown');
+    await settle();
+    floorMemory = processTreeMemory(floor.appPids[0]);
+  } finally {
+    await floor.stop();
+    floorProfile.remove();
+  }
+  return { spools, trolvin: trolvinMemory, floor: floorMemory };
+}
+
+async function main() {
+  const results = { runs: RUNS, samples: SAMPLES };
+
+  const windowStart = { trolvin: [], floor: [] };
+  for (let run = 0; run < RUNS; run += 1) {
+    const floorProfile = makeProfile();
+    windowStart.floor.push(await timeToShown(FLOOR, floorProfile, 'floor-shown'));
+    floorProfile.remove();
+    const profile = await initialisedProfile(6);
+    windowStart.trolvin.push(await timeToShown(TROLVIN, profile, 'dashboard-count-shown'));
+    profile.remove();
+  }
+  results.windowStart = {
+    ...windowStart,
+    trolvinMedianMs: median(windowStart.trolvin),
+    floorMedianMs: median(windowStart.floor),
+  };
+  results.windowStart.ratio = results.windowStart.trolvinMedianMs / results.windowStart.floorMedianMs;
+  console.error(`window start: ${JSON.stringify(results.windowStart)}`);
+
+  results.materialPage = [];
+  for (const spools of [1000, 10000]) {
+    const page = await materialPage(spools);
+    results.materialPage.push(page);
+    console.error(`material page: ${JSON.stringify(page)}`);
+  }
+
+  const samples = [];
+  for (let run = 0; run < Math.min(RUNS, 3); run += 1) samples.push(await memory(10000));
+  results.memory = {
+    samples,
+    trolvinRssMedianMb: median(samples.map((s) => s.trolvin.rssMb)),
+    floorRssMedianMb: median(samples.map((s) => s.floor.rssMb)),
+    trolvinPssMedianMb: median(samples.map((s) => s.trolvin.pssMb)),
+    floorPssMedianMb: median(samples.map((s) => s.floor.pssMb)),
+  };
+  console.error(`memory: ${JSON.stringify({ ...results.memory, samples: undefined })}`);
+
+  console.log(JSON.stringify(results, null, 2));
+}
+
+await main();
