@@ -34,8 +34,13 @@ bool local_db_has_user_tables(const fs::path& local) {
     try {
         SQLite::Statement query(*inspection, kCountUserTablesSql);
         if (query.executeStep()) count = query.getColumn(0).getInt();
-    } catch (const std::exception&) {
+    } catch (const SQLite::Exception& e) {
+        // A database another process holds locked is in use, not empty.
+        const int primary = e.getErrorCode() & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return true;
         count = 0;  // not a database we can read: treat as empty
+    } catch (const std::exception&) {
+        count = 0;
     }
     return count != 0;
 }

@@ -53,5 +53,38 @@ TEST(FaultBusyTest, LockedByAnotherProcessAnswersBusyThenRecovers) {
     EXPECT_EQ(integrity_check(app.db_path()), "ok");
 }
 
+TEST(FaultBusyTest, LockedDatabaseIsNeverTakenForEmptyAndReplacedByTheRoamingCopy) {
+    TestAppContext app;
+    init_schema(app);
+    auto saved = call(app, "save_spool", {{"spool", spool_at("lokal")}});
+    ASSERT_TRUE(saved) << saved.error();
+    // An earlier version's database in the roaming folder, which only an empty local file may give way to.
+    {
+        std::filesystem::create_directories(app.roaming_dir() / "Trolvin");
+        SQLite::Database roaming((app.roaming_dir() / "Trolvin" / "trolvin.db").string(),
+                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        roaming.exec("CREATE TABLE spools(x); INSERT INTO spools VALUES (1);");
+    }
+
+    auto holder = ChildProcess::spawn({"sqlite3", app.db_path().string()});
+    ASSERT_TRUE(holder) << holder.error();
+    holder->write_input("BEGIN EXCLUSIVE;\n.print held\n");
+    ASSERT_EQ(holder->read_line(), "held\n");
+    std::expected<Json, std::string> blocked;
+    const auto output = capture_output([&] { blocked = call(app, "get_spools"); });
+    ASSERT_FALSE(blocked);
+    EXPECT_EQ(blocked.error(), "database is locked");
+    EXPECT_EQ(output.out.find("Roaming"), std::string::npos) << output.out;
+    holder->write_input("COMMIT;\n");
+    holder->close_input();
+    holder->wait();
+
+    auto listed = call(app, "get_spools");
+    ASSERT_TRUE(listed) << listed.error();
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ((*listed)[0]["location"], "lokal");
+    EXPECT_EQ(integrity_check(app.db_path()), "ok");
+}
+
 }  // namespace
 }  // namespace trolvin::testing
