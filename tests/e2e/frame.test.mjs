@@ -104,6 +104,13 @@ describe('the page frame and the dashboard', () => {
     await driver.findElement(By.css('.dashboard-card.clickable')).click();
     await driver.wait(async () => (await activeItem()) === 'Material', 15000);
     await driver.wait(until.elementLocated(By.xpath('//main//h1[normalize-space(.)="Materialverwaltung"]')), 15000);
+    // Views set colours and fill widths through element.style; the page's CSP must not block that.
+    const inlineStyles = await driver.wait(async () => {
+      const styles = await driver.executeScript(
+        'return [...document.querySelectorAll("main [style]")].map((element) => element.style.cssText)');
+      return styles.some((style) => /width: \d/.test(style)) ? styles : null;
+    }, 15000, 'no inline widths on the material page');
+    assert.ok(inlineStyles.length > 0);
     await goTo('Übersicht');
   });
 
