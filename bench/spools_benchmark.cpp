@@ -27,6 +27,18 @@ constexpr char kDeleteSpoolSql[] = "DELETE FROM spools WHERE id = ?1";
 // Base of the save and delete benchmarks.
 constexpr int kWriteInventorySize = 1000;
 
+// The writing benchmarks grow and shrink their inventory, so they get one of
+// their own instead of the one the reading benchmarks of that size share.
+BenchAppContext& write_inventory() {
+    static BenchAppContext& app = []() -> BenchAppContext& {
+        static BenchAppContext own;
+        initialise_database(own);
+        seed_spools(own.db_path(), kWriteInventorySize);
+        return own;
+    }();
+    return app;
+}
+
 sqlite3* open_raw(const BenchAppContext& app) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(app.db_path().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -103,13 +115,13 @@ void BM_GetSpoolsFloor(benchmark::State& state) {
 }
 
 void BM_SaveSpool(benchmark::State& state) {
-    BenchAppContext& app = inventory_of(kWriteInventorySize);
+    BenchAppContext& app = write_inventory();
     int n = kWriteInventorySize;
     for (auto _ : state) dispatch_or_abort(state, "save_spool", save_spool_args(n++), app);
 }
 
 void BM_SaveSpoolFloor(benchmark::State& state) {
-    BenchAppContext& app = inventory_of(kWriteInventorySize);
+    BenchAppContext& app = write_inventory();
     int n = kWriteInventorySize;
     for (auto _ : state) {
         sqlite3* db = open_raw(app);
@@ -120,7 +132,7 @@ void BM_SaveSpoolFloor(benchmark::State& state) {
 
 // Each deletion removes a row added while the clock was stopped.
 void BM_DeleteSpool(benchmark::State& state) {
-    BenchAppContext& app = inventory_of(kWriteInventorySize);
+    BenchAppContext& app = write_inventory();
     sqlite3* feeder = open_raw(app);
     int n = 0;
     for (auto _ : state) {
@@ -134,7 +146,7 @@ void BM_DeleteSpool(benchmark::State& state) {
 }
 
 void BM_DeleteSpoolFloor(benchmark::State& state) {
-    BenchAppContext& app = inventory_of(kWriteInventorySize);
+    BenchAppContext& app = write_inventory();
     sqlite3* feeder = open_raw(app);
     int n = 0;
     for (auto _ : state) {
