@@ -133,7 +133,9 @@ TEST(BackupPruning, KeepsTheFiveNewestAndLeavesOtherFilesAlone) {
             const bool gone = i < deleted;
             EXPECT_EQ(names.count(old[i]), gone ? 0u : 1u) << old[i];
             EXPECT_EQ(names.count(old[i] + "-wal"), gone ? 0u : 1u) << old[i];
-            if (gone) EXPECT_NE(out.out.find("🗑️ Altes Backup gelöscht: " + old[i] + "\n"), std::string::npos);
+            if (gone) {
+                EXPECT_NE(out.out.find("🗑️ Altes Backup gelöscht: " + old[i] + "\n"), std::string::npos);
+            }
         }
         for (const char* keep : {"notes.txt", "TROLVIN_2000-01-01_000000.db", "trolvin_copy.db",
                                  "trolvin_1999-01-01_000000.db-wal", "trolvin_2025-06-01_080000.db"}) {
