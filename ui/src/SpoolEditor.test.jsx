@@ -3,6 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import SpoolEditor from './SpoolEditor.jsx';
 import { installFakeBridge } from './testing/fakeBridge.js';
+import { templateItem } from './testing/templateFixtures.js';
 
 const stored = {
   id: 4,
@@ -215,23 +216,7 @@ describe('SpoolEditor closing', () => {
   });
 });
 
-const black = {
-  id: 11,
-  manufacturer: 'Bambu Lab',
-  name: 'PLA Basic',
-  color_name_en: 'Black',
-  color_name_de: 'Schwarz',
-  color: '#000000',
-  color_code: '10101',
-  colors: [],
-  material: 'PLA Basic',
-  diameter: 1.75,
-  empty_weight: 250,
-  initial_weight: 1000,
-  price: null,
-  is_system: true,
-  deprecated: false,
-};
+const black = templateItem({ id: 11 });
 const galaxy = {
   ...black,
   id: 12,

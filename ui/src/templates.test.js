@@ -10,27 +10,8 @@ import {
   templateTitle,
 } from './templates.js';
 import { defaultSpoolForm } from './spoolForm.js';
+import { templateItem as template } from './testing/templateFixtures.js';
 
-function template(fields) {
-  return {
-    id: 1,
-    manufacturer: 'Bambu Lab',
-    name: 'PLA Basic',
-    color_name_en: 'Black',
-    color_name_de: 'Schwarz',
-    color: '#000000',
-    color_code: '10101',
-    colors: [],
-    material: 'PLA Basic',
-    diameter: 1.75,
-    empty_weight: 250,
-    initial_weight: 1000,
-    price: null,
-    is_system: true,
-    deprecated: false,
-    ...fields,
-  };
-}
 
 describe('templateTitle', () => {
   it.each([
