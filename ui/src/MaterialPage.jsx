@@ -1,7 +1,7 @@
 // The inventory table: sorting, grouping, column choice, and creating,
 // editing and deleting spools through the editor.
 import { Fragment } from 'preact';
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { ask, invoke } from './bridge.js';
 import { loadSettings, saveSettings } from './settings.js';
 import SpoolEditor from './SpoolEditor.jsx';
@@ -11,16 +11,24 @@ import {
   allColumnsVisible,
   COLUMN_IDS,
   COLUMNS,
+  groupedRows,
   groupLocation,
   groupSpools,
   isColumnShown,
+  listRows,
   nextSort,
   sortSpools,
   visibleColumnsFrom,
 } from './spoolTable.js';
+import { rowOffsets, useRowWindow } from './windowedRows.js';
 import './MaterialPage.css';
 
 const EMPTY_TEXT = 'Keine Spulen vorhanden. Füge eine neue Spule hinzu!';
+
+// The fixed heights of .spool-row and .group-row in MaterialPage.css: the
+// window of drawn rows is computed from them.
+const ROW_HEIGHTS = { spool: 79, group: 58 };
+const rowHeight = (row) => ROW_HEIGHTS[row.kind];
 
 function jsonText(error) {
   return JSON.stringify(error);
@@ -180,6 +188,16 @@ function GroupRow({ group, shown, expanded, onToggle }) {
   );
 }
 
+// Stands in for the rows above or below the drawn window.
+function SpacerRow({ height }) {
+  if (height <= 0) return null;
+  return (
+    <tr class="spacer-row" aria-hidden="true" style={{ height: `${height}px` }}>
+      <td colSpan={9} />
+    </tr>
+  );
+}
+
 export default function MaterialPage() {
   const [spools, setSpools] = useState([]);
   const [sort, setSort] = useState({ key: 'manufacturer', direction: 'asc' });
@@ -222,8 +240,18 @@ export default function MaterialPage() {
     saveSettings({ tables: { material: { visibleColumns: ordered } } });
   }, [settingsLoaded, visibleColumns]);
 
-  const shown = COLUMNS.filter((column) => isColumnShown(visibleColumns, column.id));
-  const sorted = sortSpools(spools, sort);
+  const shown = useMemo(() => COLUMNS.filter((column) => isColumnShown(visibleColumns, column.id)), [visibleColumns]);
+  // Sorted and grouped once per change of the list, the sort or the mode; a
+  // scroll only takes another slice of these rows.
+  const sorted = useMemo(() => sortSpools(spools, sort), [spools, sort]);
+  const groups = useMemo(() => (grouped ? groupSpools(sorted) : null), [grouped, sorted]);
+  const rows = useMemo(
+    () => (groups ? groupedRows(groups, expandedGroups) : listRows(sorted)),
+    [groups, sorted, expandedGroups],
+  );
+  const offsets = useMemo(() => rowOffsets(rows, rowHeight), [rows]);
+  const bodyRef = useRef(null);
+  const drawn = useRowWindow(bodyRef, offsets);
 
   const toggleColumn = (id) =>
     setVisibleColumns((current) => ({ ...current, [id]: !isColumnShown(current, id) }));
@@ -276,31 +304,36 @@ export default function MaterialPage() {
     await loadSpools();
   };
 
-  const spoolRow = (spool, member) => (
-    <SpoolRow key={spool.id} spool={spool} shown={shown} member={member} onOpen={openEditor} onDelete={deleteSpool} />
-  );
-
-  let rows;
+  let body;
   if (spools.length === 0) {
-    rows = (
+    body = (
       <tr>
         <td class="empty-state" colSpan={9}>
           {EMPTY_TEXT}
         </td>
       </tr>
     );
-  } else if (grouped) {
-    rows = groupSpools(sorted).map((group) => {
-      const expanded = expandedGroups.has(group.key);
-      return (
-        <Fragment key={group.key}>
-          <GroupRow group={group} shown={shown} expanded={expanded} onToggle={toggleGroup} />
-          {expanded && group.spools.length > 1 && group.spools.map((spool) => spoolRow(spool, true))}
-        </Fragment>
-      );
-    });
   } else {
-    rows = sorted.map((spool) => spoolRow(spool, false));
+    body = (
+      <>
+        <SpacerRow key="space-above" height={drawn.topSpace} />
+        {rows.slice(drawn.start, drawn.end).map((row) =>
+          row.kind === 'group' ? (
+            <GroupRow key={row.key} group={row.group} shown={shown} expanded={row.expanded} onToggle={toggleGroup} />
+          ) : (
+            <SpoolRow
+              key={row.key}
+              spool={row.spool}
+              shown={shown}
+              member={row.member}
+              onOpen={openEditor}
+              onDelete={deleteSpool}
+            />
+          ),
+        )}
+        <SpacerRow key="space-below" height={drawn.bottomSpace} />
+      </>
+    );
   }
 
   return (
@@ -344,11 +377,11 @@ export default function MaterialPage() {
           <tr>
             <th />
             {shown.map((column) => (
-              <SortHeader key={column.id} column={column} sort={sort} onSort={(key) => setSort(nextSort(sort, key))} />
+              <SortHeader key={column.id} column={column} sort={sort} onSort={(key) => setSort((current) => nextSort(current, key))} />
             ))}
           </tr>
         </thead>
-        <tbody>{rows}</tbody>
+        <tbody ref={bodyRef}>{body}</tbody>
       </table>
 
       {editorOpen && <SpoolEditor spool={editing} onSave={saveForm} onClose={closeEditor} />}

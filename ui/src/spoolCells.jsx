@@ -4,8 +4,10 @@ import { fillColor, fillPercent, formatWeight } from './spoolTable.js';
 
 export function FillLevel({ remaining, total }) {
   const percent = fillPercent(remaining, total);
+  // Track and text stand straight in the table cell: no wrapper element, as
+  // the table draws many of these.
   return (
-    <div class="fill-level">
+    <>
       <div class="fill-track">
         <div
           class="fill-bar"
@@ -14,7 +16,7 @@ export function FillLevel({ remaining, total }) {
         />
       </div>
       <span class="fill-text">{`${formatWeight(remaining)}g (${percent}%)`}</span>
-    </div>
+    </>
   );
 }
 

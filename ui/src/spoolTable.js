@@ -95,6 +95,25 @@ export function groupSpools(sortedSpools) {
   return [...groups.values()];
 }
 
+// The rows of the table body, in order, as one flat list the table draws a
+// window of: one spool row per spool in list mode; in grouped mode one group
+// row per group, followed by its members when it is expanded and has several.
+export function listRows(sortedSpools) {
+  return sortedSpools.map((spool) => ({ kind: 'spool', key: `s${spool.id}`, spool, member: false }));
+}
+
+export function groupedRows(groups, expandedGroups) {
+  const rows = [];
+  for (const group of groups) {
+    const expanded = expandedGroups.has(group.key);
+    rows.push({ kind: 'group', key: `g${group.key}`, group, expanded });
+    if (expanded && group.spools.length > 1) {
+      for (const spool of group.spools) rows.push({ kind: 'spool', key: `s${spool.id}`, spool, member: true });
+    }
+  }
+  return rows;
+}
+
 export function groupLocation(group) {
   const places = new Set(group.spools.map((s) => s.location ?? '').filter((place) => place.trim() !== ''));
   if (places.size === 1) return [...places][0];
