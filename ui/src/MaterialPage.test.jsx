@@ -1,4 +1,4 @@
-import { render, screen, waitFor, within } from '@testing-library/preact';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import MaterialPage from './MaterialPage.jsx';
@@ -361,5 +361,102 @@ describe('MaterialPage create and edit', () => {
     expect(consoleError).toHaveBeenCalledWith('Fehler beim Speichern:', 'spool.diameter: null ist keine Zahl');
     expect(screen.getByLabelText('Hersteller')).toHaveValue('Prusa');
     expect(bridge.invoked('get_spools')).toHaveLength(1);
+  });
+});
+
+// A scrolling frame around the page with a view of the given height; the
+// table body begins bodyTop px below the view's top edge when not scrolled.
+// jsdom has no layout, so the frame reports the geometry a window would.
+function scrollingFrame({ viewHeight, bodyTop }) {
+  const frame = document.createElement('div');
+  frame.style.overflowY = 'auto';
+  document.body.appendChild(frame);
+  let scrollTop = 0;
+  Object.defineProperty(frame, 'clientHeight', { configurable: true, value: viewHeight });
+  frame.getBoundingClientRect = () => ({ top: 0, bottom: viewHeight, left: 0, right: 1000, width: 1000, height: viewHeight });
+  const body = () => frame.querySelector('.material-table tbody');
+  return {
+    frame,
+    // Places the body as the scroll position puts it, then scrolls there.
+    scrollTo(y) {
+      scrollTop = y;
+      body().getBoundingClientRect = () => ({ top: bodyTop - scrollTop, bottom: 0, left: 0, right: 1000, width: 1000, height: 0 });
+      fireEvent.scroll(frame);
+    },
+    spacers() {
+      return [...body().querySelectorAll('tr.spacer-row')].map((row) => [row.previousElementSibling ? 'below' : 'above', parseFloat(row.style.height)]);
+    },
+  };
+}
+
+describe('MaterialPage draws only the rows in view', () => {
+  const SPOOL_ROW = 79;
+  const GROUP_ROW = 58;
+  const padded = (n) => String(n).padStart(4, '0');
+
+  async function showLongList(spools, { viewHeight = 790, bodyTop = 100 } = {}) {
+    shell({ spools });
+    const view = scrollingFrame({ viewHeight, bodyTop });
+    const user = userEvent.setup();
+    render(<MaterialPage />, { container: view.frame });
+    await screen.findByText(spools[0].name_en);
+    view.scrollTo(0);
+    return { user, view };
+  }
+
+  it('draws the rows in view with spacers for the rest, and keeps the scroll position on a re-sort', async () => {
+    const spools = Array.from({ length: 1000 }, (_, i) => spool(i + 1, { name_en: `S${padded(i + 1)}` }));
+    const { user, view } = await showLongList(spools);
+
+    // View of 790 px, body 100 px down: rows 0..8 touch it, 8 more are drawn below.
+    expect(labelsInOrder()).toEqual(spools.slice(0, 17).map((s) => s.name_en));
+    expect(view.spacers()).toEqual([['below', (1000 - 17) * SPOOL_ROW]]);
+
+    // Row 500 at the view's top edge: rows 500..509 in view, 8 more on either side.
+    view.scrollTo(100 + 500 * SPOOL_ROW);
+    await waitFor(() => expect(labelsInOrder()[0]).toBe('S0493'));
+    expect(labelsInOrder()).toEqual(spools.slice(492, 518).map((s) => s.name_en));
+    expect(view.spacers()).toEqual([['above', 492 * SPOOL_ROW], ['below', (1000 - 518) * SPOOL_ROW]]);
+
+    // Sorting by label descending: the same places in the list, now holding the new order.
+    await user.click(screen.getByRole('button', { name: /Spulen-Label/ }));
+    await user.click(screen.getByRole('button', { name: /Spulen-Label/ }));
+    expect(screen.getByRole('columnheader', { name: /Spulen-Label/ })).toHaveAttribute('aria-sort', 'descending');
+    expect(labelsInOrder()).toEqual(spools.slice(482, 508).reverse().map((s) => s.name_en));
+    expect(view.spacers()).toEqual([['above', 492 * SPOOL_ROW], ['below', (1000 - 518) * SPOOL_ROW]]);
+
+    // A row drawn from a scrolled window still opens the editor on its record.
+    await user.click(screen.getByText('S0500'));
+    expect(screen.getByRole('dialog', { name: 'Spule bearbeiten' })).toBeInTheDocument();
+    expect(screen.getByLabelText('Spulen-Label (optional)')).toHaveValue('S0500');
+  });
+
+  it('windows group rows and the members of an expanded group as one list', async () => {
+    // 200 groups of three spools each, told apart by their colour.
+    const spools = Array.from({ length: 600 }, (_, i) =>
+      spool(i + 1, { name_en: `S${padded(i + 1)}`, color: `#${padded(Math.floor(i / 3))}00` }),
+    );
+    const { user, view } = await showLongList(spools);
+    await user.click(screen.getByRole('button', { name: '◫ Gruppieren' }));
+    const colourOf = (row) => within(row).getByTestId('color-dot');
+
+    // Group 100 at the view's top edge: groups 100..113 touch the 790 px view.
+    view.scrollTo(100 + 100 * GROUP_ROW);
+    await waitFor(() => expect(bodyRows()).toHaveLength(14 + 16));
+    expect(colourOf(bodyRows()[0])).toHaveStyle({ backgroundColor: '#009200' });
+    const groupRow = bodyRows()[8];
+    expect(colourOf(groupRow)).toHaveStyle({ backgroundColor: '#010000' });
+    expect(view.spacers()).toEqual([['above', 92 * GROUP_ROW], ['below', (200 - 122) * GROUP_ROW]]);
+
+    // Expanding group 100 puts its three members right under it; the list grows by their height.
+    await user.click(within(groupRow).getByRole('button', { name: '▶' }));
+    const rows = bodyRows();
+    expect(rows[8]).toHaveClass('group-row');
+    expect(rows.slice(9, 12).map((row) => row.cells[1].textContent)).toEqual(['S0301', 'S0302', 'S0303']);
+    expect(rows[12]).toHaveClass('group-row');
+    const [above, below] = view.spacers();
+    expect(above).toEqual(['above', 92 * GROUP_ROW]);
+    const drawnHeight = rows.reduce((sum, row) => sum + (row.classList.contains('group-row') ? GROUP_ROW : SPOOL_ROW), 0);
+    expect(above[1] + drawnHeight + below[1]).toBe(200 * GROUP_ROW + 3 * SPOOL_ROW);
   });
 });
