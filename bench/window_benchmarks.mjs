@@ -4,12 +4,17 @@
 //
 //   TROLVIN_BINARY=build/bench/trolvin FLOOR_WINDOW_BINARY=build/bench/bench/floor_window \
 //     xvfb-run -a -s "-screen 0 1600x1000x24" node bench/window_benchmarks.mjs
+//
+// BENCH_RUNS, BENCH_SAMPLES: runs and samples per figure; BENCH_PARTS: a comma
+// list of start, material, memory (all by default).
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { callCommand, makeProfile, startApp } from '../tests/e2e/harness.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 7);
+// Which parts to run, e.g. BENCH_PARTS=material,memory (all by default).
+const PARTS = new Set((process.env.BENCH_PARTS ?? 'start,material,memory').split(','));
 const SAMPLES = Number(process.env.BENCH_SAMPLES ?? 5);
 const TROLVIN = resolve(process.env.TROLVIN_BINARY ?? 'build/bench/trolvin');
 const FLOOR = resolve(process.env.FLOOR_WINDOW_BINARY ?? 'build/bench/bench/floor_window');
@@ -162,15 +167,32 @@ async function timeToShown(binary, profile, mark) {
   }
 }
 
-// Clicks a navigation entry and waits for the frame after the table holds the
-// expected number of spool rows.
-const NAVIGATE_AND_DRAW = `
+// True once the table body is as tall as `expected` rows (the spacer rows stand
+// in for those not drawn) and drawn rows cover the part of it in view. The page
+// scrolls in <main>; every list row has the height of the first one drawn.
+const TABLE_READY = `
+  const tableReady = (expected) => {
+    if (expected === 0) return true;
+    const body = document.querySelector('.material-table tbody');
+    const rows = body ? body.querySelectorAll('tr.spool-row') : [];
+    if (rows.length === 0) return false;
+    const bodyBox = body.getBoundingClientRect();
+    const view = document.querySelector('main').getBoundingClientRect();
+    const first = rows[0].getBoundingClientRect();
+    const last = rows[rows.length - 1].getBoundingClientRect();
+    return Math.abs(bodyBox.height - expected * first.height) < 0.5 &&
+      first.top <= Math.max(view.top, bodyBox.top) && last.bottom >= Math.min(view.bottom, bodyBox.bottom);
+  };`;
+
+// Clicks a navigation entry and waits for the frame after the table shows the
+// rows in view and has the full height of the expected number of spool rows.
+const NAVIGATE_AND_DRAW = `${TABLE_READY}
   const [label, expected, done] = arguments;
   const button = [...document.querySelectorAll('nav button')].find((b) => b.textContent.trim() === label);
   const started = performance.now();
   button.click();
   const check = () => {
-    if (expected === 0 || document.querySelectorAll('.material-table tbody tr.spool-row').length === expected) {
+    if (tableReady(expected)) {
       setTimeout(() => done(performance.now() - started), 0);
     } else {
       requestAnimationFrame(check);
@@ -178,17 +200,19 @@ const NAVIGATE_AND_DRAW = `
   };
   requestAnimationFrame(check);`;
 
-// Clicks a column header and waits for the frame after the table shows that sort.
-const SORT_AND_DRAW = `
-  const [header, done] = arguments;
+// Clicks a column header and waits for the frame after the table shows that
+// sort: the header's mark has changed and the rows in view are drawn again.
+const SORT_AND_DRAW = `${TABLE_READY}
+  const [header, expected, done] = arguments;
   const cell = [...document.querySelectorAll('.material-table thead th')]
     .find((th) => th.textContent.trim().startsWith(header));
-  const first = document.querySelector('.material-table tbody tr.spool-row').textContent;
+  const firstRow = () => document.querySelector('.material-table tbody tr.spool-row').textContent;
+  const first = firstRow();
   const started = performance.now();
   cell.querySelector('button').click();
   const check = () => {
-    if (cell.getAttribute('aria-sort')) {
-      const changed = document.querySelector('.material-table tbody tr.spool-row').textContent !== first;
+    if (cell.getAttribute('aria-sort') && tableReady(expected)) {
+      const changed = firstRow() !== first;
       setTimeout(() => done({ ms: performance.now() - started, changed }), 0);
     } else {
       requestAnimationFrame(check);
@@ -207,7 +231,7 @@ async function materialPage(spools) {
     for (let sample = 0; sample < SAMPLES; sample += 1) {
       navigations.push(await driver.executeAsyncScript(NAVIGATE_AND_DRAW, 'Material', spools));
       for (const header of ['Aktuell offen', 'Hersteller']) {
-        const sorted = await driver.executeAsyncScript(SORT_AND_DRAW, header);
+        const sorted = await driver.executeAsyncScript(SORT_AND_DRAW, header, spools);
         if (!sorted.changed) throw new Error(`sorting by ${header} did not change the first row`);
         sorts.push(sorted.ms);
       }
@@ -253,7 +277,7 @@ async function main() {
   const results = { runs: RUNS, samples: SAMPLES };
 
   const windowStart = { trolvin: [], floor: [] };
-  for (let run = 0; run < RUNS; run += 1) {
+  for (let run = 0; run < (PARTS.has('start') ? RUNS : 0); run += 1) {
     const floorProfile = makeProfile();
     windowStart.floor.push(await timeToShown(FLOOR, floorProfile, 'floor-shown'));
     floorProfile.remove();
@@ -261,31 +285,35 @@ async function main() {
     windowStart.trolvin.push(await timeToShown(TROLVIN, profile, 'dashboard-count-shown'));
     profile.remove();
   }
-  results.windowStart = {
+  if (PARTS.has('start')) results.windowStart = {
     ...windowStart,
     trolvinMedianMs: median(windowStart.trolvin),
     floorMedianMs: median(windowStart.floor),
   };
-  results.windowStart.ratio = results.windowStart.trolvinMedianMs / results.windowStart.floorMedianMs;
-  console.error(`window start: ${JSON.stringify(results.windowStart)}`);
+  if (PARTS.has('start')) {
+    results.windowStart.ratio = results.windowStart.trolvinMedianMs / results.windowStart.floorMedianMs;
+    console.error(`window start: ${JSON.stringify(results.windowStart)}`);
+  }
 
   results.materialPage = [];
-  for (const spools of [1000, 10000]) {
+  for (const spools of PARTS.has('material') ? [1000, 10000] : []) {
     const page = await materialPage(spools);
     results.materialPage.push(page);
     console.error(`material page: ${JSON.stringify(page)}`);
   }
 
   const samples = [];
-  for (let run = 0; run < Math.min(RUNS, 3); run += 1) samples.push(await memory(10000));
-  results.memory = {
-    samples,
-    trolvinRssMedianMb: median(samples.map((s) => s.trolvin.rssMb)),
-    floorRssMedianMb: median(samples.map((s) => s.floor.rssMb)),
-    trolvinPssMedianMb: median(samples.map((s) => s.trolvin.pssMb)),
-    floorPssMedianMb: median(samples.map((s) => s.floor.pssMb)),
-  };
-  console.error(`memory: ${JSON.stringify({ ...results.memory, samples: undefined })}`);
+  for (let run = 0; run < (PARTS.has('memory') ? Math.min(RUNS, 3) : 0); run += 1) samples.push(await memory(10000));
+  if (samples.length) {
+    results.memory = {
+      samples,
+      trolvinRssMedianMb: median(samples.map((s) => s.trolvin.rssMb)),
+      floorRssMedianMb: median(samples.map((s) => s.floor.rssMb)),
+      trolvinPssMedianMb: median(samples.map((s) => s.trolvin.pssMb)),
+      floorPssMedianMb: median(samples.map((s) => s.floor.pssMb)),
+    };
+    console.error(`memory: ${JSON.stringify({ ...results.memory, samples: undefined })}`);
+  }
 
   console.log(JSON.stringify(results, null, 2));
 }
