@@ -2,9 +2,11 @@
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "call_command.h"
-#include "shell/run.h"
-#include "shell/webview_data_folder.h"
+#include "diagnostics.h"
+#include "platform/shell_module.h"
 #include "version.h"
 
 namespace {
@@ -20,8 +22,12 @@ constexpr char kUsage[] =
     "  trolvin --version                show the version\n";
 
 int open_window(bool automation) {
-    trolvin::shell::prepare_webview_data_folder();
-    return trolvin::shell::run({.automation = automation});
+    auto exit_code = trolvin::platform::open_window_through_module(automation);
+    if (!exit_code) {
+        trolvin::warn_line(fmt::format("trolvin: the window module cannot be loaded: {}", exit_code.error()));
+        return 1;
+    }
+    return *exit_code;
 }
 
 }  // namespace

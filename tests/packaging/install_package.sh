@@ -10,12 +10,12 @@ trap 'rm -rf "$scratch"' EXIT
 deb=$(ls "$scratch"/out/trolvin_0.1.1_*.deb)
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsqlite3 libc6; do
+for lib in libsqlite3 libc6 libnettle8 libgtk-3-0 libwebkit2gtk-4.1-0; do
   grep -q "$lib" <<<"$depends" || { echo "Depends lacks $lib: $depends"; exit 1; }
 done
 
 dpkg-deb -x "$deb" "$scratch/root"
-for f in usr/bin/trolvin usr/share/applications/de.trolvin.Trolvin.desktop \
+for f in usr/bin/trolvin usr/lib/trolvin/trolvin-shell.so usr/share/applications/de.trolvin.Trolvin.desktop \
          usr/share/metainfo/de.trolvin.Trolvin.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/trolvin.svg usr/share/icons/hicolor/48x48/apps/trolvin.png; do
   [ -e "$scratch/root/$f" ] || { echo "missing in package: $f"; exit 1; }
@@ -27,4 +27,11 @@ answer=$(HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" 
   "$scratch/root/usr/bin/trolvin" call get_spools 2>/dev/null)
 [ "$answer" = "[]" ] || { echo "unexpected answer from the installed program: $answer"; exit 1; }
 [ -f "$home/data/Trolvin/trolvin.db" ] || { echo "no database created"; exit 1; }
+# The window code is a module of its own: without a display the installed program
+# gets as far as the window module, which says that no display is there.
+window_error=$(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_DATA_HOME="$home/data" \
+  XDG_CONFIG_HOME="$home/config" "$scratch/root/usr/bin/trolvin" 2>&1 >/dev/null) && {
+  echo "the installed program opened a window without a display"; exit 1; }
+grep -q "grafische Oberfläche" <<<"$window_error" || {
+  echo "the installed program did not reach its window module: $window_error"; exit 1; }
 echo "package ok: $(basename "$deb")"
