@@ -7,9 +7,9 @@ find_package(PkgConfig REQUIRED)
 find_package(SQLiteCpp REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(fmt REQUIRED)
-find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 
 configure_file(${TROLVIN_ROOT}/src/version.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/version.h @ONLY)
 
@@ -17,7 +17,7 @@ file(GLOB TROLVIN_CORE_SOURCES CONFIGURE_DEPENDS ${TROLVIN_ROOT}/src/core/*.cpp)
 add_library(trolvin_core STATIC ${TROLVIN_CORE_SOURCES})
 target_include_directories(trolvin_core PUBLIC ${TROLVIN_ROOT}/src/core ${CMAKE_CURRENT_BINARY_DIR}/generated)
 target_link_libraries(trolvin_core PUBLIC
-  SQLiteCpp PkgConfig::SQLITE3 nlohmann_json::nlohmann_json fmt::fmt OpenSSL::Crypto ICU::uc ICU::i18n)
+  SQLiteCpp PkgConfig::SQLITE3 nlohmann_json::nlohmann_json fmt::fmt PkgConfig::NETTLE ICU::uc ICU::i18n)
 
 # The seed catalogue ships inside the program: a generated source holds its bytes
 # and is regenerated whenever the document changes.
