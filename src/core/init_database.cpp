@@ -162,13 +162,27 @@ Step add_seed_keys(SQLite::Database& db) {
     return {};
 }
 
+// Whether FTS5 is there: a probe table is created and dropped. Both run in a
+// transaction that is rolled back, so a start costs no commit (two commits with
+// their syncs otherwise); only a probe table left over from an interrupted
+// older start is dropped for good.
+bool probe_fts5(SQLite::Database& db) {
+    constexpr char kCreateProbe[] = "CREATE VIRTUAL TABLE IF NOT EXISTS _fts5_test USING fts5(test)";
+    constexpr char kDropProbe[] = "DROP TABLE IF EXISTS _fts5_test";
+    const bool leftover = table_exists(db, "_fts5_test");
+    const bool in_transaction = exec_ignoring_failure(db, "BEGIN");
+    const bool available = exec_ignoring_failure(db, kCreateProbe);
+    if (available) exec_ignoring_failure(db, kDropProbe);
+    if (in_transaction) exec_ignoring_failure(db, available && leftover ? "COMMIT" : "ROLLBACK");
+    return available;
+}
+
 // Step v4. Without FTS5 the searches fall back to LIKE.
 Step create_search_table(SQLite::Database& db) {
-    if (!exec_ignoring_failure(db, "CREATE VIRTUAL TABLE IF NOT EXISTS _fts5_test USING fts5(test)")) {
+    if (!probe_fts5(db)) {
         print_line("⚠️  FTS5 not available (no such module: fts5), search will use LIKE fallback");
         return {};
     }
-    exec_ignoring_failure(db, "DROP TABLE IF EXISTS _fts5_test");
     if (table_exists(db, "filament_search")) return {};
     print_line("🔄 Migration v4: Creating FTS5 search table...");
     if (auto r = exec_statement(db, schema::kCreateFilamentSearch); !r) {
@@ -184,7 +198,18 @@ void add_gradient_colors(SQLite::Database& db) {
     print_line("✅ Migration v5 complete");
 }
 
+int stored_schema_version(SQLite::Database& db) {
+    try {
+        SQLite::Statement query(db, "PRAGMA user_version");
+        return query.executeStep() ? query.getColumn(0).getInt() : -1;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// Writing the number it already holds would cost a commit at every start.
 Step store_schema_version(SQLite::Database& db) {
+    if (stored_schema_version(db) == schema::kSchemaVersion) return {};
     const std::string sql = fmt::format("PRAGMA user_version = {}", schema::kSchemaVersion);
     if (auto r = exec_statement(db, sql.c_str()); !r) return fail_with("Konnte Schema-Version nicht setzen: {}", r.error());
     return {};

@@ -141,6 +141,30 @@ TEST(InitDatabase, CurrentDatabaseTakesNoBackupAndSkipsTheStructuralSteps) {
     EXPECT_FALSE(fs::exists(app.data_dir() / "backups"));
 }
 
+TEST(InitDatabase, StartOfACurrentDatabaseWritesNothing) {
+    TestAppContext app;
+    run_init(app);
+    run_init(app);  // creates the empty legacy catalogue table again, as every layout step does once
+    const std::string before = trolvin::testing::read_file(app.db_path());
+    run_init(app);
+    EXPECT_TRUE(trolvin::testing::read_file(app.db_path()) == before) << "the second start changed the file";
+    EXPECT_FALSE(fs::exists(app.data_dir() / "trolvin.db-journal"));
+}
+
+TEST(InitDatabase, ProbeTableLeftByAnInterruptedStartIsDropped) {
+    TestAppContext app;
+    run_init(app);
+    {
+        SQLite::Database db(app.db_path().string(), SQLite::OPEN_READWRITE);
+        db.exec("CREATE VIRTUAL TABLE _fts5_test USING fts5(test)");
+    }
+    auto out = run_init(app);
+    EXPECT_FALSE(has_line(out.out, "⚠️  FTS5 not available (no such module: fts5), search will use LIKE fallback"));
+    SQLite::Database db(app.db_path().string(), SQLite::OPEN_READONLY);
+    EXPECT_FALSE(schema_object_exists(db, "table", "_fts5_test"));
+    EXPECT_FALSE(schema_object_exists(db, "table", "_fts5_test_data"));
+}
+
 TEST(InitDatabase, OlderVersionIsBackedUpFirst) {
     TestAppContext app;
     run_init(app);
