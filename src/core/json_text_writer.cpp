@@ -1,9 +1,11 @@
 #include "json_text_writer.h"
 
 #include <fmt/format.h>
+#include <unicode/utf8.h>
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 
 #include "json_strict.h"
@@ -12,12 +14,24 @@ namespace trolvin {
 
 namespace {
 
-// Printable ASCII other than the quote and the backslash is written as it is;
-// anything else takes the library's escaping and its replacement of invalid UTF-8.
+// Text the library would write unchanged: well-formed UTF-8 without control
+// characters, quotes or backslashes. Anything else takes the library's escaping
+// and its replacement of invalid UTF-8.
 bool is_plain(std::string_view text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') return false;
+    if (text.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::int32_t offset = 0;
+    while (offset < length) {
+        const std::uint8_t byte = bytes[offset];
+        if (byte < 0x80) {
+            if (byte < 0x20 || byte == '"' || byte == '\\') return false;
+            ++offset;
+            continue;
+        }
+        UChar32 code_point = 0;
+        U8_NEXT(bytes, offset, length, code_point);
+        if (code_point < 0) return false;
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include "json_fields.h"
 #include "json_text_writer.h"
 #include "sqlite_binding.h"
+#include "sqlite_helpers.h"
 
 namespace trolvin {
 
@@ -68,47 +69,66 @@ private:
     std::optional<std::string> error_;
 };
 
-const char* sqlite_type_name(const SQLite::Column& column) {
-    if (column.isInteger()) return "INTEGER";
-    if (column.isFloat()) return "REAL";
-    if (column.isText()) return "TEXT";
-    if (column.isBlob()) return "BLOB";
-    return "NULL";
+const char* sqlite_type_name(int kind) {
+    switch (kind) {
+        case SQLITE_INTEGER: return "INTEGER";
+        case SQLITE_FLOAT: return "REAL";
+        case SQLITE_TEXT: return "TEXT";
+        case SQLITE_BLOB: return "BLOB";
+        default: return "NULL";
+    }
 }
 
-// Maps the columns of one row to typed values. A stored value that does not fit
+// Maps the columns of one row to typed values, through the statement's own
+// handle: a long list reads hundreds of thousands of columns. Texts are
+// assigned into the caller's strings, so a record reused from row to row stops
+// allocating once its strings are long enough. A stored value that does not fit
 // its field records an error naming the column; the row is then unusable.
 class RowReader {
 public:
-    explicit RowReader(SQLite::Statement& row) : row_(row) {}
+    explicit RowReader(sqlite3_stmt* row) : row_(row) {}
 
-    std::string text(int index) { return optional_text(index, false).value_or(std::string()); }
-    std::optional<std::string> optional_text(int index, bool nullable = true) {
-        const SQLite::Column column = row_.getColumn(index);
-        if (column.isText()) return column.getString();
-        if (!(nullable && column.isNull())) wrong_type(column, index, nullable ? "TEXT or NULL" : "TEXT");
-        return std::nullopt;
+    void text(int index, std::string& into) {
+        if (sqlite3_column_type(row_, index) == SQLITE_TEXT) {
+            assign_text(index, into);
+        } else {
+            wrong_type(index, "TEXT");
+        }
+    }
+    void optional_text(int index, std::optional<std::string>& into) {
+        const int kind = sqlite3_column_type(row_, index);
+        if (kind == SQLITE_TEXT) {
+            if (!into) into.emplace();
+            assign_text(index, *into);
+            return;
+        }
+        into.reset();
+        if (kind != SQLITE_NULL) wrong_type(index, "TEXT or NULL");
     }
 
-    double real(int index) { return optional_real(index, false).value_or(0.0); }
-    std::optional<double> optional_real(int index, bool nullable = true) {
-        const SQLite::Column column = row_.getColumn(index);
-        if (column.isFloat() || column.isInteger()) return column.getDouble();
-        if (!(nullable && column.isNull())) wrong_type(column, index, nullable ? "REAL or NULL" : "REAL");
+    double real(int index) {
+        const int kind = sqlite3_column_type(row_, index);
+        if (kind == SQLITE_FLOAT || kind == SQLITE_INTEGER) return sqlite3_column_double(row_, index);
+        wrong_type(index, "REAL");
+        return 0.0;
+    }
+    std::optional<double> optional_real(int index) {
+        const int kind = sqlite3_column_type(row_, index);
+        if (kind == SQLITE_FLOAT || kind == SQLITE_INTEGER) return sqlite3_column_double(row_, index);
+        if (kind != SQLITE_NULL) wrong_type(index, "REAL or NULL");
         return std::nullopt;
     }
 
     template <typename Unsigned>
     Unsigned whole(int index, std::string_view expected) {
-        const SQLite::Column column = row_.getColumn(index);
-        if (!column.isInteger()) {
-            wrong_type(column, index, "INTEGER");
+        if (sqlite3_column_type(row_, index) != SQLITE_INTEGER) {
+            wrong_type(index, "INTEGER");
             return 0;
         }
-        const std::int64_t value = column.getInt64();
+        const std::int64_t value = sqlite3_column_int64(row_, index);
         if (value < 0 || static_cast<std::uint64_t>(value) > std::numeric_limits<Unsigned>::max()) {
             fail(fmt::format("integer {} out of range at column {} (`{}`), expected {}", value, index,
-                             row_.getColumnName(index), expected));
+                             sqlite3_column_name(row_, index), expected));
             return 0;
         }
         return static_cast<Unsigned>(value);
@@ -117,15 +137,22 @@ public:
     const std::optional<std::string>& error() const { return error_; }
 
 private:
-    void wrong_type(const SQLite::Column& column, int index, std::string_view expected) {
-        fail(fmt::format("invalid column type {} at column {} (`{}`), expected {}", sqlite_type_name(column),
-                         index, row_.getColumnName(index), expected));
+    void assign_text(int index, std::string& into) {
+        // The text first, then its length: the order SQLite asks for.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row_, index));
+        const auto length = static_cast<std::size_t>(sqlite3_column_bytes(row_, index));
+        into.assign(text == nullptr ? "" : text, text == nullptr ? 0 : length);
+    }
+    void wrong_type(int index, std::string_view expected) {
+        fail(fmt::format("invalid column type {} at column {} (`{}`), expected {}",
+                         sqlite_type_name(sqlite3_column_type(row_, index)), index,
+                         sqlite3_column_name(row_, index), expected));
     }
     void fail(std::string message) {
         if (!error_) error_ = std::move(message);
     }
 
-    SQLite::Statement& row_;
+    sqlite3_stmt* row_;
     std::optional<std::string> error_;
 };
 
@@ -149,30 +176,32 @@ std::vector<std::string> colors_from_text(const std::optional<std::string>& text
     return colors;
 }
 
-std::expected<Spool, std::string> spool_from_row(SQLite::Statement& row) {
+// Reads one row into `spool`, reusing its strings.
+std::expected<void, std::string> read_spool_row(sqlite3_stmt* row, Spool& spool) {
     RowReader reader(row);
-    Spool spool;
     spool.id = reader.whole<std::uint64_t>(0, "u64");
-    spool.manufacturer = reader.text(1);
-    spool.name_en = reader.text(2);
-    spool.name_de = reader.optional_text(3);
-    spool.type = reader.text(4);
-    spool.color = reader.text(5);
-    spool.color_name_en = reader.text(6);
-    spool.color_name_de = reader.text(7);
-    spool.color_code = reader.optional_text(8);
-    spool.colors = colors_from_text(reader.optional_text(9));
+    reader.text(1, spool.manufacturer);
+    reader.text(2, spool.name_en);
+    reader.optional_text(3, spool.name_de);
+    reader.text(4, spool.type);
+    reader.text(5, spool.color);
+    reader.text(6, spool.color_name_en);
+    reader.text(7, spool.color_name_de);
+    reader.optional_text(8, spool.color_code);
+    std::optional<std::string> colors_text;
+    reader.optional_text(9, colors_text);
+    spool.colors = colors_from_text(colors_text);
     spool.diameter = reader.real(10);
     spool.weight_total = reader.real(11);
     spool.weight_empty = reader.real(12);
     spool.weight_remaining = reader.real(13);
-    spool.location = reader.text(14);
+    reader.text(14, spool.location);
     spool.in_stock_spools = reader.whole<std::uint32_t>(15, "u32");
     spool.in_stock_refills = reader.whole<std::uint32_t>(16, "u32");
     spool.price = reader.optional_real(17);
-    spool.purchase_date = reader.optional_text(18);
+    reader.optional_text(18, spool.purchase_date);
     if (reader.error()) return std::unexpected(*reader.error());
-    return spool;
+    return {};
 }
 
 // Whether the text is empty or holds only Unicode white space.
@@ -241,12 +270,15 @@ std::expected<void, std::string> visit_spools(const AppContext& app, Sized sized
         // Sized once: growing a long list copies everything again at each step.
         SQLite::Statement count(*db, kCountSpoolsSql);
         sized(count.executeStep() ? static_cast<std::size_t>(count.getColumn(0).getInt64()) : 0);
-        SQLite::Statement query(*db, kSelectSpoolsSql);
-        while (query.executeStep()) {
-            auto spool = spool_from_row(query);
-            if (!spool) return std::unexpected(spool.error());
-            each(*spool);
+        auto query = prepare_raw(*db, kSelectSpoolsSql);
+        if (!query) return std::unexpected(query.error());
+        Spool spool;
+        int step = SQLITE_OK;
+        while ((step = sqlite3_step(query->get())) == SQLITE_ROW) {
+            if (auto read = read_spool_row(query->get(), spool); !read) return std::unexpected(read.error());
+            each(spool);
         }
+        if (step != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db->getHandle())));
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
     }

@@ -31,4 +31,13 @@ bool table_exists(SQLite::Database& db, std::string_view table) {
     }
 }
 
+std::expected<RawStatement, std::string> prepare_raw(SQLite::Database& db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db.getHandle(), sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return std::unexpected(std::string(sqlite3_errmsg(db.getHandle())));
+    }
+    return RawStatement(statement);
+}
+
 }  // namespace trolvin

@@ -2,7 +2,10 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <sqlite3.h>
+
 #include <expected>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,5 +20,15 @@ std::expected<void, std::string> exec_statement(SQLite::Database& db, const char
 
 // Whether a table of that name exists; a failing look-up counts as absent.
 bool table_exists(SQLite::Database& db, std::string_view table);
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using RawStatement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// Prepares through the C API, for loops that read many columns of many rows,
+// where SQLiteCpp's column objects cost a shared-pointer copy each. A failure
+// is SQLite's message.
+std::expected<RawStatement, std::string> prepare_raw(SQLite::Database& db, const char* sql);
 
 }  // namespace trolvin
