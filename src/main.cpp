@@ -6,6 +6,7 @@
 
 #include "call_command.h"
 #include "diagnostics.h"
+#include "platform/allocator_policy.h"
 #include "platform/shell_module.h"
 #include "version.h"
 
@@ -33,6 +34,7 @@ int open_window(bool automation) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    trolvin::platform::configure_allocator();
     std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty()) return open_window(false);
     if (args.size() == 1 && args[0] == "--automation") return open_window(true);
