@@ -186,14 +186,27 @@ const TABLE_READY = `
 
 // Clicks a navigation entry and waits for the frame after the table shows the
 // rows in view and has the full height of the expected number of spool rows.
+// Also times the page's get_spools call over the bridge, which is part of it.
 const NAVIGATE_AND_DRAW = `${TABLE_READY}
   const [label, expected, done] = arguments;
   const button = [...document.querySelectorAll('nav button')].find((b) => b.textContent.trim() === label);
+  const handler = window.webkit.messageHandlers.bridge;
+  const post = handler.postMessage;
+  let getSpoolsMs = null;
+  handler.postMessage = (message) => {
+    const sent = performance.now();
+    const answer = post.call(handler, message);
+    if (message?.command === 'get_spools') answer.then(() => { getSpoolsMs = performance.now() - sent; }, () => {});
+    return answer;
+  };
   const started = performance.now();
   button.click();
   const check = () => {
     if (tableReady(expected)) {
-      setTimeout(() => done(performance.now() - started), 0);
+      setTimeout(() => {
+        handler.postMessage = post;
+        done({ ms: performance.now() - started, getSpoolsMs });
+      }, 0);
     } else {
       requestAnimationFrame(check);
     }
@@ -220,6 +233,16 @@ const SORT_AND_DRAW = `${TABLE_READY}
   };
   requestAnimationFrame(check);`;
 
+// Goes back to the dashboard and waits until it has shown its count again, so
+// its own get_spools is not still running when the next sample starts.
+const BACK_TO_DASHBOARD = `
+  const done = arguments[0];
+  const shown = () => performance.getEntriesByName('dashboard-count-shown').length;
+  const before = shown();
+  [...document.querySelectorAll('nav button')].find((b) => b.textContent.trim() === 'Übersicht').click();
+  const check = () => (shown() > before ? done() : setTimeout(check, 20));
+  check();`;
+
 async function materialPage(spools) {
   const profile = await initialisedProfile(spools);
   const app = await start(TROLVIN, profile);
@@ -227,18 +250,21 @@ async function materialPage(spools) {
     const { driver } = app;
     await waitForMark(driver, 'dashboard-count-shown');
     const navigations = [];
+    const getSpoolsCalls = [];
     const sorts = [];
     for (let sample = 0; sample < SAMPLES; sample += 1) {
-      navigations.push(await driver.executeAsyncScript(NAVIGATE_AND_DRAW, 'Material', spools));
+      const navigation = await driver.executeAsyncScript(NAVIGATE_AND_DRAW, 'Material', spools);
+      navigations.push(navigation.ms);
+      getSpoolsCalls.push(navigation.getSpoolsMs);
       for (const header of ['Aktuell offen', 'Hersteller']) {
         const sorted = await driver.executeAsyncScript(SORT_AND_DRAW, header, spools);
         if (!sorted.changed) throw new Error(`sorting by ${header} did not change the first row`);
         sorts.push(sorted.ms);
       }
-      await driver.executeAsyncScript(NAVIGATE_AND_DRAW, 'Übersicht', 0);
+      await driver.executeAsyncScript(BACK_TO_DASHBOARD);
     }
-    return { spools, navigations, sorts, firstNavigationMs: navigations[0],
-      navigationMedianMs: median(navigations), sortMedianMs: median(sorts) };
+    return { spools, navigations, getSpoolsCalls, sorts, firstNavigationMs: navigations[0],
+      navigationMedianMs: median(navigations), getSpoolsMedianMs: median(getSpoolsCalls), sortMedianMs: median(sorts) };
   } finally {
     await app.stop();
     profile.remove();
