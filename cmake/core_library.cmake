@@ -13,12 +13,6 @@ pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 
 configure_file(${TROLVIN_ROOT}/src/version.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/version.h @ONLY)
 
-file(GLOB TROLVIN_CORE_SOURCES CONFIGURE_DEPENDS ${TROLVIN_ROOT}/src/core/*.cpp)
-add_library(trolvin_core STATIC ${TROLVIN_CORE_SOURCES})
-target_include_directories(trolvin_core PUBLIC ${TROLVIN_ROOT}/src/core ${CMAKE_CURRENT_BINARY_DIR}/generated)
-target_link_libraries(trolvin_core PUBLIC
-  SQLiteCpp PkgConfig::SQLITE3 nlohmann_json::nlohmann_json fmt::fmt PkgConfig::NETTLE ICU::uc ICU::i18n)
-
 # The seed catalogue ships inside the program: a generated source holds its bytes
 # and is regenerated whenever the document changes.
 set(TROLVIN_SEED_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/generated/seed_bundle_data.cpp)
@@ -28,4 +22,24 @@ add_custom_command(OUTPUT ${TROLVIN_SEED_SOURCE}
           -P ${TROLVIN_ROOT}/cmake/embed_seed_document.cmake
   DEPENDS ${TROLVIN_ROOT}/seeds/bambu_lab.json ${TROLVIN_ROOT}/cmake/embed_seed_document.cmake
   COMMENT "Embedding seeds/bambu_lab.json")
-target_sources(trolvin_core PRIVATE ${TROLVIN_SEED_SOURCE})
+
+# What loading and hashing the bundle needs, as a library of its own: a build
+# step hashes the compiled-in bundle with it before the rest of the core is built.
+set(TROLVIN_SEED_MODEL_SOURCES seed_bundle text_keys json_strict json_fields sha256 bundle_hash)
+list(TRANSFORM TROLVIN_SEED_MODEL_SOURCES REPLACE "(.+)" "${TROLVIN_ROOT}/src/core/\\1.cpp")
+add_library(trolvin_seed_model STATIC ${TROLVIN_SEED_MODEL_SOURCES} ${TROLVIN_SEED_SOURCE})
+target_include_directories(trolvin_seed_model PUBLIC ${TROLVIN_ROOT}/src/core ${CMAKE_CURRENT_BINARY_DIR}/generated)
+target_link_libraries(trolvin_seed_model PUBLIC nlohmann_json::nlohmann_json fmt::fmt PkgConfig::NETTLE ICU::uc ICU::i18n)
+
+add_executable(write_embedded_bundle_hash ${TROLVIN_ROOT}/src/tools/write_embedded_bundle_hash.cpp)
+target_link_libraries(write_embedded_bundle_hash PRIVATE trolvin_seed_model)
+set(TROLVIN_BUNDLE_HASH_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/generated/embedded_bundle_hash.cpp)
+add_custom_command(OUTPUT ${TROLVIN_BUNDLE_HASH_SOURCE}
+  COMMAND write_embedded_bundle_hash ${TROLVIN_BUNDLE_HASH_SOURCE}
+  DEPENDS write_embedded_bundle_hash
+  COMMENT "Hashing the compiled-in seed bundle")
+
+file(GLOB TROLVIN_CORE_SOURCES CONFIGURE_DEPENDS ${TROLVIN_ROOT}/src/core/*.cpp)
+list(REMOVE_ITEM TROLVIN_CORE_SOURCES ${TROLVIN_SEED_MODEL_SOURCES})
+add_library(trolvin_core STATIC ${TROLVIN_CORE_SOURCES} ${TROLVIN_BUNDLE_HASH_SOURCE})
+target_link_libraries(trolvin_core PUBLIC trolvin_seed_model SQLiteCpp PkgConfig::SQLITE3)

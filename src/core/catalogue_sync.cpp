@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "bundle_hash.h"
 #include "colors_text.h"
 #include "diagnostics.h"
 #include "search_index.h"
@@ -128,17 +129,6 @@ Outcome write(SQLite::Database& db, const char* sql, const Values&... values) {
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
     }
-}
-
-std::string join_fields(std::initializer_list<std::string_view> fields) {
-    std::string joined;
-    bool first = true;
-    for (const std::string_view field : fields) {
-        if (!first) joined.push_back('|');
-        joined.append(field);
-        first = false;
-    }
-    return joined;
 }
 
 // Records that share maker, material and the exact diameter bits, in bundle order.
@@ -267,23 +257,6 @@ void report_failed_sync(AppContext& app, const std::string& error) {
 
 }  // namespace
 
-std::string bundle_hash(const std::vector<TemplateData>& records) {
-    std::vector<std::string> lines;
-    lines.reserve(records.size());
-    for (const TemplateData& r : records) {
-        lines.push_back(join_fields({r.manufacturer, r.product_key, r.variant_key, r.material, diameter_text(r.diameter),
-                                     r.color_name_en, r.color_name_de, r.color_hex, r.color_code,
-                                     std::to_string(r.empty_weight), std::to_string(r.initial_weight)}));
-    }
-    std::sort(lines.begin(), lines.end());  // std::string compares as unsigned bytes
-    std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) text.push_back('\n');
-        text.append(lines[i]);
-    }
-    return sha256_hex(text);
-}
-
 std::expected<void, std::string> sync_templates(SQLite::Database& db, const std::vector<TemplateData>& records) {
     for (const ProductGroup& group : group_products(records)) {
         auto product_id = sync_product(db, *group.records.front());
@@ -296,11 +269,13 @@ std::expected<void, std::string> sync_templates(SQLite::Database& db, const std:
     return {};
 }
 
-std::expected<void, std::string> sync_catalogue(SQLite::Database& db, AppContext& app,
-                                                std::span<const SeedDocument> bundle) {
-    auto records = load_seed_bundle(bundle);
-    if (!records) return std::unexpected(records.error());
-    const std::string hash = bundle_hash(*records);
+namespace {
+
+// Steps after the bundle hash: `load` gives the records when a synchronisation
+// needs them.
+template <typename Load>
+std::expected<void, std::string> sync_with_hash(SQLite::Database& db, AppContext& app, const std::string& hash,
+                                                Load load) {
     const bool index_stale = search_index_is_stale(db, hash);
 
     const std::optional<std::string> stored = read_seed_state(db, SeedStateKey::seed_bundle_hash);
@@ -316,8 +291,8 @@ std::expected<void, std::string> sync_catalogue(SQLite::Database& db, AppContext
     }
 
     print_line("Starte Template-Sync (Product+Variant)...");
-    // A second load that fails counts like a failed synchronisation.
-    auto reloaded = load_seed_bundle(bundle);
+    // A load that fails here counts like a failed synchronisation.
+    auto reloaded = load();
     auto synced = reloaded ? sync_templates(db, *reloaded) : Outcome(std::unexpected(reloaded.error()));
     if (!synced) {
         report_failed_sync(app, synced.error());
@@ -329,8 +304,18 @@ std::expected<void, std::string> sync_catalogue(SQLite::Database& db, AppContext
     return {};
 }
 
+}  // namespace
+
+std::expected<void, std::string> sync_catalogue(SQLite::Database& db, AppContext& app,
+                                                std::span<const SeedDocument> bundle) {
+    auto records = load_seed_bundle(bundle);
+    if (!records) return std::unexpected(records.error());
+    return sync_with_hash(db, app, bundle_hash(*records), [&] { return load_seed_bundle(bundle); });
+}
+
 std::expected<void, std::string> sync_catalogue(SQLite::Database& db, AppContext& app) {
-    return sync_catalogue(db, app, embedded_seed_documents());
+    return sync_with_hash(db, app, std::string(embedded_bundle_hash()),
+                          [] { return load_seed_bundle(embedded_seed_documents()); });
 }
 
 }  // namespace trolvin

@@ -8,13 +8,10 @@
 #include <vector>
 
 #include "app_context.h"
+#include "bundle_hash.h"
 #include "seed_bundle.h"
 
 namespace trolvin {
-
-// SHA-256 over the sorted record lines of the bundle (keys after defaulting;
-// `colors` is not part of it).
-std::string bundle_hash(const std::vector<TemplateData>& records);
 
 // Start-up step of the catalogue: synchronises the tables when the bundle's
 // hash differs from the stored one and refreshes the search index when needed.

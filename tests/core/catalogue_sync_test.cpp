@@ -37,6 +37,14 @@ protected:
     CapturedOutput first_start;
 };
 
+// The start-up takes the build's hash of the compiled-in bundle; it must be the
+// hash a load of that bundle gives now.
+TEST(EmbeddedBundleHash, IsTheHashOfTheCompiledInBundle) {
+    auto records = load_seed_bundle(embedded_seed_documents());
+    ASSERT_TRUE(records) << records.error();
+    EXPECT_EQ(embedded_bundle_hash(), bundle_hash(*records));
+}
+
 TEST_F(CatalogueSyncTest, FirstStartSeedsTheWholeCatalogue) {
     auto db = open_db(app);
     EXPECT_EQ(query_int(db, "SELECT COUNT(*) FROM filament_products"), 39);
