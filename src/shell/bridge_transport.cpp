@@ -22,13 +22,13 @@ void reject(JSCContext* context, WebKitScriptMessageReply* reply, const std::str
     release(context, reply);
 }
 
-void resolve(JSCContext* context, WebKitScriptMessageReply* reply, JSCValue* value) {
-    if (value == nullptr) {
-        reject(context, reply, "Die Antwort des Programms konnte nicht übergeben werden.");
-        return;
-    }
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
+// The answer goes over as its JSON text: WebKit hands a string to the page's
+// process far faster than a value built from the text (a list of 10,000 spools
+// took two seconds as a value), and the page parses it in a few milliseconds.
+void resolve(JSCContext* context, WebKitScriptMessageReply* reply, const std::string& json) {
+    JSCValue* text = jsc_value_new_string(context, json.c_str());
+    webkit_script_message_reply_return_value(reply, text);
+    g_object_unref(text);
     release(context, reply);
 }
 
@@ -90,7 +90,7 @@ void BridgeTransport::answer(Message message) {
         if (!*answer) {
             reject(context, reply, answer->error());
         } else {
-            resolve(context, reply, jsc_value_new_from_json(context, (*answer)->c_str()));
+            resolve(context, reply, **answer);
         }
         return;
     }
@@ -98,11 +98,11 @@ void BridgeTransport::answer(Message message) {
     const auto& dialog = std::get<PageDialogRequest>(outcome);
     if (dialog.ask) {
         show_ask_dialog(app_.main_window(), dialog.title, dialog.text, dialog.kind, [context, reply](bool yes) {
-            resolve(context, reply, jsc_value_new_boolean(context, yes));
+            resolve(context, reply, yes ? "true" : "false");
         });
     } else {
         show_message_dialog(app_.main_window(), dialog.title, dialog.text, dialog.kind, true,
-                            [context, reply] { resolve(context, reply, jsc_value_new_null(context)); });
+                            [context, reply] { resolve(context, reply, "null"); });
     }
 }
 

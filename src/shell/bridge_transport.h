@@ -12,8 +12,9 @@ namespace trolvin::shell {
 inline constexpr char kBridgeHandlerName[] = "bridge";
 
 // The page's one channel to the program: window.webkit.messageHandlers.bridge.
-// Every message is answered exactly once, with data (never script text), in
-// arrival order on the UI thread. Messages that arrive before `open` (the
+// Every message is answered exactly once, in arrival order on the UI thread,
+// with the answer's JSON text as a string (data, never script text) that the
+// page's bridge client parses. Messages that arrive before `open` (the
 // start-up hook may spin a dialog's loop) wait and are answered afterwards.
 class BridgeTransport {
 public:

@@ -156,12 +156,13 @@ export async function waitForPage(driver) {
   }, 30000, 'the page did not load from app://localhost');
 }
 
-// Sends one message over the bridge and reports how its promise settled.
+// Sends one message over the bridge and reports how its promise settled (the
+// shell answers with JSON text).
 export function bridge(driver, message) {
   return driver.executeAsyncScript(
     `const done = arguments[arguments.length - 1];
      window.webkit.messageHandlers.bridge.postMessage(arguments[0]).then(
-       (value) => done({ ok: true, value }),
+       (text) => done({ ok: true, value: JSON.parse(text) }),
        (error) => done({ ok: false, error: error instanceof Error ? error.message : String(error) }));`,
     message,
   );

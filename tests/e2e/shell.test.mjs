@@ -45,7 +45,7 @@ describe('the window and its page', () => {
     const answers = await driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
       const send = (message) => window.webkit.messageHandlers.bridge.postMessage(message)
-        .then((value) => ({ ok: true, value }), (error) => ({ ok: false, error: error.message }));
+        .then((text) => ({ ok: true, value: JSON.parse(text) }), (error) => ({ ok: false, error: error.message }));
       Promise.all([
         send({ op: 'invoke', command: 'greet', args: { name: 'Erste' } }),
         send({ op: 'invoke', command: 'gibt_es_nicht', args: {} }),
@@ -190,7 +190,7 @@ describe('the window and its page', () => {
     const startDialog = (message) => driver.executeScript(`
       window.__dialog = undefined;
       window.webkit.messageHandlers.bridge.postMessage(arguments[0]).then(
-        (value) => { window.__dialog = { ok: true, value }; },
+        (text) => { window.__dialog = { ok: true, value: JSON.parse(text) }; },
         (error) => { window.__dialog = { ok: false, error: error.message }; });`, message);
     const settled = () => waitFor(() => driver.executeScript('return window.__dialog ?? null'), 'the dialog answer');
 

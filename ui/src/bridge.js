@@ -3,10 +3,12 @@
 
 const BASE_DIRECTORY = 'AppLocalData';
 
-function webkitTransport(message) {
+// The shell answers with the JSON text of the result: a long list crosses to
+// the page far faster as one string than as a value.
+async function webkitTransport(message) {
   const handler = globalThis.window?.webkit?.messageHandlers?.bridge;
-  if (!handler) return Promise.reject('Die Verbindung zum Programm fehlt.');
-  return handler.postMessage(message);
+  if (!handler) throw 'Die Verbindung zum Programm fehlt.';
+  return JSON.parse(await handler.postMessage(message));
 }
 
 let transport = webkitTransport;

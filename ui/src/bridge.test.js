@@ -1,0 +1,36 @@
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import { invoke, ask, readTextFile } from './bridge.js';
+
+// The real transport: window.webkit.messageHandlers.bridge answers with the
+// JSON text of the result, or rejects with an Error.
+function installHandler(postMessage) {
+  window.webkit = { messageHandlers: { bridge: { postMessage } } };
+}
+
+afterEach(() => {
+  delete window.webkit;
+});
+
+describe('bridge over the web view', () => {
+  test('results arrive as JSON text and reach the views as values', async () => {
+    const postMessage = vi.fn()
+      .mockResolvedValueOnce('[{"id":1,"manufacturer":"Acme","colors":["#FFFFFF"]}]')
+      .mockResolvedValueOnce('false')
+      .mockResolvedValueOnce('"{\\n  \\"a\\": 1\\n}"');
+    installHandler(postMessage);
+
+    await expect(invoke('get_spools')).resolves.toEqual([{ id: 1, manufacturer: 'Acme', colors: ['#FFFFFF'] }]);
+    await expect(ask('Wirklich?')).resolves.toBe(false);
+    await expect(readTextFile('settings.json')).resolves.toBe('{\n  "a": 1\n}');
+    expect(postMessage).toHaveBeenNthCalledWith(1, { op: 'invoke', command: 'get_spools', args: {} });
+  });
+
+  test('a refusal reaches the views as its plain text', async () => {
+    installHandler(vi.fn().mockRejectedValue(new Error('command `x` not found')));
+    await expect(invoke('x')).rejects.toBe('command `x` not found');
+  });
+
+  test('without the web view the call fails with a text of its own', async () => {
+    await expect(invoke('get_spools')).rejects.toBe('Die Verbindung zum Programm fehlt.');
+  });
+});
