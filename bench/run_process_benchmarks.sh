@@ -86,7 +86,9 @@ print(f"window to dashboard: {w['trolvinMedianMs']:.0f} ms vs floor {w['floorMed
 m = r["memory"]
 print(f"memory, 10,000 spools on the material page: RSS {m['trolvinRssMedianMb']:.0f} MB vs floor {m['floorRssMedianMb']:.0f} MB "
       f"= floor + {m['trolvinRssMedianMb'] - m['floorRssMedianMb']:.0f} MB (target <= +50 MB); "
-      f"PSS {m['trolvinPssMedianMb']:.0f} MB vs {m['floorPssMedianMb']:.0f} MB")
+      f"PSS {m['trolvinPssMedianMb']:.0f} MB vs {m['floorPssMedianMb']:.0f} MB; settled: RSS "
+      f"{m['trolvinSettledRssMedianMb']:.0f} MB vs {m['floorSettledRssMedianMb']:.0f} MB = floor + "
+      f"{m['trolvinSettledRssMedianMb'] - m['floorSettledRssMedianMb']:.0f} MB")
 for page in r["materialPage"]:
     print(f"material page, {page['spools']} spools: navigation drawn {page['navigationMedianMs']:.0f} ms "
           f"(first {page['firstNavigationMs']:.0f} ms), sort redrawn {page['sortMedianMs']:.0f} ms")

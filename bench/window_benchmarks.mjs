@@ -271,16 +271,23 @@ async function materialPage(spools) {
   }
 }
 
+// Memory 3 s after the page is drawn, and once settled: the JavaScript engine in
+// the program's own process frees the handed-over answers only on its idle
+// collection, some seconds later. Both programs are measured the same way.
+const SETTLED_AFTER_MS = 20000;
+
 async function memory(spools) {
-  const settle = () => sleep(3000);
   const trolvinProfile = await initialisedProfile(spools);
   const trolvin = await start(TROLVIN, trolvinProfile);
   let trolvinMemory;
+  let trolvinSettled;
   try {
     await waitForMark(trolvin.driver, 'dashboard-count-shown');
     await trolvin.driver.executeAsyncScript(NAVIGATE_AND_DRAW, 'Material', spools);
-    await settle();
+    await sleep(3000);
     trolvinMemory = processTreeMemory(trolvin.appPids[0]);
+    await sleep(SETTLED_AFTER_MS - 3000);
+    trolvinSettled = processTreeMemory(trolvin.appPids[0]);
   } finally {
     await trolvin.stop();
     trolvinProfile.remove();
@@ -288,15 +295,18 @@ async function memory(spools) {
   const floorProfile = makeProfile();
   const floor = await start(FLOOR, floorProfile);
   let floorMemory;
+  let floorSettled;
   try {
     await waitForMark(floor.driver, 'floor-shown');
-    await settle();
+    await sleep(3000);
     floorMemory = processTreeMemory(floor.appPids[0]);
+    await sleep(SETTLED_AFTER_MS - 3000);
+    floorSettled = processTreeMemory(floor.appPids[0]);
   } finally {
     await floor.stop();
     floorProfile.remove();
   }
-  return { spools, trolvin: trolvinMemory, floor: floorMemory };
+  return { spools, trolvin: trolvinMemory, floor: floorMemory, trolvinSettled, floorSettled };
 }
 
 async function main() {
@@ -337,6 +347,10 @@ async function main() {
       floorRssMedianMb: median(samples.map((s) => s.floor.rssMb)),
       trolvinPssMedianMb: median(samples.map((s) => s.trolvin.pssMb)),
       floorPssMedianMb: median(samples.map((s) => s.floor.pssMb)),
+      trolvinSettledRssMedianMb: median(samples.map((s) => s.trolvinSettled.rssMb)),
+      floorSettledRssMedianMb: median(samples.map((s) => s.floorSettled.rssMb)),
+      trolvinSettledPssMedianMb: median(samples.map((s) => s.trolvinSettled.pssMb)),
+      floorSettledPssMedianMb: median(samples.map((s) => s.floorSettled.pssMb)),
     };
     console.error(`memory: ${JSON.stringify({ ...results.memory, samples: undefined })}`);
   }

@@ -6,6 +6,7 @@
 #include "asset_scheme.h"
 #include "core/page_request.h"
 #include "native_dialogs.h"
+#include "platform/allocator_policy.h"
 
 namespace trolvin::shell {
 
@@ -92,6 +93,7 @@ void BridgeTransport::answer(Message message) {
         } else {
             resolve(context, reply, **answer);
         }
+        release_memory_when_idle();
         return;
     }
 
@@ -104,6 +106,17 @@ void BridgeTransport::answer(Message message) {
         show_message_dialog(app_.main_window(), dialog.title, dialog.text, dialog.kind, true,
                             [context, reply] { resolve(context, reply, "null"); });
     }
+}
+
+void BridgeTransport::release_memory_when_idle() {
+    if (release_pending_) return;
+    release_pending_ = true;
+    g_idle_add_once(
+        [](gpointer self) {
+            static_cast<BridgeTransport*>(self)->release_pending_ = false;
+            platform::release_free_memory();
+        },
+        this);
 }
 
 }  // namespace trolvin::shell

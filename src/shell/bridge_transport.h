@@ -35,10 +35,12 @@ private:
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                gpointer self);
     void answer(Message message);
+    void release_memory_when_idle();
 
     GtkAppContext& app_;
     WebKitWebView* view_ = nullptr;
     bool open_ = false;
+    bool release_pending_ = false;
     std::deque<Message> waiting_;
 };
 

@@ -21,4 +21,6 @@ void configure_allocator() {
     mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
 }
 
+void release_free_memory() { malloc_trim(0); }
+
 }  // namespace trolvin::platform
