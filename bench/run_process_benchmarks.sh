@@ -38,8 +38,11 @@ env $(home_env "$READY") "$TROLVIN" call get_spools >/dev/null 2>&1
 DB="$READY/data/Trolvin/trolvin.db"
 
 echo "== call start-up on an initialised data directory (floor: sqlite3 PRAGMA user_version)"
-hyperfine --style basic --warmup 3 --runs "$RUNS" --export-json "$OUT/call_startup.json" \
-  -n "trolvin call greet" "env $(home_env "$READY") $TROLVIN call greet '{\"name\":\"x\"}'" \
+# Without a shell (-N): a few milliseconds are below what hyperfine can subtract
+# of a shell's start; the private home is hyperfine's own environment.
+env $(home_env "$READY") hyperfine -N --style basic --warmup 5 --runs "$(( RUNS * 3 ))" \
+  --export-json "$OUT/call_startup.json" \
+  -n "trolvin call greet" "$TROLVIN call greet '{\"name\":\"x\"}'" \
   -n "sqlite3 PRAGMA user_version" "sqlite3 $DB 'PRAGMA user_version'" \
   -n "trolvin --version (loading the program and its libraries only)" "$TROLVIN --version"
 

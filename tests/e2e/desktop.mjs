@@ -160,9 +160,17 @@ export async function chooseFromFileMenu(app, window, index) {
 }
 
 // The "?" item sits next to "Datei" in the menu bar.
+// Right moves from the open "Datei" menu to "?", closing the popup; a Right sent
+// before the menu takes keys is lost, so it is sent again until the popup closes.
 export async function chooseInfoItem(app, window) {
   await openFileMenu(app, window);
-  await xdotool('key', '--delay', '80', 'Right', 'Return');
+  const popupClosed = () => waitFor(async () => (await menuPopup(app.child.pid)) === null, 'the "Datei" menu to close', 2000)
+    .then(() => true, () => false);
+  await waitFor(async () => {
+    await xdotool('key', 'Right');
+    return popupClosed();
+  }, 'the "?" item', 20000);
+  await xdotool('key', 'Return');
 }
 
 export async function closeWindow(windowId) {
