@@ -112,6 +112,22 @@ void JsonTextWriter::whole(std::uint64_t value) {
     fmt::format_to(std::back_inserter(out_), "{}", value);
 }
 
+void JsonTextWriter::optional_number(const std::optional<double>& value) {
+    if (value) {
+        number(*value);
+    } else {
+        null();
+    }
+}
+
+void JsonTextWriter::optional_whole(const std::optional<std::uint64_t>& value) {
+    if (value) {
+        whole(*value);
+    } else {
+        null();
+    }
+}
+
 void JsonTextWriter::null() {
     before_value();
     out_.append("null");

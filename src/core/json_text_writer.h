@@ -28,6 +28,9 @@ public:
     void number(double value);
     void whole(std::uint64_t value);
     void null();
+    // No value is written as null.
+    void optional_number(const std::optional<double>& value);
+    void optional_whole(const std::optional<std::uint64_t>& value);
 
     std::string take() { return std::move(out_); }
 

@@ -9,6 +9,7 @@
 #include "diagnostics.h"
 #include "seed_state.h"
 #include "sqlite_helpers.h"
+#include "template_statements.h"
 #include "text_keys.h"
 
 namespace trolvin {
@@ -25,28 +26,6 @@ constexpr char kPopulateIndex[] =
     "FROM filament_variants v JOIN filament_products p ON v.product_id = p.id "
     "WHERE p.is_system = 1 AND v.is_customized = 0 AND p.deprecated = 0 AND v.deprecated = 0";
 
-// The seven text columns a LIKE search looks at.
-#define TROLVIN_LIKE_COLUMNS                                                                              \
-    "( p.manufacturer LIKE ?1 OR p.product_name LIKE ?1 OR p.material LIKE ?1 OR v.variant_label LIKE ?1 " \
-    "OR v.color_name_en LIKE ?1 OR v.color_name_de LIKE ?1 OR v.product_code LIKE ?1 )"
-
-const std::string kSearchCustom = std::string("SELECT ") + kTemplateRowColumns +
-                                  " FROM filament_variants v JOIN filament_products p ON v.product_id = p.id "
-                                  "WHERE v.deprecated = 0 AND (p.is_system = 0 OR v.is_customized = 1) AND " TROLVIN_LIKE_COLUMNS
-                                  " ORDER BY p.manufacturer, p.product_name, v.color_name_en";
-// The index is named by its hidden column (s.filament_search): SQLite 3.40
-// does not take the bare alias "s" as the left side of MATCH.
-const std::string kSearchSystemIndexed =
-    std::string("SELECT ") + kTemplateRowColumns +
-    " FROM filament_search s JOIN filament_variants v ON s.variant_id = v.id "
-    "JOIN filament_products p ON s.product_id = p.id WHERE s.filament_search MATCH ? AND v.deprecated = 0 "
-    "ORDER BY p.manufacturer, p.product_name, v.color_name_en";
-const std::string kSearchSystemLike = std::string("SELECT ") + kTemplateRowColumns +
-                                      " FROM filament_variants v JOIN filament_products p ON v.product_id = p.id "
-                                      "WHERE v.deprecated = 0 AND p.is_system = 1 AND v.is_customized = 0 AND " TROLVIN_LIKE_COLUMNS
-                                      " ORDER BY p.manufacturer, p.product_name, v.color_name_en";
-
-#undef TROLVIN_LIKE_COLUMNS
 
 std::int64_t count_index_rows(SQLite::Database& db) {
     try {
@@ -137,7 +116,7 @@ std::expected<std::vector<TemplateListItem>, std::string> search_templates(SQLit
 
     std::vector<TemplateListItem> found;
     std::set<std::int64_t> custom_ids;
-    auto custom = collect(db, with_limit(kSearchCustom, limit), pattern, [&](TemplateListItem item) {
+    auto custom = collect(db, with_limit(kSearchCustomSql, limit), pattern, [&](TemplateListItem item) {
         custom_ids.insert(item.id);
         found.push_back(std::move(item));
     });
@@ -146,8 +125,8 @@ std::expected<std::vector<TemplateListItem>, std::string> search_templates(SQLit
     const auto system_part = [&](TemplateListItem item) {
         if (!custom_ids.contains(item.id)) found.push_back(std::move(item));
     };
-    auto system = indexed ? collect(db, with_limit(kSearchSystemIndexed, limit), std::string(query), system_part)
-                          : collect(db, with_limit(kSearchSystemLike, limit), pattern, system_part);
+    auto system = indexed ? collect(db, with_limit(kSearchSystemIndexedSql, limit), std::string(query), system_part)
+                          : collect(db, with_limit(kSearchSystemLikeSql, limit), pattern, system_part);
     if (!system) return std::unexpected(system.error());
     return found;
 }

@@ -13,6 +13,7 @@
 #include "json_fields.h"
 #include "json_text_writer.h"
 #include "sqlite_binding.h"
+#include "spool_statements.h"
 #include "sqlite_helpers.h"
 
 namespace trolvin {
@@ -24,26 +25,6 @@ constexpr char kSpoolNotFound[] = "Spool ID nicht gefunden";
 // About the size of one record in the answer, to size the text once.
 constexpr std::size_t kAnswerBytesPerSpool = 400;
 
-constexpr char kSelectSpoolsSql[] = R"(SELECT id, manufacturer, name_en, name_de, material, color,
-    color_name_en, color_name_de, color_code, colors, diameter, weight_total, weight_empty,
-    weight_remaining, location, in_stock_spools, in_stock_refills, price, purchase_date
-    FROM spools ORDER BY manufacturer, name_en)";
-
-constexpr char kCountMaterialSql[] = "SELECT count(*) FROM spools WHERE material = ?1";
-constexpr char kCountSpoolsSql[] = "SELECT count(*) FROM spools";
-
-constexpr char kUpdateSpoolSql[] = R"(UPDATE spools SET manufacturer=?1, name_en=?2, name_de=?3,
-    material=?4, color=?5, color_name_en=?6, color_name_de=?7, color_code=?8, colors=?9,
-    diameter=?10, weight_total=?11, weight_empty=?12, weight_remaining=?13, location=?14,
-    in_stock_spools=?15, in_stock_refills=?16, price=?17, purchase_date=?18,
-    updated_at=CURRENT_TIMESTAMP WHERE id=?19)";
-
-constexpr char kInsertSpoolSql[] = R"(INSERT INTO spools (manufacturer, name_en, name_de, material,
-    color, color_name_en, color_name_de, color_code, colors, diameter, weight_total, weight_empty,
-    weight_remaining, location, in_stock_spools, in_stock_refills, price, purchase_date)
-    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18))";
-
-constexpr char kDeleteSpoolSql[] = "DELETE FROM spools WHERE id = ?1";
 
 // Reads the fields of one record in order; the first fault is kept and the
 // remaining reads are skipped.
@@ -289,11 +270,7 @@ std::expected<void, std::string> visit_spools(const AppContext& app, Sized sized
 void write_answer(JsonTextWriter& out, const Spool& spool) {
     out.begin_object();
     out.key("id");
-    if (spool.id) {
-        out.whole(*spool.id);
-    } else {
-        out.null();
-    }
+    out.optional_whole(spool.id);
     out.key("manufacturer");
     out.string(spool.manufacturer);
     out.key("name_en");
@@ -329,11 +306,7 @@ void write_answer(JsonTextWriter& out, const Spool& spool) {
     out.key("in_stock_refills");
     out.whole(spool.in_stock_refills);
     out.key("price");
-    if (spool.price) {
-        out.number(*spool.price);
-    } else {
-        out.null();
-    }
+    out.optional_number(spool.price);
     out.key("purchase_date");
     out.optional_string(spool.purchase_date);
     out.end_object();

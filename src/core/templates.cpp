@@ -7,16 +7,13 @@
 #include "colors_text.h"
 #include "data_dir.h"
 #include "search_index.h"
+#include "template_statements.h"
 #include "text_keys.h"
 
 namespace trolvin {
 
 namespace {
 
-const std::string kListTemplates = std::string("SELECT ") + kTemplateRowColumns +
-                                   " FROM filament_variants v JOIN filament_products p ON p.id = v.product_id "
-                                   "WHERE COALESCE(v.deprecated, 0) = 0 "
-                                   "ORDER BY p.manufacturer, p.product_name, v.color_name_en";
 constexpr char kFindProductBySeedKey[] = "SELECT id FROM filament_products WHERE product_seed_key = ?1";
 constexpr char kInsertCustomProduct[] =
     "INSERT INTO filament_products ( manufacturer, product_name, material, diameter, product_seed_key, "
@@ -91,7 +88,7 @@ std::expected<std::vector<TemplateListItem>, std::string> get_custom_templates(c
     if (!db) return failure(db.error());
     std::vector<TemplateListItem> items;
     try {
-        SQLite::Statement query(*db, kListTemplates);
+        SQLite::Statement query(*db, kListTemplatesSql);
         while (query.executeStep()) {
             auto item = read_template_row(query);
             if (!item) return failure(item.error());
