@@ -5,8 +5,9 @@
 #include <sqlite3.h>
 
 #include "bench_inventory.h"
-#include "command_table.h"
+#include "command_loop.h"
 #include "data_dir.h"
+#include "raw_sqlite.h"
 
 namespace trolvin::bench {
 
@@ -24,23 +25,12 @@ void BM_ConnectDb(benchmark::State& state) {
     }
 }
 
-void BM_OneCommandTinyDb(benchmark::State& state) {
-    BenchAppContext& app = inventory_of(0);
-    for (auto _ : state) {
-        auto answer = dispatch("get_spools", "{}", app);
-        if (!answer) {
-            state.SkipWithError(answer.error().c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(answer->data());
-    }
-}
+void BM_OneCommandTinyDb(benchmark::State& state) { time_command(state, inventory_of(0), "get_spools", "{}"); }
 
 void BM_OpenCloseFloor(benchmark::State& state) {
     BenchAppContext& app = inventory_of(0);
     for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(app.db_path().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3* db = open_raw(app);
         sqlite3_stmt* query = nullptr;
         sqlite3_prepare_v2(db, "SELECT count(*) FROM spools", -1, &query, nullptr);
         benchmark::DoNotOptimize(sqlite3_step(query));

@@ -5,24 +5,18 @@
 #include <sqlite3.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "bench_inventory.h"
+#include "command_loop.h"
 #include "command_table.h"
+#include "raw_sqlite.h"
 #include "spool_seeding.h"
+#include "spool_statements.h"
 
 namespace trolvin::bench {
 
 namespace {
-
-// The statement get_spools runs.
-constexpr char kSelectSpoolsSql[] = R"(SELECT id, manufacturer, name_en, name_de, material, color,
-    color_name_en, color_name_de, color_code, colors, diameter, weight_total, weight_empty,
-    weight_remaining, location, in_stock_spools, in_stock_refills, price, purchase_date
-    FROM spools ORDER BY manufacturer, name_en)";
-constexpr char kDeleteSpoolSql[] = "DELETE FROM spools WHERE id = ?1";
 
 // Base of the save and delete benchmarks.
 constexpr int kWriteInventorySize = 1000;
@@ -39,71 +33,19 @@ BenchAppContext& write_inventory() {
     return app;
 }
 
-sqlite3* open_raw(const BenchAppContext& app) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(app.db_path().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "open failed: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-    sqlite3_busy_timeout(db, 5000);
-    return db;
-}
-
-void dispatch_or_abort(benchmark::State& state, std::string_view command, const std::string& args, BenchAppContext& app) {
-    auto answer = dispatch(command, args, app);
-    if (!answer) {
-        state.SkipWithError(answer.error().c_str());
-        return;
-    }
-    benchmark::DoNotOptimize(answer->data());
-}
-
 void BM_GetSpools(benchmark::State& state) {
     const int spools = static_cast<int>(state.range(0));
-    BenchAppContext& app = inventory_of(spools);
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        auto answer = dispatch("get_spools", "{}", app);
-        if (!answer) {
-            state.SkipWithError(answer.error().c_str());
-            break;
-        }
-        bytes = answer->size();
-        benchmark::DoNotOptimize(answer->data());
-    }
-    state.counters["answer_bytes"] = static_cast<double>(bytes);
+    time_command(state, inventory_of(spools), "get_spools", "{}");
     state.SetItemsProcessed(state.iterations() * spools);
 }
 
-// Every column of every row read in its stored kind; texts are touched so the
-// reads cannot be skipped.
 void BM_GetSpoolsFloor(benchmark::State& state) {
     const int spools = static_cast<int>(state.range(0));
     BenchAppContext& app = inventory_of(spools);
     for (auto _ : state) {
         sqlite3* db = open_raw(app);
-        sqlite3_stmt* query = nullptr;
-        sqlite3_prepare_v2(db, kSelectSpoolsSql, -1, &query, nullptr);
         std::uint64_t checksum = 0;
-        int rows = 0;
-        while (sqlite3_step(query) == SQLITE_ROW) {
-            ++rows;
-            const int columns = sqlite3_column_count(query);
-            for (int column = 0; column < columns; ++column) {
-                switch (sqlite3_column_type(query, column)) {
-                    case SQLITE_INTEGER: checksum += static_cast<std::uint64_t>(sqlite3_column_int64(query, column)); break;
-                    case SQLITE_FLOAT: checksum += static_cast<std::uint64_t>(sqlite3_column_double(query, column)); break;
-                    case SQLITE_TEXT: {
-                        const unsigned char* text = sqlite3_column_text(query, column);
-                        const int size = sqlite3_column_bytes(query, column);
-                        checksum += static_cast<std::uint64_t>(size) + (size > 0 ? text[size - 1] : 0);
-                        break;
-                    }
-                    default: break;
-                }
-            }
-        }
-        sqlite3_finalize(query);
+        const int rows = read_all(db, kSelectSpoolsSql, nullptr, checksum);
         sqlite3_close(db);
         if (rows != spools) {
             state.SkipWithError("the floor read a different number of rows");
@@ -117,7 +59,13 @@ void BM_GetSpoolsFloor(benchmark::State& state) {
 void BM_SaveSpool(benchmark::State& state) {
     BenchAppContext& app = write_inventory();
     int n = kWriteInventorySize;
-    for (auto _ : state) dispatch_or_abort(state, "save_spool", save_spool_args(n++), app);
+    for (auto _ : state) {
+        auto saved = dispatch("save_spool", save_spool_args(n++), app);
+        if (!saved) {
+            state.SkipWithError(saved.error().c_str());
+            break;
+        }
+    }
 }
 
 void BM_SaveSpoolFloor(benchmark::State& state) {
@@ -140,7 +88,10 @@ void BM_DeleteSpool(benchmark::State& state) {
         const std::int64_t id = insert_spool_row(feeder, n++);
         const std::string args = "{\"id\":" + std::to_string(id) + "}";
         state.ResumeTiming();
-        dispatch_or_abort(state, "delete_spool", args, app);
+        if (auto deleted = dispatch("delete_spool", args, app); !deleted) {
+            state.SkipWithError(deleted.error().c_str());
+            break;
+        }
     }
     sqlite3_close(feeder);
 }

@@ -50,6 +50,12 @@ bool has_line(const std::string& text, const std::string& line) {
     return false;
 }
 
+// Changes the file between two starts, as another program or an older version would.
+void exec_on(const fs::path& db, const char* sql) {
+    SQLite::Database conn(db.string(), SQLite::OPEN_READWRITE);
+    conn.exec(sql);
+}
+
 int user_version(const fs::path& db) {
     SQLite::Database conn(db.string(), SQLite::OPEN_READONLY);
     return conn.execAndGet("PRAGMA user_version").getInt();
@@ -154,10 +160,7 @@ TEST(InitDatabase, StartOfACurrentDatabaseWritesNothing) {
 TEST(InitDatabase, ProbeTableLeftByAnInterruptedStartIsDropped) {
     TestAppContext app;
     run_init(app);
-    {
-        SQLite::Database db(app.db_path().string(), SQLite::OPEN_READWRITE);
-        db.exec("CREATE VIRTUAL TABLE _fts5_test USING fts5(test)");
-    }
+    exec_on(app.db_path(), "CREATE VIRTUAL TABLE _fts5_test USING fts5(test)");
     auto out = run_init(app);
     EXPECT_FALSE(has_line(out.out, "⚠️  FTS5 not available (no such module: fts5), search will use LIKE fallback"));
     SQLite::Database db(app.db_path().string(), SQLite::OPEN_READONLY);
@@ -168,10 +171,7 @@ TEST(InitDatabase, ProbeTableLeftByAnInterruptedStartIsDropped) {
 TEST(InitDatabase, OlderVersionIsBackedUpFirst) {
     TestAppContext app;
     run_init(app);
-    {
-        SQLite::Database db(app.db_path().string(), SQLite::OPEN_READWRITE);
-        db.exec("PRAGMA user_version = 3");
-    }
+    exec_on(app.db_path(), "PRAGMA user_version = 3");
     auto out = run_init(app);
     expect_in_order(out.out, {"📊 DB Schema-Version: 3 (aktuell: 4)", "🔄 Migration erforderlich → Erstelle Auto-Backup",
                               "💾 Erstelle Backup (Grund: auto-migration)..."});
