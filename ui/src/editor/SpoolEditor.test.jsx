@@ -2,8 +2,8 @@ import { fireEvent, render, screen, waitFor, within } from '@testing-library/pre
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import SpoolEditor from './SpoolEditor.jsx';
-import { installFakeBridge } from './testing/fakeBridge.js';
-import { templateItem } from './testing/templateFixtures.js';
+import { installFakeBridge } from '../testing/fakeBridge.js';
+import { templateItem } from '../testing/templateFixtures.js';
 
 const stored = {
   id: 4,
@@ -35,7 +35,7 @@ function openEditor(props = {}) {
   const onSave = vi.fn();
   const onClose = vi.fn();
   const user = userEvent.setup();
-  render(<SpoolEditor spool={null} onSave={onSave} onClose={onClose} {...props} />);
+  render(<SpoolEditor spoolToEdit={null} onSave={onSave} onClose={onClose} {...props} />);
   return { onSave, onClose, user };
 }
 
@@ -56,7 +56,7 @@ describe('SpoolEditor modes', () => {
     catalogue();
     vi.useFakeTimers({ toFake: ['Date'] });
     vi.setSystemTime(new Date(2025, 6, 14, 12));
-    openEditor({ spool: stored });
+    openEditor({ spoolToEdit: stored });
     expect(screen.getByRole('dialog', { name: 'Spule bearbeiten' })).toBeInTheDocument();
     expect(screen.queryByRole('button', { name: 'Vorlage auswählen' })).not.toBeInTheDocument();
     expect(screen.queryByRole('button', { name: '↺ Felder leeren' })).not.toBeInTheDocument();
@@ -71,7 +71,7 @@ describe('SpoolEditor modes', () => {
 
   it('shows a gradient square and "mehrfarbig" for several colours', () => {
     catalogue();
-    openEditor({ spool: { ...stored, colors: ['#ff0000', '#00ff00', '#0000ff'] } });
+    openEditor({ spoolToEdit: { ...stored, colors: ['#ff0000', '#00ff00', '#0000ff'] } });
     expect(screen.getByLabelText('Farbton')).toBeDisabled();
     expect(screen.getByLabelText('Farbton')).toHaveValue('mehrfarbig');
     expect(screen.getByTestId('multicolour-square').style.background).toContain('linear-gradient(to bottom right');
@@ -120,7 +120,7 @@ describe('SpoolEditor saving', () => {
 
   it('submits with the Enter key in a field', async () => {
     catalogue();
-    const { onSave, user } = openEditor({ spool: stored });
+    const { onSave, user } = openEditor({ spoolToEdit: stored });
     await user.type(screen.getByLabelText('Lagerort'), ' oben{Enter}');
     expect(onSave).toHaveBeenCalledWith(expect.objectContaining({ location: 'Regal 1 oben', id: 4 }));
   });
@@ -151,7 +151,7 @@ describe('SpoolEditor saving', () => {
 
   it('sends an emptied diameter as not-a-number', async () => {
     catalogue();
-    const { onSave, user } = openEditor({ spool: stored });
+    const { onSave, user } = openEditor({ spoolToEdit: stored });
     await user.click(screen.getByRole('button', { name: /Spezifikationen/ }));
     await user.clear(screen.getByLabelText('Durchmesser (mm)'));
     await user.click(screen.getByRole('button', { name: 'Speichern' }));
@@ -208,11 +208,6 @@ describe('SpoolEditor closing', () => {
     expect(onClose).not.toHaveBeenCalled();
     await user.keyboard('{Escape}');
     expect(onClose).toHaveBeenCalledTimes(1);
-  });
-
-  it('draws nothing while not open', () => {
-    render(<SpoolEditor isOpen={false} spool={null} onSave={() => {}} onClose={() => {}} />);
-    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
   });
 });
 
@@ -404,7 +399,7 @@ describe('Als Vorlage speichern', () => {
 
   it('saves the template, confirms and reloads the list', async () => {
     const bridge = installFakeBridge({ get_custom_templates: () => [], message: () => null, save_custom_template: () => null });
-    const { user } = openEditor({ spool: { ...stored, price: 12.5 } });
+    const { user } = openEditor({ spoolToEdit: { ...stored, price: 12.5 } });
     await user.click(screen.getByRole('button', { name: 'Als Vorlage speichern' }));
     await waitFor(() => expect(bridge.invoked('get_custom_templates')).toHaveLength(2));
     expect(bridge.invoked('save_custom_template')).toEqual([
@@ -436,7 +431,7 @@ describe('Als Vorlage speichern', () => {
       },
     });
     vi.spyOn(console, 'error').mockImplementation(() => {});
-    const { user } = openEditor({ spool: { ...stored, weight_empty: 0 } });
+    const { user } = openEditor({ spoolToEdit: { ...stored, weight_empty: 0 } });
     await user.click(screen.getByRole('button', { name: 'Als Vorlage speichern' }));
     await waitFor(() =>
       expect(dialogTexts(bridge)).toEqual([
@@ -445,20 +440,5 @@ describe('Als Vorlage speichern', () => {
     );
     expect(bridge.invoked('get_custom_templates')).toHaveLength(1);
     expect(screen.getByLabelText('Hersteller')).toHaveValue('Bambu Lab');
-  });
-});
-
-describe('SpoolEditor purchase date', () => {
-  it('takes the day of each opening, not the day the page was loaded', async () => {
-    catalogue();
-    vi.useFakeTimers({ toFake: ['Date'] });
-    vi.setSystemTime(new Date(2025, 0, 31, 23, 59));
-    const props = { spool: null, onSave: () => {}, onClose: () => {} };
-    const { rerender } = render(<SpoolEditor isOpen={true} {...props} />);
-    expect(screen.getByLabelText('Kaufdatum')).toHaveValue('2025-01-31');
-    rerender(<SpoolEditor isOpen={false} {...props} />);
-    vi.setSystemTime(new Date(2025, 1, 1, 0, 1));
-    rerender(<SpoolEditor isOpen={true} {...props} />);
-    await waitFor(() => expect(screen.getByLabelText('Kaufdatum')).toHaveValue('2025-02-01'));
   });
 });

@@ -1,11 +1,14 @@
-// The modal in which a spool is entered or changed. The editor only hands its
-// form to the host (onSave); the host converts and stores it and closes the
-// editor after a successful save.
+// The modal in which a spool is entered or changed. The host draws it only
+// while it is open, so every opening starts afresh. The editor only hands its
+// form to the host (onSave); the host saves it (saveSpoolForm.js) and closes
+// the editor after a successful save.
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { cssGradient } from './colorSwatch.jsx';
+import { cssGradient } from '../common/colorSwatch.jsx';
+import { isFieldMarked, markersAfterChange } from '../templates/customTemplate.js';
+import { deleteTemplate, saveFormAsTemplate, useTemplateList } from '../templates/templateActions.js';
+import { applyTemplate } from '../templates/templates.js';
+import TemplatePicker from '../templates/TemplatePicker.jsx';
 import { defaultSpoolForm, spoolToForm } from './spoolForm.js';
-import { applyTemplate, isFieldMarked, markersAfterChange } from './templates.js';
-import TemplatePicker, { deleteCustomTemplate, saveFormAsTemplate, useTemplateList } from './TemplatePicker.jsx';
 import './SpoolEditor.css';
 
 const HEX_COLOUR = /^#[0-9a-fA-F]{6}$/;
@@ -105,10 +108,11 @@ function SpoolTypeToggle({ isRefill, onChange }) {
   );
 }
 
-export default function SpoolEditor({ isOpen = true, spool = null, spoolToEdit, onSave, onClose }) {
-  const record = spoolToEdit !== undefined ? spoolToEdit : spool;
-  const isNew = !record;
-  const [form, setForm] = useState(() => (record ? spoolToForm(record) : defaultSpoolForm()));
+// spoolToEdit: the record to change, or null for a new spool.
+export default function SpoolEditor({ spoolToEdit = null, onSave, onClose }) {
+  const isNew = !spoolToEdit;
+  // Filled at each opening, so a new spool's date is the day it is entered.
+  const [form, setForm] = useState(() => (spoolToEdit ? spoolToForm(spoolToEdit) : defaultSpoolForm()));
   const [pickerOpen, setPickerOpen] = useState(false);
   const [searchText, setSearchText] = useState('');
   const [specsOpen, setSpecsOpen] = useState(false);
@@ -116,20 +120,13 @@ export default function SpoolEditor({ isOpen = true, spool = null, spoolToEdit, 
   const { templates, reload } = useTemplateList();
 
   useEffect(() => {
-    if (!isOpen) return;
-    setPickerOpen(false);
-    setSearchText('');
-    setSpecsOpen(false);
-    // The date is taken now, not when the page was loaded.
-    setForm(record ? spoolToForm(record) : defaultSpoolForm());
     reload();
-  }, [isOpen, record, reload]);
+  }, [reload]);
 
   // Escape belongs to the editor while it is open: it closes the picker first.
   const escapeState = useRef({});
   escapeState.current = { pickerOpen, onClose };
   useEffect(() => {
-    if (!isOpen) return undefined;
     const onKeyDown = (event) => {
       if (event.key !== 'Escape') return;
       event.preventDefault();
@@ -143,12 +140,10 @@ export default function SpoolEditor({ isOpen = true, spool = null, spoolToEdit, 
     };
     window.addEventListener('keydown', onKeyDown, true);
     return () => window.removeEventListener('keydown', onKeyDown, true);
-  }, [isOpen]);
+  }, []);
 
   // A press that starts inside the dialog and ends on the layer is no click beside it.
   const pressStartedOnLayer = useRef(false);
-
-  if (!isOpen) return null;
 
   const update = (field, value) => {
     const next = { ...form, [field]: value };
@@ -340,7 +335,7 @@ export default function SpoolEditor({ isOpen = true, spool = null, spoolToEdit, 
               setForm(applyTemplate(form, template));
               closePicker();
             }}
-            onDelete={(template) => deleteCustomTemplate(template, reload)}
+            onDelete={(template) => deleteTemplate(template, reload)}
             onClose={closePicker}
           />
         )}

@@ -1,5 +1,5 @@
 // The drawn cells of the material table: fill level, colour and stock.
-import { GradientCircle } from './colorSwatch.jsx';
+import { GradientCircle } from '../common/colorSwatch.jsx';
 import { fillColor, fillPercent, formatWeight } from './spoolTable.js';
 
 export function FillLevel({ remaining, total }) {

@@ -1,17 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { gradientStops } from './colorSwatch.jsx';
-import {
-  applyTemplate,
-  customTemplateFromForm,
-  filterTemplates,
-  isFieldMarked,
-  markersAfterChange,
-  missingTemplateFields,
-  templateTitle,
-} from './templates.js';
-import { defaultSpoolForm } from './spoolForm.js';
-import { templateItem as template } from './testing/templateFixtures.js';
-
+import { defaultSpoolForm } from '../editor/spoolForm.js';
+import { templateItem as template } from '../testing/templateFixtures.js';
+import { applyTemplate, filterTemplates, templateTitle } from './templates.js';
 
 describe('templateTitle', () => {
   it.each([
@@ -100,83 +90,5 @@ describe('applyTemplate', () => {
     ['missing texts become empty', { color_name_de: undefined, color_code: undefined, colors: undefined }, { color_name_de: '', color_code: '', colors: [] }],
   ])('%s', (_name, fields, expected) => {
     expect(applyTemplate(entered, template(fields))).toMatchObject(expected);
-  });
-});
-
-describe('missing fields for a custom template', () => {
-  const complete = {
-    ...defaultSpoolForm(),
-    manufacturer: 'Prusa',
-    material: 'PETG',
-    color_name_en: 'Red',
-    diameter: 1.75,
-    initial_weight: 1000,
-  };
-
-  it.each([
-    ['an empty form lists all five', defaultSpoolForm(), ['Hersteller', 'Material', 'Farbname (Englisch oder Deutsch)', 'Durchmesser (Spezifikationen)', 'Füllgewicht (Spezifikationen)']],
-    ['a complete form lists none', complete, []],
-    ['blanks count as empty', { ...complete, manufacturer: '  ', material: ' ' }, ['Hersteller', 'Material']],
-    ['the German colour name is enough', { ...complete, color_name_en: '', color_name_de: 'Rot' }, []],
-    ['NaN and negative numbers', { ...complete, diameter: Number.NaN, initial_weight: -5 }, ['Durchmesser (Spezifikationen)', 'Füllgewicht (Spezifikationen)']],
-    ['an empty spool weight of 0 passes', { ...complete, empty_weight: 0 }, []],
-  ])('%s', (_name, form, expected) => {
-    expect(missingTemplateFields(form)).toEqual(expected);
-  });
-
-  it('sends exactly the template keys, texts untrimmed, NaN as null', () => {
-    const form = { ...complete, manufacturer: ' Prusa ', empty_weight: Number.NaN, price: 0, color_code: 'X', colors: ['#fff', '#000'] };
-    expect(customTemplateFromForm(form)).toEqual({
-      manufacturer: ' Prusa ',
-      name: 'PETG',
-      color_name_en: 'Red',
-      color_name_de: '',
-      color: '#000000',
-      material: 'PETG',
-      diameter: 1.75,
-      empty_weight: null,
-      initial_weight: 1000,
-      price: 0,
-      is_system: false,
-    });
-  });
-});
-
-describe('markers', () => {
-  const all = missingTemplateFields(defaultSpoolForm());
-  const form = defaultSpoolForm();
-
-  it.each([
-    ['a manufacturer removes only its marker', 'manufacturer', { manufacturer: 'P' }, ['Material', 'Farbname (Englisch oder Deutsch)', 'Durchmesser (Spezifikationen)', 'Füllgewicht (Spezifikationen)']],
-    ['an emptied manufacturer keeps it', 'manufacturer', { manufacturer: '' }, all],
-    ['a German colour name removes the colour marker', 'color_name_de', { color_name_de: 'Rot' }, ['Hersteller', 'Material', 'Durchmesser (Spezifikationen)', 'Füllgewicht (Spezifikationen)']],
-    ['a diameter removes its marker', 'diameter', { diameter: 1.75 }, ['Hersteller', 'Material', 'Farbname (Englisch oder Deutsch)', 'Füllgewicht (Spezifikationen)']],
-    ['a diameter of 0 keeps it', 'diameter', { diameter: 0 }, all],
-    ['an emptied weight keeps it', 'initial_weight', { initial_weight: Number.NaN }, all],
-    ['a weight removes its marker', 'initial_weight', { initial_weight: 5 }, ['Hersteller', 'Material', 'Farbname (Englisch oder Deutsch)', 'Durchmesser (Spezifikationen)']],
-    ['other fields leave markers alone', 'location', { location: 'Regal' }, all],
-  ])('%s', (_name, field, change, expected) => {
-    expect(markersAfterChange(all, field, { ...form, ...change })).toEqual(expected);
-  });
-
-  it.each([
-    ['manufacturer', true],
-    ['color_name_en', true],
-    ['color_name_de', true],
-    ['initial_weight', true],
-    ['empty_weight', false],
-    ['location', false],
-  ])('%s is marked: %s', (field, expected) => {
-    expect(isFieldMarked(all, field)).toBe(expected);
-  });
-});
-
-describe('gradientStops', () => {
-  it.each([
-    [['#f00', '#0f0'], ['0%', '100%']],
-    [['#f00', '#0f0', '#00f'], ['0%', '50%', '100%']],
-    [['a', 'b', 'c', 'd', 'e'], ['0%', '25%', '50%', '75%', '100%']],
-  ])('%j', (colors, offsets) => {
-    expect(gradientStops(colors)).toEqual(colors.map((color, i) => ({ color, offset: offsets[i] })));
   });
 });

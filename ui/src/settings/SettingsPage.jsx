@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { invoke } from './bridge.js';
+import { createManualBackup, getBackupDirPath } from '../api/backups.js';
+import { errorText } from '../common/errorText.js';
 
 const COPY_CONFIRMATION_MS = 2000;
 
@@ -38,7 +39,7 @@ export default function SettingsPage() {
 
   useEffect(() => {
     mounted.current = true;
-    invoke('get_backup_dir_path')
+    getBackupDirPath()
       .then((path) => {
         if (mounted.current) setBackupDir(path);
       })
@@ -58,10 +59,10 @@ export default function SettingsPage() {
     setStatus('');
     let text;
     try {
-      const fileName = await invoke('create_manual_backup');
+      const fileName = await createManualBackup();
       text = '✅ Backup erstellt: ' + fileName;
     } catch (error) {
-      text = '❌ Fehler: ' + error;
+      text = '❌ Fehler: ' + errorText(error);
     }
     running.current = false;
     if (!mounted.current) return;

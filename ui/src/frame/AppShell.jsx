@@ -1,9 +1,8 @@
 import { useState } from 'preact/hooks';
-import { invoke } from './bridge.js';
+import { saveSpoolForm } from '../editor/saveSpoolForm.js';
+import SpoolEditor from '../editor/SpoolEditor.jsx';
 import { START_PAGE, pageFor, showsNewMenu } from './navigation.js';
 import Sidebar from './Sidebar.jsx';
-import SpoolEditor from './SpoolEditor.jsx';
-import { formToSpool } from './spoolForm.js';
 
 // Which view each page gets from the frame; the others receive nothing.
 function pageProps(pageId, { navigate, spoolsVersion }) {
@@ -49,17 +48,11 @@ export default function AppShell() {
     setEditorOpen(true);
   };
 
+  // A new spool starts full: the conversion sets its remaining weight to the initial weight.
   const saveNewSpool = async (form) => {
-    try {
-      // A new spool starts full: the conversion sets its remaining weight to the initial weight.
-      const spool = formToSpool(form, null);
-      await invoke('save_spool', { spool });
-      setEditorOpen(false);
-      setSpoolsVersion((version) => version + 1);
-    } catch (error) {
-      console.error('Fehler beim Speichern:', error);
-      window.alert('Fehler beim Speichern: ' + JSON.stringify(error));
-    }
+    if (!(await saveSpoolForm(form, null))) return;
+    setEditorOpen(false);
+    setSpoolsVersion((version) => version + 1);
   };
 
   const page = pageFor(currentPage);
@@ -84,7 +77,7 @@ export default function AppShell() {
           <page.View key={currentPage} {...pageProps(page.id, { navigate, spoolsVersion })} />
         </main>
       </div>
-      {editorOpen && <SpoolEditor spool={null} onSave={saveNewSpool} onClose={() => setEditorOpen(false)} />}
+      {editorOpen && <SpoolEditor spoolToEdit={null} onSave={saveNewSpool} onClose={() => setEditorOpen(false)} />}
     </div>
   );
 }

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
-import { invoke } from './bridge.js';
+import { getSpools } from '../api/spools.js';
 
 // Nearly empty by absolute weight in grams, not by fill percentage.
 const LOW_STOCK_GRAMS = 50;
@@ -19,7 +19,7 @@ export default function Dashboard({ onNavigate, spoolsVersion }) {
 
   useEffect(() => {
     let current = true;
-    invoke('get_spools')
+    getSpools()
       .then((spools) => {
         if (!current) return;
         const numbers = countSpools(spools);

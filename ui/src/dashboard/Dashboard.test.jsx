@@ -1,7 +1,7 @@
 import { render, screen, fireEvent, waitFor } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import Dashboard from './Dashboard.jsx';
-import { installFakeBridge } from './testing/fakeBridge.js';
+import { installFakeBridge } from '../testing/fakeBridge.js';
 
 function spool(weight_remaining, extra = {}) {
   return { id: 1, manufacturer: 'Bambu Lab', type: 'PLA', weight_total: 1000, weight_remaining, in_stock_spools: 1, in_stock_refills: 0, ...extra };

@@ -1,6 +1,6 @@
 import { screen, waitFor } from '@testing-library/preact';
 import { expect, it } from 'vitest';
-import { installFakeBridge } from './testing/fakeBridge.js';
+import { installFakeBridge } from '../testing/fakeBridge.js';
 
 it('starts the page: the frame in #app and the input policy on fields', async () => {
   installFakeBridge({ get_spools: () => [] });

@@ -1,10 +1,10 @@
 // The pages of the app in the order of the navigation column, with the view each one shows.
-import Dashboard from './Dashboard.jsx';
-import MaterialPage from './MaterialPage.jsx';
-import PrintsPage from './PrintsPage.jsx';
-import ProjectsPage from './ProjectsPage.jsx';
-import HistoryPage from './HistoryPage.jsx';
-import SettingsPage from './SettingsPage.jsx';
+import Dashboard from '../dashboard/Dashboard.jsx';
+import HistoryPage from '../history/HistoryPage.jsx';
+import MaterialPage from '../material/MaterialPage.jsx';
+import PrintsPage from '../prints/PrintsPage.jsx';
+import ProjectsPage from '../projects/ProjectsPage.jsx';
+import SettingsPage from '../settings/SettingsPage.jsx';
 
 export const START_PAGE = 'overview';
 

@@ -1,7 +1,8 @@
 // The page's own preferences in settings.json in the data directory, read and
 // written through the shell's file operations. Neither operation fails towards
 // its caller: problems are reported to the user and the defaults stand in.
-import { exists, mkdir, readTextFile, writeTextFile } from './bridge.js';
+import { exists, mkdir, readTextFile, writeTextFile } from '../api/files.js';
+import { quotedErrorText } from '../common/errorText.js';
 
 export const SETTINGS_FILE = 'settings.json';
 
@@ -61,12 +62,6 @@ export function settingsText(settings) {
   return JSON.stringify(settings, null, 2);
 }
 
-// An error string from the shell is shown as JSON text, anything else by its message.
-function describeError(error) {
-  if (typeof error === 'string') return JSON.stringify(error);
-  return error instanceof Error ? error.message : String(error);
-}
-
 export async function loadSettings() {
   const defaults = defaultSettings();
   try {
@@ -83,7 +78,7 @@ export async function loadSettings() {
     return mergeSettings(defaults, JSON.parse(text));
   } catch (error) {
     console.error('Fehler beim Laden der Einstellungen:', error);
-    window.alert('SETTINGS ERROR: ' + describeError(error));
+    window.alert('SETTINGS ERROR: ' + quotedErrorText(error));
     return defaultSettings();
   }
 }
@@ -93,6 +88,6 @@ export async function saveSettings(settings) {
     await writeTextFile(SETTINGS_FILE, settingsText(settings));
   } catch (error) {
     console.error('Fehler beim Speichern der Einstellungen:', error);
-    window.alert('SETTINGS ERROR: ' + describeError(error));
+    window.alert('SETTINGS ERROR: ' + quotedErrorText(error));
   }
 }

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { defaultSettings, loadSettings, saveSettings } from './settings.js';
-import { installFakeBridge } from './testing/fakeBridge.js';
+import { defaultSettings, loadSettings, saveSettings } from './settingsFile.js';
+import { installFakeBridge } from '../testing/fakeBridge.js';
 
 const DEFAULT_COLUMNS = ['manufacturer', 'name_en', 'color', 'product_code', 'type', 'weight_remaining', 'stock_total', 'location', 'actions'];
 

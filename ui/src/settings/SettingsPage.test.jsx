@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import SettingsPage from './SettingsPage.jsx';
-import { deferred, installFakeBridge } from './testing/fakeBridge.js';
+import { deferred, installFakeBridge } from '../testing/fakeBridge.js';
 
 const BACKUP_DIR = '/home/anna/.local/share/Trolvin/backups';
 

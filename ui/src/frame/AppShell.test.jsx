@@ -1,8 +1,8 @@
 import { render, screen, fireEvent, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import AppShell from './AppShell.jsx';
-import { installInputPolicy } from './inputPolicy.js';
-import { installFakeBridge } from './testing/fakeBridge.js';
+import { installInputPolicy } from '../common/inputPolicy.js';
+import { installFakeBridge } from '../testing/fakeBridge.js';
 
 const NAV_LABELS = ['Übersicht', 'Material', 'Drucke', 'Projekte', 'Protokoll', 'Einstellungen'];
 
@@ -230,6 +230,33 @@ describe('AppShell new spool from the header', () => {
     expect(within(dialog).getByLabelText('Hersteller')).toHaveValue('Bambu Lab');
     expect(within(dialog).getByLabelText('Füllgewicht (g)')).toHaveValue(1000);
     expect(bridge.invoked('get_spools')).toHaveLength(1);
+  });
+
+  it('draws no editor, and loads no templates for one, until "Neue Spule" is chosen', async () => {
+    const bridge = installFakeBridge(pageData());
+    render(<AppShell />);
+    await screen.findByText('Davon 0 fast leer');
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    expect(bridge.invoked('get_custom_templates')).toEqual([]);
+    openEditor();
+    await waitFor(() => expect(bridge.invoked('get_custom_templates')).toHaveLength(1));
+  });
+
+  it('takes the purchase date of each opening, not the day the page was loaded', async () => {
+    installFakeBridge(pageData());
+    vi.useFakeTimers({ toFake: ['Date'] });
+    try {
+      vi.setSystemTime(new Date(2025, 0, 31, 23, 59));
+      render(<AppShell />);
+      const first = openEditor();
+      expect(screen.getByLabelText('Kaufdatum')).toHaveValue('2025-01-31');
+      fireEvent.click(within(first).getByRole('button', { name: 'Abbrechen' }));
+      vi.setSystemTime(new Date(2025, 1, 1, 0, 1));
+      openEditor();
+      await waitFor(() => expect(screen.getByLabelText('Kaufdatum')).toHaveValue('2025-02-01'));
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it.each([

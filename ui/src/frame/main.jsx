@@ -1,7 +1,7 @@
 import { render } from 'preact';
-import '../style.css';
+import '../../style.css';
+import { installInputPolicy } from '../common/inputPolicy.js';
 import AppShell from './AppShell.jsx';
-import { installInputPolicy } from './inputPolicy.js';
 
 installInputPolicy(document);
 render(<AppShell />, document.getElementById('app'));

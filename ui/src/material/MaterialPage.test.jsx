@@ -2,7 +2,7 @@ import { fireEvent, render, screen, waitFor, within } from '@testing-library/pre
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import MaterialPage from './MaterialPage.jsx';
-import { installFakeBridge } from './testing/fakeBridge.js';
+import { installFakeBridge } from '../testing/fakeBridge.js';
 
 function spool(id, fields = {}) {
   return {
@@ -403,6 +403,13 @@ describe('MaterialPage draws only the rows in view', () => {
     view.scrollTo(0);
     return { user, view };
   }
+
+  it('sizes the rows in the stylesheet by the heights the window is computed with', async () => {
+    const { view } = await showLongList([spool(1)]);
+    const table = view.frame.querySelector('.material-table');
+    expect(table.style.getPropertyValue('--spool-row-height')).toBe(`${SPOOL_ROW}px`);
+    expect(table.style.getPropertyValue('--group-row-height')).toBe(`${GROUP_ROW}px`);
+  });
 
   it('draws the rows in view with spacers for the rest, and keeps the scroll position on a re-sort', async () => {
     const spools = Array.from({ length: 1000 }, (_, i) => spool(i + 1, { name_en: `S${padded(i + 1)}` }));

@@ -1,63 +1,9 @@
-// The template overlay of the spool editor, and the catalogue actions behind
-// it: loading the template list, deleting a custom template and saving the
-// editor's filament fields as a new one.
-import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
-import { invoke, message } from './bridge.js';
-import { GradientCircle } from './colorSwatch.jsx';
-import { customTemplateFromForm, filterTemplates, missingTemplateFields, templateTitle } from './templates.js';
+// The template overlay of the spool editor: the filtered list, choosing and
+// deleting. What choosing and deleting do is the editor's (templateActions.js).
+import { useEffect, useRef } from 'preact/hooks';
+import { GradientCircle } from '../common/colorSwatch.jsx';
+import { filterTemplates, templateTitle } from './templates.js';
 import './TemplatePicker.css';
-
-export function useTemplateList() {
-  const [templates, setTemplates] = useState([]);
-  const reload = useCallback(async () => {
-    try {
-      const result = await invoke('get_custom_templates');
-      if (Array.isArray(result)) setTemplates(result);
-    } catch (error) {
-      console.error('Fehler beim Laden der Templates:', error);
-    }
-  }, []);
-  return { templates, reload };
-}
-
-export async function deleteCustomTemplate(template, reload) {
-  if (template.id === undefined || template.id === null) return;
-  if (!window.confirm('Möchtest du diese Vorlage wirklich löschen?')) return;
-  try {
-    await invoke('delete_custom_template', { id: template.id });
-  } catch (error) {
-    console.error('Fehler beim Löschen der Vorlage:', error);
-    window.alert('Fehler beim Löschen: ' + error);
-    return;
-  }
-  await reload();
-}
-
-function errorText(error) {
-  return typeof error === 'string' ? error : error?.message ?? String(error);
-}
-
-export async function saveFormAsTemplate(form, setMarkers, reload) {
-  const missing = missingTemplateFields(form);
-  if (missing.length > 0) {
-    setMarkers(missing);
-    await message(`Bitte folgende Felder ausfüllen:\n\n${missing.join('\n')}`, {
-      title: 'Erforderliche Felder',
-      kind: 'info',
-    });
-    return;
-  }
-  setMarkers([]);
-  try {
-    await invoke('save_custom_template', { template: customTemplateFromForm(form) });
-  } catch (error) {
-    console.error('Fehler beim Speichern der Vorlage:', error);
-    await message(`Fehler beim Speichern:\n\n${errorText(error)}`, { title: 'Fehler', kind: 'error' });
-    return;
-  }
-  await message('Als Vorlage gespeichert!', { title: 'Erfolg', kind: 'info' });
-  await reload();
-}
 
 function TemplateSwatch({ template }) {
   const colors = Array.isArray(template.colors) ? template.colors : [];
