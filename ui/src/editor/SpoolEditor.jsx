@@ -161,6 +161,9 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose }) {
       {...marked(field)}
     />
   );
+  const numberInput = (field, id, step) => (
+    <NumberField id={id} step={step} value={form[field]} onChange={(v) => update(field, v)} {...marked(field)} />
+  );
   const closePicker = () => {
     setPickerOpen(false);
     setSearchText('');
@@ -248,7 +251,7 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose }) {
                     {textInput('location', 'spool-location', { placeholder: 'z.B. Regal 1' })}
                   </Field>
                   <Field id="spool-price" label="Preis (€)">
-                    <NumberField id="spool-price" step="0.01" value={form.price} onChange={(v) => update('price', v)} />
+                    {numberInput('price', 'spool-price', '0.01')}
                   </Field>
                   <Field id="spool-purchase-date" label="Kaufdatum">
                     <input
@@ -279,30 +282,13 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose }) {
               {specsOpen && (
                 <div class="editor-specs-grid">
                   <Field id="spool-diameter" label="Durchmesser (mm)">
-                    <NumberField
-                      id="spool-diameter"
-                      step="0.01"
-                      value={form.diameter}
-                      onChange={(v) => update('diameter', v)}
-                      {...marked('diameter')}
-                    />
+                    {numberInput('diameter', 'spool-diameter', '0.01')}
                   </Field>
                   <Field id="spool-initial-weight" label="Füllgewicht (g)">
-                    <NumberField
-                      id="spool-initial-weight"
-                      step="1"
-                      value={form.initial_weight}
-                      onChange={(v) => update('initial_weight', v)}
-                      {...marked('initial_weight')}
-                    />
+                    {numberInput('initial_weight', 'spool-initial-weight', '1')}
                   </Field>
                   <Field id="spool-empty-weight" label="Leergewicht Spule (g)">
-                    <NumberField
-                      id="spool-empty-weight"
-                      step="1"
-                      value={form.empty_weight}
-                      onChange={(v) => update('empty_weight', v)}
-                    />
+                    {numberInput('empty_weight', 'spool-empty-weight', '1')}
                   </Field>
                 </div>
               )}

@@ -3,31 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import MaterialPage from './MaterialPage.jsx';
 import { installFakeBridge } from '../testing/fakeBridge.js';
-
-function spool(id, fields = {}) {
-  return {
-    id,
-    manufacturer: 'Bambu Lab',
-    name_en: `PLA #${id}`,
-    name_de: null,
-    type: 'PLA',
-    color: '#000000',
-    color_name_en: 'Black',
-    color_name_de: 'Schwarz',
-    color_code: null,
-    colors: [],
-    diameter: 1.75,
-    weight_total: 1000,
-    weight_empty: 250,
-    weight_remaining: 500,
-    location: 'Regal 1',
-    in_stock_spools: 1,
-    in_stock_refills: 0,
-    price: null,
-    purchase_date: '2024-01-01',
-    ...fields,
-  };
-}
+import { spoolRecord as spool } from '../testing/spoolFixtures.js';
 
 // A shell with a settings file (null: none yet) and the spool commands.
 function shell({ spools = [], settingsText = null, ...handlers } = {}) {

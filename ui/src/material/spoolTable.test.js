@@ -9,26 +9,7 @@ import {
   visibleColumnsFrom,
   allColumnsVisible,
 } from './spoolTable.js';
-
-function spool(id, fields = {}) {
-  return {
-    id,
-    manufacturer: 'Bambu Lab',
-    name_en: `S${id}`,
-    type: 'PLA',
-    color: '#000000',
-    color_name_en: 'Black',
-    color_name_de: 'Schwarz',
-    color_code: null,
-    colors: [],
-    weight_total: 1000,
-    weight_remaining: 500,
-    location: 'Regal 1',
-    in_stock_spools: 1,
-    in_stock_refills: 0,
-    ...fields,
-  };
-}
+import { spoolRecord as spool } from '../testing/spoolFixtures.js';
 
 const ids = (list) => list.map((s) => s.id);
 
