@@ -2,17 +2,9 @@
 // Spool record. Both hosts of the editor (the header menu and the material
 // page) save through formToSpool so that they send the same record.
 
+import { localDateString } from '../common/dates.js';
+
 const NUMBER_FIELDS = ['diameter', 'empty_weight', 'initial_weight', 'price'];
-
-function pad2(n) {
-  return String(n).padStart(2, '0');
-}
-
-// The user's calendar day, not the UTC one: east of Greenwich the UTC date
-// lags behind the local one for some hours after midnight.
-export function localDateString(now = new Date()) {
-  return `${now.getFullYear()}-${pad2(now.getMonth() + 1)}-${pad2(now.getDate())}`;
-}
 
 export function defaultSpoolForm(now = new Date()) {
   return {

@@ -1,5 +1,6 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { defaultSpoolForm, formToSpool, localDateString, spoolToForm } from './spoolForm.js';
+import { defaultSpoolForm, formToSpool, spoolToForm } from './spoolForm.js';
+import { localDateString } from '../common/dates.js';
 
 const storedSpool = {
   id: 7,
