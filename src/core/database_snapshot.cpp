@@ -90,7 +90,8 @@ std::expected<void, SnapshotError> write_database_snapshot(const fs::path& sourc
     if (written) {
         if (auto synced = sync_file(target); !synced) written = fail(synced.error().message());
     }
-    if (!written) {
+    // A source that is no database failed before anything was written.
+    if (!written && !written.error().source_is_no_database) {
         std::error_code ignored;
         fs::remove(target, ignored);
     }

@@ -16,7 +16,8 @@ struct SnapshotError {
 // write-ahead log holds, while other programs go on writing. The copy is one
 // self-contained file (no companions), checked with quick_check and synced to
 // disk before this returns. `target` must not exist yet, or be empty. On
-// failure nothing is left at `target`.
+// failure it is removed, unless the source is no database: then it was not
+// touched.
 std::expected<void, SnapshotError> write_database_snapshot(const std::filesystem::path& source,
                                                            const std::filesystem::path& target);
 

@@ -2,7 +2,6 @@
 // another process left mid-transaction, or the very same file seen through a
 // second name, stays where it is; and a local file that does give way is kept.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -40,22 +39,9 @@ void save_local_spools(TestAppContext& app) {
     }
 }
 
-// The sqlite3 shell changes every spool inside a transaction and is killed
-// before it commits: its journal is left hot beside the database.
-void kill_a_writer_mid_transaction(const TestAppContext& app) {
-    auto writer = ChildProcess::spawn({"sqlite3", app.db_path().string()});
-    ASSERT_TRUE(writer) << writer.error();
-    writer->write_input("PRAGMA cache_size = 1;\nBEGIN;\nUPDATE spools SET location = location || ' (halb)';\n"
-                        // Enough pages that they spill into the database file before the commit.
-                        "CREATE TABLE ballast AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                        "WHERE i < 2000) SELECT randomblob(1000) AS data FROM n;\n"
-                        ".print held\n");
-    ASSERT_EQ(writer->read_line(), "held\n");
-    ::kill(writer->pid(), SIGKILL);
-    writer->wait();
-    // A journal is hot (to be rolled back) once SQLite has synced it and written its magic number.
-    const std::string journal = read_file(companion_path(app.db_path(), "db-journal"));
-    ASSERT_EQ(journal.substr(0, 8), std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8)) << "no hot journal was left";
+void leave_a_killed_writers_journal(const TestAppContext& app) {
+    auto killed = kill_a_writer_mid_transaction(app.db_path());
+    ASSERT_TRUE(killed) << killed.error();
 }
 
 // The local tables live only in the write-ahead log, which a crash left behind.
@@ -87,7 +73,7 @@ TEST(FaultRelocationTest, ALocalDatabaseInUseIsNeverReplaced) {
         std::function<void(const TestAppContext&)> leave_local;
     };
     const Case cases[] = {
-        {"a killed writer's hot journal", kill_a_writer_mid_transaction},
+        {"a killed writer's hot journal", leave_a_killed_writers_journal},
         {"tables only in the write-ahead log", leave_tables_only_in_the_wal},
     };
     for (const Case& c : cases) {
@@ -118,7 +104,7 @@ TEST(FaultRelocationTest, LocalAndRoamingNamingTheSameFileMoveNothing) {
         {"a killed writer's hot journal",
          [](TestAppContext& app) {
              save_local_spools(app);
-             kill_a_writer_mid_transaction(app);
+             leave_a_killed_writers_journal(app);
          },
          true},
         {"a file of 0 bytes", [](TestAppContext& app) { write_file(app.db_path(), ""); }, false},

@@ -15,6 +15,7 @@
 
 #include "backup.h"
 #include "data_dir.h"
+#include "file_claim.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -144,6 +145,11 @@ TEST(FaultTornBackupTest, LeftoversOfACutOffBackupAreRemovedAndNeverCount) {
     const std::string partial = "trolvin_2999-01-01_000000.db.partial-99999";
     write_file(dir / partial, read_file(app.db_path()).substr(0, 8192));
     write_file(dir / (partial + "-journal"), "journal");
+    // And a copy that another program is writing right now, which must stay.
+    const std::string in_progress = "trolvin_2999-01-01_000000.db.partial-12345";
+    auto claim = FileClaim::create(dir / in_progress);
+    ASSERT_TRUE(claim) << claim.error().message();
+    write_file(dir / (in_progress + "-wal"), "wal");
 
     std::expected<std::string, std::string> name;
     capture_output([&] { name = create_backup(app, "manuell", start + 10); });
@@ -151,6 +157,8 @@ TEST(FaultTornBackupTest, LeftoversOfACutOffBackupAreRemovedAndNeverCount) {
 
     std::set<std::string> expected(std::next(sound.begin()), sound.end());
     expected.insert(*name);
+    expected.insert(in_progress);
+    expected.insert(in_progress + "-wal");
     EXPECT_EQ(folder_names(dir), expected) << "the leftovers are gone and only the oldest sound backup was pruned";
 }
 

@@ -227,16 +227,8 @@ TEST_P(FaultKillTest, WriterKilledInsideItsTransactionCostsNoStoredSpool) {
     }
 
     // A second program changes every spool and is killed before it commits.
-    auto writer = ChildProcess::spawn({"sqlite3", home.db_path().string()});
-    ASSERT_TRUE(writer) << writer.error();
-    writer->write_input("PRAGMA cache_size = 1;\nBEGIN;\nUPDATE spools SET location = location || ' (halb)';\n"
-                        // Enough pages that they spill into the database file before the commit.
-                        "CREATE TABLE ballast AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                        "WHERE i < 2000) SELECT randomblob(1000) AS data FROM n;\n"
-                        ".print held\n");
-    ASSERT_EQ(writer->read_line(), "held\n");
-    ::kill(writer->pid(), SIGKILL);
-    writer->wait();
+    auto killed = kill_a_writer_mid_transaction(home.db_path());
+    ASSERT_TRUE(killed) << killed.error();
 
     EXPECT_EQ(listed_locations(home), saved);
     EXPECT_EQ(integrity_check(home.db_path()), "ok");
