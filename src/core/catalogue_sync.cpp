@@ -309,6 +309,11 @@ std::optional<std::string> sync_with_hash(SQLite::Database& db, const std::strin
 template <typename Load>
 std::expected<void, std::string> sync_under_lock(SQLite::Database& db, AppContext& app, const std::string& hash,
                                                  Load load) {
+    // The common start finds nothing to do, and needs no write lock to see it.
+    if (read_seed_state(db, SeedStateKey::seed_bundle_hash) == hash && !search_index_is_stale(db, hash)) {
+        print_line("✅ Seeds unchanged, skipping sync");
+        return {};
+    }
     std::optional<std::string> failure;
     try {
         WriteTransaction transaction(db);
