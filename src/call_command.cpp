@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "command_table.h"
@@ -23,15 +26,37 @@ void write_all(int fd, std::string_view text) {
     }
 }
 
+// The whole of standard input: arguments too large for one command-line
+// argument (the kernel takes at most 128 KiB) come this way.
+std::optional<std::string> read_standard_input() {
+    std::string input;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) return input;
+        input.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
 }  // namespace
 
 int run_call_command(std::span<const std::string_view> args) {
     if (args.empty() || args.size() > 2) {
-        warn_line("usage: trolvin call COMMAND [ARGS_JSON]");
+        warn_line("usage: trolvin call COMMAND [ARGS_JSON | -]");
         return 2;
     }
     const std::string_view command = args[0];
-    const std::string_view args_json = args.size() == 2 ? args[1] : std::string_view("{}");
+    std::string args_json = args.size() == 2 ? std::string(args[1]) : std::string("{}");
+    if (args_json == "-") {
+        auto input = read_standard_input();
+        if (!input) {
+            warn_line(fmt::format("trolvin: standard input cannot be read: {}", std::strerror(errno)));
+            return 1;
+        }
+        args_json = std::move(*input);
+    }
 
     // Standard output carries only the answer: every diagnostic line the core
     // prints goes to standard error instead.

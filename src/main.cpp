@@ -19,6 +19,7 @@ constexpr char kUsage[] =
     "  trolvin                          open the main window\n"
     "  trolvin --automation             open the main window for WebDriver (end-to-end tests)\n"
     "  trolvin call COMMAND [ARGS_JSON] run one backend command and print its JSON answer\n"
+    "  trolvin call COMMAND -           the same, the argument JSON read from standard input\n"
     "  trolvin --help                   show this help\n"
     "  trolvin --version                show the version\n";
 

@@ -6,11 +6,16 @@
 #include <array>
 #include <cerrno>
 #include <fstream>
+#include <random>
 #include <system_error>
 #include <vector>
 
 #include "data_dir.h"
+#include "database_snapshot.h"
 #include "diagnostics.h"
+#include "file_claim.h"
+#include "file_sync.h"
+#include "time_stamp.h"
 
 namespace fs = std::filesystem;
 
@@ -20,18 +25,17 @@ namespace {
 
 constexpr std::array kCompanions = {"db-wal", "db-shm"};
 
+// A backup is written under its name with this marker and a number appended,
+// and renamed to its name once it is complete: the extension is then no
+// longer "db", so a copy cut off half-way never counts as a backup.
+constexpr std::string_view kPartialMarker = ".db.partial-";
+
 bool path_exists(const fs::path& p) {
     std::error_code ec;
     return fs::exists(p, ec);
 }
 
-std::string backup_file_name(std::time_t now) {
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::array<char, 32> stamp{};
-    std::strftime(stamp.data(), stamp.size(), "%Y-%m-%d_%H%M%S", &local);
-    return fmt::format("trolvin_{}.db", stamp.data());
-}
+std::string backup_file_name(std::time_t now) { return fmt::format("trolvin_{}.db", local_time_stamp(now)); }
 
 bool counts_as_backup(const fs::path& entry) {
     if (entry.extension() != ".db") return false;
@@ -45,9 +49,8 @@ std::error_code last_stream_error() {
 
 // fs::copy_file turns every failed write into a bare "Input/output error"; this
 // copy keeps the system's reason (a full disk, a file size limit), which is the
-// part of the message a user can act on. A partial copy is removed: it would
-// pass for the newest backup and push a sound one out.
-std::error_code copy_database_file(const fs::path& from, const fs::path& to) {
+// part of the message a user can act on. A partial copy is removed.
+std::error_code copy_file_bytes(const fs::path& from, const fs::path& to) {
     errno = 0;
     std::ifstream in(from, std::ios::binary);
     if (!in) return last_stream_error();
@@ -72,15 +75,48 @@ std::error_code copy_database_file(const fs::path& from, const fs::path& to) {
     return {};
 }
 
-void copy_companion(const fs::path& db, const fs::path& target, const char* extension, std::string_view label) {
-    const fs::path from = companion_path(db, extension);
-    if (!path_exists(from)) return;
+// A file SQLite does not take for a database is copied byte for byte: no
+// program can be writing it as one, and the copy keeps whatever it holds for
+// whoever wants to rescue it. Everything else is a snapshot, checked.
+std::expected<void, std::string> write_backup_copy(const fs::path& db, const fs::path& target) {
+    auto snapshot = write_database_snapshot(db, target);
+    if (snapshot) return {};
+    if (!snapshot.error().source_is_no_database) return std::unexpected(snapshot.error().message);
+    if (const std::error_code ec = copy_file_bytes(db, target)) return std::unexpected(ec.message());
+    if (auto synced = sync_file(target); !synced) {
+        std::error_code ignored;
+        fs::remove(target, ignored);
+        return std::unexpected(synced.error().message());
+    }
+    return {};
+}
+
+bool is_partial_copy(const std::string& name) {
+    return name.starts_with("trolvin_") && name.find(kPartialMarker) != std::string::npos;
+}
+
+// The partial copy a companion of SQLite's (-journal, -wal, -shm) belongs to.
+fs::path partial_copy_of(const fs::path& entry) {
+    const std::string name = entry.string();
+    for (std::string_view suffix : {"-journal", "-wal", "-shm"}) {
+        if (name.ends_with(suffix)) return name.substr(0, name.size() - suffix.size());
+    }
+    return entry;
+}
+
+// What a backup that was cut off (killed, or the machine went down) left
+// behind. A copy that another program is still writing is claimed by it and
+// stays, with its companions.
+void remove_partial_copies(const fs::path& dir) {
+    std::vector<fs::path> leftovers;
     std::error_code ec;
-    fs::copy_file(from, companion_path(target, extension), fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        warn_line(fmt::format("⚠️ Konnte {}-Datei nicht kopieren: {}", label, ec.message()));
-    } else {
-        print_line(fmt::format("  ↳ {}-Datei mitkopiert", label));
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (is_partial_copy(it->path().filename().string())) leftovers.push_back(it->path());
+    }
+    for (const fs::path& leftover : leftovers) {
+        if (is_claimed(partial_copy_of(leftover))) continue;
+        std::error_code ignored;
+        fs::remove(leftover, ignored);
     }
 }
 
@@ -109,13 +145,23 @@ std::expected<std::string, std::string> create_backup(const AppContext& app, std
 
     const std::string name = backup_file_name(now);
     const fs::path target = *dir / name;
-    if (const std::error_code ec = copy_database_file(*db, target)) {
+    remove_partial_copies(*dir);
+    const fs::path partial =
+        *dir / fmt::format("{}{}{}", target.stem().string(), kPartialMarker, std::random_device()());
+    auto claim = FileClaim::create(partial);
+    if (!claim) return std::unexpected(fmt::format("Backup fehlgeschlagen: {}", claim.error().message()));
+    if (auto written = write_backup_copy(*db, partial); !written) {
+        return std::unexpected(fmt::format("Backup fehlgeschlagen: {}", written.error()));
+    }
+    std::error_code ec;
+    fs::rename(partial, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
         return std::unexpected(fmt::format("Backup fehlgeschlagen: {}", ec.message()));
     }
+    (void)sync_folder(*dir);  // the backup counts as made; at worst a crash now loses its name
     print_line(fmt::format("✅ Backup erstellt: {}", name));
-
-    copy_companion(*db, target, "db-wal", "WAL");
-    copy_companion(*db, target, "db-shm", "SHM");
 
     if (auto pruned = cleanup_old_backups(*dir); !pruned) {
         warn_line(fmt::format("⚠️ Backup-Cleanup fehlgeschlagen (nicht kritisch): {}", pruned.error()));

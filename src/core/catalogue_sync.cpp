@@ -16,6 +16,7 @@
 #include "seed_state.h"
 #include "sha256.h"
 #include "text_keys.h"
+#include "write_transaction.h"
 
 namespace trolvin {
 
@@ -272,10 +273,9 @@ std::expected<void, std::string> sync_templates(SQLite::Database& db, const std:
 namespace {
 
 // Steps after the bundle hash: `load` gives the records when a synchronisation
-// needs them.
+// needs them. Answers the error of a synchronisation that failed.
 template <typename Load>
-std::expected<void, std::string> sync_with_hash(SQLite::Database& db, AppContext& app, const std::string& hash,
-                                                Load load) {
+std::optional<std::string> sync_with_hash(SQLite::Database& db, const std::string& hash, Load load) {
     const bool index_stale = search_index_is_stale(db, hash);
 
     const std::optional<std::string> stored = read_seed_state(db, SeedStateKey::seed_bundle_hash);
@@ -284,7 +284,7 @@ std::expected<void, std::string> sync_with_hash(SQLite::Database& db, AppContext
     } else if (*stored == hash) {
         print_line("✅ Seeds unchanged, skipping sync");
         if (index_stale) refresh_index_for_unchanged_seeds(db, hash);
-        return {};
+        return std::nullopt;
     } else {
         print_line(fmt::format("🔄 Seeds changed (hash {}... → {}...), running sync", first_characters(*stored, 8),
                                first_characters(hash, 8)));
@@ -294,13 +294,35 @@ std::expected<void, std::string> sync_with_hash(SQLite::Database& db, AppContext
     // A load that fails here counts like a failed synchronisation.
     auto reloaded = load();
     auto synced = reloaded ? sync_templates(db, *reloaded) : Outcome(std::unexpected(reloaded.error()));
-    if (!synced) {
-        report_failed_sync(app, synced.error());
-        return {};
-    }
+    if (!synced) return synced.error();
     write_seed_state(db, SeedStateKey::seed_bundle_hash, hash);
     print_line(fmt::format("✅ Seed hash updated: {}...", hash.substr(0, 16)));
     refresh_index_after_sync(db, hash);
+    return std::nullopt;
+}
+
+// The comparison and the synchronisation run in one immediate transaction:
+// all or nothing, and one start at a time, so a second program starting at
+// the same moment waits and then finds the catalogue in step with the bundle.
+// A failure is reported after the rollback: the dialog waits for the user,
+// and the lock must not wait with it.
+template <typename Load>
+std::expected<void, std::string> sync_under_lock(SQLite::Database& db, AppContext& app, const std::string& hash,
+                                                 Load load) {
+    // The common start finds nothing to do, and needs no write lock to see it.
+    if (read_seed_state(db, SeedStateKey::seed_bundle_hash) == hash && !search_index_is_stale(db, hash)) {
+        print_line("✅ Seeds unchanged, skipping sync");
+        return {};
+    }
+    std::optional<std::string> failure;
+    try {
+        WriteTransaction transaction(db);
+        failure = sync_with_hash(db, hash, load);
+        if (!failure) transaction.commit();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (failure) report_failed_sync(app, *failure);
     return {};
 }
 
@@ -310,12 +332,12 @@ std::expected<void, std::string> sync_catalogue(SQLite::Database& db, AppContext
                                                 std::span<const SeedDocument> bundle) {
     auto records = load_seed_bundle(bundle);
     if (!records) return std::unexpected(records.error());
-    return sync_with_hash(db, app, bundle_hash(*records), [&] { return load_seed_bundle(bundle); });
+    return sync_under_lock(db, app, bundle_hash(*records), [&] { return load_seed_bundle(bundle); });
 }
 
 std::expected<void, std::string> sync_catalogue(SQLite::Database& db, AppContext& app) {
-    return sync_with_hash(db, app, std::string(embedded_bundle_hash()),
-                          [] { return load_seed_bundle(embedded_seed_documents()); });
+    return sync_under_lock(db, app, std::string(embedded_bundle_hash()),
+                           [] { return load_seed_bundle(embedded_seed_documents()); });
 }
 
 }  // namespace trolvin

@@ -4,9 +4,12 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <ctime>
 #include <system_error>
 
+#include "database_snapshot.h"
 #include "diagnostics.h"
+#include "time_stamp.h"
 
 namespace fs = std::filesystem;
 
@@ -22,37 +25,98 @@ bool path_exists(const fs::path& p) {
     return fs::exists(p, ec);
 }
 
-// A local database only gets replaced while it holds no user tables.
-bool local_db_has_user_tables(const fs::path& local) {
+bool has_content(const fs::path& file) {
     std::error_code ec;
-    const auto size = fs::file_size(local, ec);
-    if (!ec && size == 0) return false;
-
-    auto inspection = open_for_inspection(local);
-    if (!inspection) return true;  // cannot look inside: leave it alone
-    int count = 0;
-    try {
-        SQLite::Statement query(*inspection, kCountUserTablesSql);
-        if (query.executeStep()) count = query.getColumn(0).getInt();
-    } catch (const SQLite::Exception& e) {
-        // A database another process holds locked is in use, not empty.
-        const int primary = e.getErrorCode() & 0xff;
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return true;
-        count = 0;  // not a database we can read: treat as empty
-    } catch (const std::exception&) {
-        count = 0;
-    }
-    return count != 0;
+    const auto size = fs::file_size(file, ec);
+    return !ec && size > 0;
 }
 
-void checkpoint_wal(const fs::path& db_file) {
-    auto db = open_work_connection(db_file);
-    if (!db) return;
-    try {
-        db->exec("PRAGMA wal_checkpoint(FULL)");
-    } catch (const std::exception&) {
-        // the copy below goes ahead without the checkpoint
+// Whether a database file plainly holds nothing of the user's: 0 bytes,
+// SQLite's own answer that it is no database, or opened, read and found
+// without user tables. A journal or write-ahead log with content beside it,
+// and every other answer (busy, locked, read-only, an I/O error, anything
+// unexpected), count as holding the user's data.
+bool holds_nothing(const fs::path& db_file) {
+    if (has_content(companion_path(db_file, "db-journal")) || has_content(companion_path(db_file, "db-wal"))) {
+        return false;
     }
+    std::error_code ec;
+    const auto size = fs::file_size(db_file, ec);
+    if (ec) return false;
+    if (size == 0) return true;
+
+    auto inspection = open_for_inspection(db_file);
+    if (!inspection) return false;
+    try {
+        SQLite::Statement query(*inspection, kCountUserTablesSql);
+        return query.executeStep() && query.getColumn(0).getInt64() == 0;
+    } catch (const SQLite::Exception& e) {
+        return (e.getErrorCode() & 0xff) == SQLITE_NOTADB;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Both names lead to the same file or folder: the roaming folder is the local
+// one, or a link to it.
+bool same_file(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
+}
+
+bool entry_exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// `base`, or with "-2", "-3", ... appended while that name is taken.
+fs::path unused_name(const std::string& base) {
+    fs::path candidate = base;
+    for (int n = 2; entry_exists(candidate); ++n) candidate = base + "-" + std::to_string(n);
+    return candidate;
+}
+
+// A local file that gives way is never deleted: it and its companions are kept
+// under a name with the time stamp, which standard error tells.
+std::expected<void, std::string> keep_aside(const fs::path& local) {
+    const std::string stamp = local_time_stamp(std::time(nullptr));
+    for (const fs::path& file : {local, companion_path(local, "db-journal"), companion_path(local, "db-wal"),
+                                 companion_path(local, "db-shm")}) {
+        if (!entry_exists(file)) continue;
+        const fs::path kept = unused_name(file.string() + ".replaced-" + stamp);
+        std::error_code ec;
+        fs::rename(file, kept, ec);
+        if (ec) {
+            return std::unexpected(fmt::format("Konnte bisherige lokale Datei nicht umbenennen: {}", ec.message()));
+        }
+        warn_line(fmt::format("⚠️ Bisherige lokale Datei aufbewahrt als: {}", kept.string()));
+    }
+    return {};
+}
+
+// The roaming database is copied into the data directory under a name of its
+// own and then linked into place: the local name never shows a half-written
+// file, and a program that relocated at the same moment is never overwritten.
+std::expected<void, std::string> place_roaming_copy(const fs::path& roaming, const fs::path& local) {
+    std::error_code ec;
+    fs::create_directories(local.parent_path(), ec);
+    if (ec) return std::unexpected(fmt::format("Konnte Local DB-Verzeichnis nicht erstellen: {}", ec.message()));
+
+    const fs::path incoming = unused_name(local.string() + ".incoming-" + local_time_stamp(std::time(nullptr)));
+    if (auto copied = write_database_snapshot(roaming, incoming); !copied) {
+        return std::unexpected(fmt::format("Roaming→Local Copy (DB) fehlgeschlagen: {}", copied.error().message));
+    }
+    fs::create_hard_link(incoming, local, ec);
+    if (ec && ec != std::errc::file_exists && !entry_exists(local)) {
+        ec.clear();  // a file system without hard links
+        fs::rename(incoming, local, ec);
+    }
+    std::error_code ignored;
+    fs::remove(incoming, ignored);
+    if (ec && ec != std::errc::file_exists) {
+        return std::unexpected(fmt::format("Roaming→Local Copy (DB) fehlgeschlagen: {}", ec.message()));
+    }
+    return {};
 }
 
 }  // namespace
@@ -96,35 +160,17 @@ std::expected<void, std::string> migrate_roaming_to_local(const AppContext& app)
     }
     const fs::path roaming = roaming_dir / kDbFileName;
 
-    if (path_exists(*local) && local_db_has_user_tables(*local)) return {};
-    if (!path_exists(roaming)) return {};
+    if (same_file(roaming_dir, local->parent_path()) || same_file(roaming, *local)) return {};
+
+    const bool local_present = entry_exists(*local);
+    if (local_present && !holds_nothing(*local)) return {};
+    if (!path_exists(roaming) || holds_nothing(roaming)) return {};
 
     print_line(fmt::format("🔄 Roaming → Local DB Migration: {} → {}", roaming.string(), local->string()));
-
-    if (path_exists(*local)) {
-        std::error_code ignored;
-        fs::remove(*local, ignored);
-        fs::remove(companion_path(*local, "db-wal"), ignored);
-        fs::remove(companion_path(*local, "db-shm"), ignored);
+    if (local_present) {
+        if (auto kept = keep_aside(*local); !kept) return kept;
     }
-
-    checkpoint_wal(roaming);
-
-    std::error_code ec;
-    fs::create_directories(local->parent_path(), ec);
-    if (ec) return std::unexpected(fmt::format("Konnte Local DB-Verzeichnis nicht erstellen: {}", ec.message()));
-
-    fs::copy_file(roaming, *local, fs::copy_options::overwrite_existing, ec);
-    if (ec) return std::unexpected(fmt::format("Roaming→Local Copy (DB) fehlgeschlagen: {}", ec.message()));
-
-    for (const char* ext : {"db-wal", "db-shm"}) {
-        const fs::path from = companion_path(roaming, ext);
-        if (path_exists(from)) {
-            std::error_code ignored;
-            fs::copy_file(from, companion_path(*local, ext), fs::copy_options::overwrite_existing, ignored);
-        }
-    }
-
+    if (auto placed = place_roaming_copy(roaming, *local); !placed) return placed;
     print_line("✅ Roaming DB nach Local kopiert.");
     return {};
 }

@@ -24,7 +24,9 @@ std::expected<std::filesystem::path, std::string> get_data_dir(const AppContext&
 std::expected<std::filesystem::path, std::string> get_db_path(const AppContext& app);
 
 // Copies a database left in the roaming folder by earlier versions into the
-// data directory, as long as the local file holds no user tables.
+// data directory, as long as the local file plainly holds nothing of the
+// user's; a local file that gives way is renamed aside, never deleted. Nothing
+// happens when both folders are one.
 std::expected<void, std::string> migrate_roaming_to_local(const AppContext& app);
 
 // A read-write connection on any database file: created when missing, busy

@@ -1,7 +1,6 @@
 #include "init_database.h"
 
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <fmt/format.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "legacy_catalogue.h"
 #include "schema.h"
 #include "sqlite_helpers.h"
+#include "write_transaction.h"
 
 namespace fs = std::filesystem;
 
@@ -27,10 +27,12 @@ Step fail_with(std::string_view format_text, const std::string& message) {
     return std::unexpected(fmt::format(fmt::runtime(format_text), message));
 }
 
-// The version check: a file whose stored layout is older, or unreadable, is backed up first.
+// The version check: a file whose stored layout is older, or unreadable, is
+// backed up first. A file of 0 bytes holds no database yet (another program
+// may be creating it right now): there is nothing to back up.
 bool needs_backup(const fs::path& path) {
     std::error_code ec;
-    if (!fs::exists(path, ec)) {
+    if (!fs::exists(path, ec) || fs::file_size(path, ec) == 0) {
         print_line("✅ Keine Migration nötig, kein Backup");
         return false;
     }
@@ -101,12 +103,12 @@ Step ensure_legacy_tables(SQLite::Database& db) {
     return exec_statement(db, schema::kCreateSeedState);
 }
 
-// Step v2 runs in one transaction: a failure leaves the file as it was, so the
-// next start tries the whole step again.
+// Step v2 is all or nothing: a failure leaves the file as it was, so the next
+// start tries the whole step again.
 Step migrate_to_products_and_variants(SQLite::Database& db) {
     if (table_exists(db, "filament_products") && table_exists(db, "filament_variants")) return {};
     print_line("🔄 Migration v2: Creating Product + Variant tables...");
-    SQLite::Transaction transaction(db);
+    WriteTransaction transaction(db);
     if (auto r = exec_statement(db, schema::kCreateFilamentProducts); !r) {
         return fail_with("Create products table failed: {}", r.error());
     }
@@ -139,11 +141,11 @@ bool products_have_seed_keys(SQLite::Database& db) {
     return false;
 }
 
-// Step v3, in one transaction like step v2.
+// Step v3, all or nothing like step v2.
 Step add_seed_keys(SQLite::Database& db) {
     if (products_have_seed_keys(db)) return {};
     print_line("🔄 Migration v3: Adding seed keys...");
-    SQLite::Transaction transaction(db);
+    WriteTransaction transaction(db);
     if (auto r = exec_statement(db, "ALTER TABLE filament_products ADD COLUMN product_seed_key TEXT"); !r) {
         return fail_with("Add product_seed_key column failed: {}", r.error());
     }
@@ -162,24 +164,25 @@ Step add_seed_keys(SQLite::Database& db) {
     return {};
 }
 
-// Whether FTS5 is there: a probe table is created and dropped. Both run in a
-// transaction that is rolled back, so a start costs no commit (two commits with
-// their syncs otherwise); only a probe table left over from an interrupted
-// older start is dropped for good.
+// Whether FTS5 is there: a probe table is created and dropped. Both are rolled
+// back, so a start costs no commit (two commits with their syncs otherwise);
+// only a probe table left over from an interrupted older start is dropped for
+// good. It runs before the layout's transaction: rolled back inside that one,
+// its pages would still be written at the commit.
 bool probe_fts5(SQLite::Database& db) {
     constexpr char kCreateProbe[] = "CREATE VIRTUAL TABLE IF NOT EXISTS _fts5_test USING fts5(test)";
     constexpr char kDropProbe[] = "DROP TABLE IF EXISTS _fts5_test";
     const bool leftover = table_exists(db, "_fts5_test");
-    const bool in_transaction = exec_ignoring_failure(db, "BEGIN");
+    WriteTransaction probe(db);
     const bool available = exec_ignoring_failure(db, kCreateProbe);
     if (available) exec_ignoring_failure(db, kDropProbe);
-    if (in_transaction) exec_ignoring_failure(db, available && leftover ? "COMMIT" : "ROLLBACK");
+    if (available && leftover) probe.commit();
     return available;
 }
 
 // Step v4. Without FTS5 the searches fall back to LIKE.
-Step create_search_table(SQLite::Database& db) {
-    if (!probe_fts5(db)) {
+Step create_search_table(SQLite::Database& db, bool fts5_available) {
+    if (!fts5_available) {
         print_line("⚠️  FTS5 not available (no such module: fts5), search will use LIKE fallback");
         return {};
     }
@@ -230,11 +233,22 @@ std::expected<void, std::string> init_database(AppContext& app) {
     if (!db) return std::unexpected(db.error());
 
     try {
-        for (Step (*step)(SQLite::Database&) :
-             {ensure_legacy_tables, migrate_to_products_and_variants, add_seed_keys, create_search_table}) {
-            if (auto done = step(*db); !done) return done;
+        {
+            const bool fts5_available = probe_fts5(*db);
+            // The layout steps test what is there and then change it. Several
+            // programs starting at once would interleave those tests and
+            // changes; in one immediate transaction a second start waits here
+            // and then finds everything in place. A current layout writes
+            // nothing, so its commit leaves the file as it was.
+            WriteTransaction layout(*db);
+            for (Step (*step)(SQLite::Database&) :
+                 {ensure_legacy_tables, migrate_to_products_and_variants, add_seed_keys}) {
+                if (auto done = step(*db); !done) return done;
+            }
+            if (auto done = create_search_table(*db, fts5_available); !done) return done;
+            add_gradient_colors(*db);
+            layout.commit();
         }
-        add_gradient_colors(*db);
         // Only a seed bundle that does not load ends the start-up; the catalogue
         // reports its other failures itself.
         if (auto synced = sync_catalogue(*db, app); !synced) return synced;

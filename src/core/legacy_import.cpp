@@ -1,13 +1,10 @@
 #include "legacy_import.h"
 
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <fmt/format.h>
 #include <unicode/utf8.h>
 
-#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -16,8 +13,10 @@
 #include "data_dir.h"
 #include "diagnostics.h"
 #include "json_fields.h"
+#include "regular_file.h"
 #include "spools.h"
 #include "sqlite_binding.h"
+#include "write_transaction.h"
 
 namespace fs = std::filesystem;
 
@@ -52,8 +51,6 @@ std::expected<std::int64_t, std::string> count_spools(SQLite::Database& db) {
     }
 }
 
-std::string errno_text() { return std::error_code(errno, std::generic_category()).message(); }
-
 // Offset of the first byte that breaks UTF-8, if any. ICU counts in 32 bits;
 // the caller keeps the text below that size.
 std::optional<std::size_t> invalid_utf8_offset(std::string_view text) {
@@ -69,16 +66,16 @@ std::optional<std::size_t> invalid_utf8_offset(std::string_view text) {
     return std::nullopt;
 }
 
+// A named pipe or a device in the file's place is refused at once, never waited on.
 std::expected<std::string, std::string> read_utf8_file(const fs::path& file) {
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open()) return std::unexpected(errno_text());
-    std::string content;
-    char buffer[64 * 1024];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        content.append(buffer, static_cast<std::size_t>(in.gcount()));
+    auto read = read_regular_file(file);
+    if (!read) {
+        if (read.error() == not_a_regular_file()) {
+            return std::unexpected(fmt::format("{}: {}", kLegacyFileName, read.error().message()));
+        }
+        return std::unexpected(read.error().message());
     }
-    if (in.bad()) return std::unexpected(errno_text());
+    std::string content = std::move(*read);
     if (content.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         return std::unexpected(fmt::format("{} is larger than 2 GiB", kLegacyFileName));
     }
@@ -113,10 +110,15 @@ std::expected<std::vector<Spool>, std::string> parse_legacy_spools(std::string_v
     return spools;
 }
 
-// All rows or none: a file that fails halfway stays importable once fixed.
-std::expected<void, std::string> insert_all(SQLite::Database& db, const std::vector<Spool>& spools) {
+// All rows or none: a file that fails halfway stays importable once fixed. The
+// table is found empty once more under the write lock, so two imports at the
+// same time cannot both fill it. Answers false when it was not empty.
+std::expected<bool, std::string> insert_into_empty_table(SQLite::Database& db, const std::vector<Spool>& spools) {
     try {
-        SQLite::Transaction transaction(db);
+        WriteTransaction transaction(db);
+        auto stored = count_spools(db);
+        if (!stored) return std::unexpected(stored.error());
+        if (*stored > 0) return false;
         SQLite::Statement insert(db, kInsertLegacySpoolSql);
         for (const Spool& spool : spools) {
             std::optional<std::int64_t> row_id;
@@ -149,7 +151,7 @@ std::expected<void, std::string> insert_all(SQLite::Database& db, const std::vec
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
     }
-    return {};
+    return true;
 }
 
 }  // namespace
@@ -181,7 +183,9 @@ std::expected<std::string, std::string> manual_migrate_json(const AppContext& ap
     // the file keeps its name; the table is no longer empty, so no later call
     // imports it twice. The other order could rename the file and then lose the
     // rows to a failed commit, and the renamed file is never read again.
-    if (auto imported = insert_all(*db, *spools); !imported) return std::unexpected(imported.error());
+    auto imported = insert_into_empty_table(*db, *spools);
+    if (!imported) return std::unexpected(imported.error());
+    if (!*imported) return std::string(kNotEmpty);
 
     fs::rename(file, companion_path(file, kMovedExtension), ec);
     if (ec) return std::unexpected(ec.message());

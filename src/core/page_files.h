@@ -1,7 +1,6 @@
 #pragma once
 
 #include <expected>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -9,19 +8,16 @@
 
 namespace trolvin {
 
-// The page's own file access. The page may only reach files inside the data
-// directory: `base` must name it ("AppLocalData") and `relative` must be a
-// relative path without `..` that does not lead out through a symbolic link.
-// Every refusal happens before anything is read, created or written.
+// The page's own file access. The page reaches only its own files in the data
+// directory (its settings document), and the data directory itself, which it
+// may create; `base` must name that directory ("AppLocalData"). Every other
+// path is refused before anything is read, created or written, and the page's
+// files are reached without following links (see ConfinedFolder).
 inline constexpr std::string_view kPageBaseDirectory = "AppLocalData";
-
-// The checked, canonical location of `relative` inside the data directory
-// ("" names the data directory itself).
-std::expected<std::filesystem::path, std::string> resolve_page_path(const AppContext& app, std::string_view base,
-                                                                    std::string_view relative);
 
 std::expected<bool, std::string> page_exists(const AppContext& app, std::string_view base,
                                              std::string_view relative);
+// Only the empty path, the data directory itself, may be created.
 std::expected<void, std::string> page_mkdir(const AppContext& app, std::string_view base, std::string_view relative,
                                             bool recursive);
 std::expected<std::string, std::string> page_read_text(const AppContext& app, std::string_view base,

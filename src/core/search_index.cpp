@@ -11,6 +11,7 @@
 #include "sqlite_helpers.h"
 #include "template_statements.h"
 #include "text_keys.h"
+#include "write_transaction.h"
 
 namespace trolvin {
 
@@ -87,16 +88,16 @@ bool search_index_is_stale(SQLite::Database& db, std::string_view bundle_hash) {
 std::expected<void, std::string> rebuild_search_index(SQLite::Database& db) {
     if (!search_index_exists(db)) return {};
     print_line("🔄 Rebuilding search index...");
-    exec_ignoring_failure(db, "BEGIN TRANSACTION");
-    if (!exec_ignoring_failure(db, kClearIndex)) {
-        exec_ignoring_failure(db, "ROLLBACK");
-        return std::unexpected(std::string("Clear search index failed"));
+    try {
+        WriteTransaction transaction(db);
+        if (!exec_ignoring_failure(db, kClearIndex)) return std::unexpected(std::string("Clear search index failed"));
+        if (!exec_ignoring_failure(db, kPopulateIndex)) {
+            return std::unexpected(std::string("Populate search index failed"));
+        }
+        transaction.commit();
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
     }
-    if (!exec_ignoring_failure(db, kPopulateIndex)) {
-        exec_ignoring_failure(db, "ROLLBACK");
-        return std::unexpected(std::string("Populate search index failed"));
-    }
-    exec_ignoring_failure(db, "COMMIT");
     print_line(fmt::format("✅ Search index rebuilt: {} entries", count_index_rows(db)));
     return {};
 }

@@ -2,13 +2,13 @@
 
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include "colors_text.h"
 #include "data_dir.h"
 #include "search_index.h"
 #include "template_statements.h"
 #include "text_keys.h"
+#include "write_transaction.h"
 
 namespace trolvin {
 
@@ -136,7 +136,7 @@ std::expected<void, std::string> save_custom_template(const AppContext& app, con
         }
         // An id that names a system template or nothing at all must neither pass
         // as saved nor leave a new product behind: the update path is all or nothing.
-        SQLite::Transaction transaction(*db);
+        WriteTransaction transaction(*db);
         auto product_id = custom_product_id(*db, item);
         if (!product_id) return std::unexpected(product_id.error());
         SQLite::Statement update(*db, kUpdateCustomVariant);

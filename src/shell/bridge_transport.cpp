@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "asset_scheme.h"
+#include "core/json_strict.h"
 #include "core/page_request.h"
 #include "native_dialogs.h"
 #include "platform/allocator_policy.h"
@@ -18,8 +19,11 @@ void release(JSCContext* context, WebKitScriptMessageReply* reply) {
     g_object_unref(context);
 }
 
+// The error goes over as the JSON text of its string: WebKit takes the message
+// as a C string and would cut a text at its first NUL. The page's bridge
+// client turns it back into the plain string.
 void reject(JSCContext* context, WebKitScriptMessageReply* reply, const std::string& error) {
-    webkit_script_message_reply_return_error_message(reply, error.c_str());
+    webkit_script_message_reply_return_error_message(reply, dump_json(OrderedJson(error)).c_str());
     release(context, reply);
 }
 

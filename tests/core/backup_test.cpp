@@ -52,18 +52,19 @@ TEST(Backup, IsNamedByLocalTimeAndCopiesTheFile) {
     EXPECT_EQ(read_file(app.data_dir() / "backups" / *name), "database bytes");
 }
 
-TEST(Backup, TakesTheCompanionsOfAWalDatabase) {
+TEST(Backup, AWalDatabaseIsCopiedWholeIntoOneSelfContainedFile) {
     TestAppContext app;
-    make_database(app);
-    write_file(trolvin::companion_path(app.db_path(), "db-wal"), "wal");
-    write_file(trolvin::companion_path(app.db_path(), "db-shm"), "shm");
+    trolvin::testing::write_wal_only_database(app.db_path(),
+                                              "CREATE TABLE spools(name TEXT); INSERT INTO spools VALUES ('nur im Log');");
     auto out = capture_output([&] { ASSERT_TRUE(trolvin::create_backup(app, "auto-migration", local_time(2025, 1, 2, 3, 4, 5))); });
-    EXPECT_NE(out.out.find("✅ Backup erstellt: trolvin_2025-01-02_030405.db\n  ↳ WAL-Datei mitkopiert\n  ↳ SHM-Datei mitkopiert\n"),
-              std::string::npos)
-        << out.out;
+    EXPECT_EQ(out.out, "💾 Erstelle Backup (Grund: auto-migration)...\n✅ Backup erstellt: trolvin_2025-01-02_030405.db\n");
     const fs::path dir = app.data_dir() / "backups";
-    EXPECT_EQ(read_file(dir / "trolvin_2025-01-02_030405.db-wal"), "wal");
-    EXPECT_EQ(read_file(dir / "trolvin_2025-01-02_030405.db-shm"), "shm");
+    EXPECT_EQ(folder_names(dir), std::set<std::string>{"trolvin_2025-01-02_030405.db"}) << "no companions needed";
+    // Bytes 18 and 19 of the header: 1 for a rollback journal, 2 for WAL (which would grow companions).
+    EXPECT_EQ(read_file(dir / "trolvin_2025-01-02_030405.db").substr(18, 2), std::string("\x01\x01"));
+    SQLite::Database copy((dir / "trolvin_2025-01-02_030405.db").string(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(copy.execAndGet("SELECT name FROM spools").getString(), "nur im Log");
+    EXPECT_EQ(folder_names(dir), std::set<std::string>{"trolvin_2025-01-02_030405.db"}) << "opening it made none";
 }
 
 TEST(Backup, WithoutDatabaseFailsAndCreatesNoFolder) {

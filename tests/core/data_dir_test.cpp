@@ -22,16 +22,8 @@ namespace {
 
 // A roaming database in WAL mode whose last row lives only in the -wal file.
 void make_roaming_wal_db(const fs::path& file) {
-    fs::create_directories(file.parent_path());
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(file.string().c_str(), &raw), SQLITE_OK);
-    sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
-                      "CREATE TABLE spools(id INTEGER PRIMARY KEY, name TEXT);"
-                      "INSERT INTO spools(name) VALUES ('roaming');",
-                 nullptr, nullptr, nullptr);
-    // Keep the WAL around: leak nothing, but close without a final checkpoint.
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_close(raw);
+    trolvin::testing::write_wal_only_database(
+        file, "CREATE TABLE spools(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO spools(name) VALUES ('roaming');");
 }
 
 void make_db_with_table(const fs::path& file, const char* sql) {

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 extern char** environ;
 
@@ -38,6 +39,29 @@ std::string integrity_check(const fs::path& db_file) {
     } catch (const std::exception& e) {
         return e.what();
     }
+}
+
+std::expected<void, std::string> kill_a_writer_mid_transaction(const fs::path& db_file) {
+    auto writer = ChildProcess::spawn({"sqlite3", db_file.string()});
+    if (!writer) return std::unexpected(writer.error());
+    writer->write_input("PRAGMA cache_size = 1;\nBEGIN;\nUPDATE spools SET location = location || ' (halb)';\n"
+                        // Enough pages that they spill into the database file before the commit.
+                        "CREATE TABLE ballast AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                        "WHERE i < 2000) SELECT randomblob(1000) AS data FROM n;\n"
+                        ".print held\n");
+    if (const std::string line = writer->read_line(); line != "held\n") {
+        return std::unexpected("the writer answered: " + line);
+    }
+    ::kill(writer->pid(), SIGKILL);
+    writer->wait();
+    // A journal is hot (to be rolled back) once SQLite has synced it and written its magic number.
+    fs::path journal = db_file;
+    journal += "-journal";
+    std::ifstream in(journal, std::ios::binary);
+    std::string magic(8, '\0');
+    in.read(magic.data(), static_cast<std::streamsize>(magic.size()));
+    if (magic != std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8)) return std::unexpected("no hot journal was left");
+    return {};
 }
 
 std::expected<void, std::string> enter_private_mount_namespace() {

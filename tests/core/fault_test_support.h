@@ -12,6 +12,11 @@ namespace trolvin::testing {
 // PRAGMA integrity_check on a connection of its own: "ok" for a sound file.
 std::string integrity_check(const std::filesystem::path& db_file);
 
+// The sqlite3 shell changes every spool of `db_file` inside a transaction and
+// is killed before it commits: its journal is left hot beside the database.
+// The error says why that could not be arranged.
+std::expected<void, std::string> kill_a_writer_mid_transaction(const std::filesystem::path& db_file);
+
 // Moves this test process into a mount namespace of its own, so mounts made by
 // the test vanish with it and never reach the machine. Needs root (or
 // CAP_SYS_ADMIN); the error says why it is not possible.

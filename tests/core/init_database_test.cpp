@@ -147,6 +147,16 @@ TEST(InitDatabase, CurrentDatabaseTakesNoBackupAndSkipsTheStructuralSteps) {
     EXPECT_FALSE(fs::exists(app.data_dir() / "backups"));
 }
 
+TEST(InitDatabase, AFileOfZeroBytesHoldsNothingToBackUp) {
+    TestAppContext app;
+    // What another program's first start leaves for a moment before it creates the tables.
+    write_file(app.db_path(), "");
+    auto out = run_init(app);
+    EXPECT_TRUE(has_line(out.out, "✅ Keine Migration nötig, kein Backup")) << out.out;
+    EXPECT_FALSE(fs::exists(app.data_dir() / "backups"));
+    EXPECT_EQ(user_version(app.db_path()), 4);
+}
+
 TEST(InitDatabase, StartOfACurrentDatabaseWritesNothing) {
     TestAppContext app;
     run_init(app);

@@ -16,6 +16,12 @@ using testing::TestAppContext;
 using testing::read_file;
 using testing::write_file;
 
+// The error text of a refused operation; empty when it went through.
+template <typename T>
+std::string error_of(const std::expected<T, std::string>& result) {
+    return result ? std::string() : result.error();
+}
+
 class PageFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,25 +65,25 @@ TEST_F(PageFilesTest, WritesReadsAndReplacesTextInTheDataDirectory) {
     auto found = page_exists(app, kPageBaseDirectory, "settings.json");
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(*found);
-    auto missing = page_exists(app, kPageBaseDirectory, "fehlt.json");
+    fs::remove(app.data_dir() / "settings.json");
+    auto missing = page_exists(app, kPageBaseDirectory, "settings.json");
     ASSERT_TRUE(missing.has_value());
     EXPECT_FALSE(*missing);
 }
 
-TEST_F(PageFilesTest, MkdirCreatesNestedFoldersAndTheEmptyPathIsTheDataDirectory) {
+TEST_F(PageFilesTest, MkdirCreatesOnlyTheDataDirectoryItselfNamedByTheEmptyPath) {
     fs::remove_all(app.data_dir());
     ASSERT_TRUE(page_mkdir(app, kPageBaseDirectory, "", true).has_value());
     EXPECT_TRUE(fs::is_directory(app.data_dir()));
     auto data_dir_exists = page_exists(app, kPageBaseDirectory, "");
     ASSERT_TRUE(data_dir_exists.has_value());
     EXPECT_TRUE(*data_dir_exists);
+    // Already there is no failure, in either form.
+    EXPECT_TRUE(page_mkdir(app, kPageBaseDirectory, "", true).has_value());
+    EXPECT_TRUE(page_mkdir(app, kPageBaseDirectory, "", false).has_value());
 
-    ASSERT_TRUE(page_mkdir(app, kPageBaseDirectory, "a/b/c", true).has_value());
-    EXPECT_TRUE(fs::is_directory(app.data_dir() / "a" / "b" / "c"));
-    // Already there is no failure for the recursive form.
-    EXPECT_TRUE(page_mkdir(app, kPageBaseDirectory, "a/b/c", true).has_value());
-    ASSERT_TRUE(page_write_text(app, kPageBaseDirectory, "a/b/c/x.txt", "x").has_value());
-    EXPECT_EQ(read_file(app.data_dir() / "a/b/c/x.txt"), "x");
+    EXPECT_FALSE(page_mkdir(app, kPageBaseDirectory, "a/b/c", true).has_value());
+    EXPECT_FALSE(fs::exists(app.data_dir() / "a"));
 }
 
 TEST_F(PageFilesTest, FailuresOfTheFileSystemAreErrorStrings) {
@@ -124,14 +130,42 @@ TEST_F(PageFilesTest, SymlinksLeadingOutOfTheDataDirectoryAreRefused) {
                              "dangling_dir", "dangling_dir/x"}) {
         expect_every_operation_refused(path);
     }
+    // The page's own file as a link to a file outside, or to nowhere yet.
+    fs::create_symlink(outside.path() / "secret.txt", app.data_dir() / "settings.json");
+    expect_every_operation_refused("settings.json");
+    fs::remove(app.data_dir() / "settings.json");
+    fs::create_symlink(outside.path() / "neu.txt", app.data_dir() / "settings.json");
+    expect_every_operation_refused("settings.json");
     expect_outside_untouched();
 }
 
-TEST_F(PageFilesTest, SymlinksThatStayInsideAreFollowed) {
-    fs::create_directories(app.data_dir() / "echt");
-    fs::create_directory_symlink(app.data_dir() / "echt", app.data_dir() / "verweis");
-    ASSERT_TRUE(page_write_text(app, kPageBaseDirectory, "verweis/a.txt", "drin").has_value());
-    EXPECT_EQ(read_file(app.data_dir() / "echt" / "a.txt"), "drin");
+TEST_F(PageFilesTest, SymlinksAreNotFollowedEvenWhenTheyStayInside) {
+    write_file(app.data_dir() / "echt.json", "drin");
+    fs::create_symlink(app.data_dir() / "echt.json", app.data_dir() / "settings.json");
+    expect_every_operation_refused("settings.json");
+    EXPECT_EQ(read_file(app.data_dir() / "echt.json"), "drin");
+    EXPECT_TRUE(fs::is_symlink(app.data_dir() / "settings.json"));
+}
+
+TEST_F(PageFilesTest, OnlyThePagesOwnFilesAreReachable) {
+    write_file(app.db_path(), "die Datenbank");
+    write_file(app.data_dir() / "backups" / "trolvin_2025-01-01_000000.db", "ein Backup");
+    write_file(app.data_dir() / "spools.json", "[]");
+    for (const char* path : {"trolvin.db", "trolvin.db-journal", "backups/trolvin_2025-01-01_000000.db", "backups",
+                             "spools.json", "WebView2", "settings.json.bak", "./settings.json", "neu.txt"}) {
+        SCOPED_TRACE(path);
+        const std::string refusal = std::string("Zugriff verweigert: „") + path + "“ liegt nicht im Datenverzeichnis";
+        EXPECT_EQ(error_of(page_write_text(app, kPageBaseDirectory, path, "überschrieben")), refusal);
+        EXPECT_EQ(error_of(page_read_text(app, kPageBaseDirectory, path)), refusal);
+        EXPECT_EQ(error_of(page_exists(app, kPageBaseDirectory, path)), refusal);
+        EXPECT_EQ(error_of(page_mkdir(app, kPageBaseDirectory, path, true)), refusal);
+    }
+    EXPECT_EQ(read_file(app.db_path()), "die Datenbank");
+    EXPECT_EQ(read_file(app.data_dir() / "backups" / "trolvin_2025-01-01_000000.db"), "ein Backup");
+    EXPECT_EQ(read_file(app.data_dir() / "spools.json"), "[]");
+    EXPECT_FALSE(fs::exists(app.data_dir() / "neu.txt"));
+    EXPECT_FALSE(fs::exists(app.data_dir() / "trolvin.db-journal"));
+    EXPECT_FALSE(fs::exists(app.data_dir() / "WebView2"));
 }
 
 TEST_F(PageFilesTest, OnlyTheDataDirectoryIsAKnownBase) {

@@ -70,4 +70,8 @@ CapturedOutput capture_output(Fn&& fn) {
 std::string read_file(const std::filesystem::path& file);
 void write_file(const std::filesystem::path& file, std::string_view content);
 
+// A database in WAL mode made by `sql`, closed without a checkpoint: what `sql`
+// wrote lives only in the -wal file beside it.
+void write_wal_only_database(const std::filesystem::path& file, const std::string& sql);
+
 }  // namespace trolvin::testing

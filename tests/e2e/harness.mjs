@@ -156,14 +156,22 @@ export async function waitForPage(driver) {
   }, 30000, 'the page did not load from app://localhost');
 }
 
+// Turns the shell's rejection back into its error text, in the page: the shell
+// rejects with the JSON text of the error string.
+export const ERROR_TEXT = `(error) => {
+  if (!(error instanceof Error)) return String(error);
+  try { return JSON.parse(error.message); } catch { return error.message; }
+}`;
+
 // Sends one message over the bridge and reports how its promise settled (the
 // shell answers with JSON text).
 export function bridge(driver, message) {
   return driver.executeAsyncScript(
     `const done = arguments[arguments.length - 1];
+     const errorText = ${ERROR_TEXT};
      window.webkit.messageHandlers.bridge.postMessage(arguments[0]).then(
        (text) => done({ ok: true, value: JSON.parse(text) }),
-       (error) => done({ ok: false, error: error instanceof Error ? error.message : String(error) }));`,
+       (error) => done({ ok: false, error: errorText(error) }));`,
     message,
   );
 }

@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { findWindows, keysTo, sleep, waitFor } from './desktop.mjs';
-import { APP_ORIGIN, bridge, makeProfile, startApp, waitForPage } from './harness.mjs';
+import { APP_ORIGIN, ERROR_TEXT, bridge, makeProfile, startApp, waitForPage } from './harness.mjs';
 
 describe('the window and its page', () => {
   let profile;
@@ -44,19 +44,21 @@ describe('the window and its page', () => {
   test('answers calls sent together one by one, each with its own result', async () => {
     const answers = await driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
+      const errorText = ${ERROR_TEXT};
       const send = (message) => window.webkit.messageHandlers.bridge.postMessage(message)
-        .then((text) => ({ ok: true, value: JSON.parse(text) }), (error) => ({ ok: false, error: error.message }));
+        .then((text) => ({ ok: true, value: JSON.parse(text) }), (error) => ({ ok: false, error: errorText(error) }));
       Promise.all([
         send({ op: 'invoke', command: 'greet', args: { name: 'Erste' } }),
         send({ op: 'invoke', command: 'gibt_es_nicht', args: {} }),
         send({ op: 'invoke', command: 'greet', args: { name: 'Zweite' } }),
-        send({ op: 'exists', base: 'AppLocalData', path: 'trolvin.db' }),
+        send({ op: 'exists', base: 'AppLocalData', path: 'settings.json' }),
       ]).then(done);`);
     assert.equal(answers[0].ok, true);
     assert.match(answers[0].value, /Erste/);
     assert.deepEqual(answers[1], { ok: false, error: 'command `gibt_es_nicht` not found' });
     assert.match(answers[2].value, /Zweite/);
-    assert.deepEqual(answers[3], { ok: true, value: true });
+    assert.equal(answers[3].ok, true);
+    assert.equal(typeof answers[3].value, 'boolean');
   });
 
   test('rejects an unknown command and bad arguments with the error string', async () => {
@@ -69,6 +71,12 @@ describe('the window and its page', () => {
     assert.equal(odd.ok, false);
   });
 
+  test('an error text that holds a NUL reaches the page whole', async () => {
+    const path = 'a\u0000b.json';
+    assert.deepEqual(await bridge(driver, { op: 'write_text', base: 'AppLocalData', path, contents: 'x' }),
+      { ok: false, error: `Zugriff verweigert: „${path}“ liegt nicht im Datenverzeichnis` });
+  });
+
   test('reads and writes files inside the data directory only', async () => {
     const base = 'AppLocalData';
     assert.deepEqual(await bridge(driver, { op: 'write_text', base, path: 'settings.json', contents: '{"a":"ä"}' }),
@@ -77,7 +85,7 @@ describe('the window and its page', () => {
     assert.deepEqual(await bridge(driver, { op: 'read_text', base, path: 'settings.json' }),
       { ok: true, value: '{"a":"ä"}' });
     assert.deepEqual(await bridge(driver, { op: 'exists', base, path: 'settings.json' }), { ok: true, value: true });
-    assert.deepEqual(await bridge(driver, { op: 'mkdir', base, path: 'a/b', recursive: true }), { ok: true, value: null });
+    assert.deepEqual(await bridge(driver, { op: 'mkdir', base, path: '', recursive: true }), { ok: true, value: null });
 
     const refused = [
       { op: 'write_text', base, path: '../ausserhalb.txt', contents: 'x' },
@@ -87,6 +95,10 @@ describe('the window and its page', () => {
       { op: 'mkdir', base, path: 'raus/ordner', recursive: true },
       { op: 'exists', base, path: '../outside/secret.txt' },
       { op: 'write_text', base: 'Home', path: 'x.txt', contents: 'x' },
+      // Inside the data directory, but not the page's own files.
+      { op: 'write_text', base, path: 'trolvin.db', contents: 'x' },
+      { op: 'read_text', base, path: 'trolvin.db' },
+      { op: 'mkdir', base, path: 'a/b', recursive: true },
     ];
     for (const message of refused) {
       const answer = await bridge(driver, message);
@@ -96,6 +108,8 @@ describe('the window and its page', () => {
     assert.ok(!existsSync(join(profile.dataDir, '..', 'ausserhalb.txt')));
     assert.ok(!existsSync(join(outside, 'neu.txt')));
     assert.ok(!existsSync(join(outside, 'ordner')));
+    assert.ok(!existsSync(join(profile.dataDir, 'a')));
+    assert.notEqual(readFileSync(join(profile.dataDir, 'trolvin.db'), 'latin1'), 'x');
   });
 
   test('serves its assets with their types and its policy, and 404 for the rest', async () => {
@@ -189,9 +203,10 @@ describe('the window and its page', () => {
     }, `the dialog "${title}"`)).at(-1);
     const startDialog = (message) => driver.executeScript(`
       window.__dialog = undefined;
+      const errorText = ${ERROR_TEXT};
       window.webkit.messageHandlers.bridge.postMessage(arguments[0]).then(
         (text) => { window.__dialog = { ok: true, value: JSON.parse(text) }; },
-        (error) => { window.__dialog = { ok: false, error: error.message }; });`, message);
+        (error) => { window.__dialog = { ok: false, error: errorText(error) }; });`, message);
     const settled = () => waitFor(() => driver.executeScript('return window.__dialog ?? null'), 'the dialog answer');
 
     await startDialog({ op: 'ask', text: 'Wirklich löschen?', title: 'Löschen', kind: 'warning' });

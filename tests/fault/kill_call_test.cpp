@@ -1,6 +1,10 @@
 // `trolvin call` killed with SIGKILL at random moments: during the conversion of
-// a first-layout catalogue, and during a run of saves. The next start must
-// complete, the file must be sound, and every acknowledged save must be there.
+// a first-layout catalogue, during a run of saves and during backups; and a
+// writer killed inside its transaction. The next start must complete, the file
+// must be sound, every acknowledged save must be there, and every file that
+// counts as a backup must be a sound database. Each test runs without a roaming
+// database, with an older copy in the roaming folder, and with the roaming
+// folder being the local one.
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
@@ -15,10 +19,8 @@
 #include <thread>
 
 #include "data_dir.h"
-#include "fault_test_support.h"
-#include "json_strict.h"
+#include "program_home.h"
 #include "schema.h"
-#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -35,46 +37,6 @@ constexpr char kV1TemplateTable[] = R"(CREATE TABLE filament_templates (
     empty_weight INTEGER NOT NULL, initial_weight INTEGER NOT NULL, price REAL, product_code TEXT,
     is_system BOOLEAN NOT NULL DEFAULT 0, created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
     UNIQUE(manufacturer, name, material, diameter)))";
-
-// A home of its own for each run of the program.
-class ProgramHome {
-public:
-    fs::path data_dir() const { return root_.path() / "local" / "Trolvin"; }
-    fs::path db_path() const { return data_dir() / "trolvin.db"; }
-    fs::path error_log() const { return root_.path() / "stderr.txt"; }
-
-    // With `diagnostics_into_output` the start-up's lines can be followed as they come.
-    std::expected<ChildProcess, std::string> start(const std::string& command, const std::string& args,
-                                                   bool diagnostics_into_output = false) const {
-        return ChildProcess::spawn({TROLVIN_BINARY, "call", command, args},
-                                   {"HOME=" + root_.path().string(),
-                                    "XDG_DATA_HOME=" + (root_.path() / "local").string(),
-                                    "XDG_CONFIG_HOME=" + (root_.path() / "roaming").string()},
-                                   error_log(), diagnostics_into_output);
-    }
-
-    // Runs to the end; the answer on success.
-    std::expected<Json, std::string> run(const std::string& command, const std::string& args = "{}") const {
-        auto child = start(command, args);
-        if (!child) return std::unexpected(child.error());
-        const std::string out = child->read_output();
-        const int status = child->wait();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            return std::unexpected("status " + std::to_string(status) + ": " + read_file(error_log()));
-        }
-        auto answer = parse_json_strict(out);
-        if (!answer) return std::unexpected("answer is no JSON: " + out);
-        return *answer;
-    }
-
-private:
-    TempDir root_;
-};
-
-std::int64_t count(const fs::path& db_file, const std::string& sql) {
-    SQLite::Database db(db_file.string(), SQLite::OPEN_READONLY);
-    return db.execAndGet(sql).getInt64();
-}
 
 void write_v1_database(const fs::path& file) {
     fs::create_directories(file.parent_path());
@@ -109,37 +71,44 @@ void write_v1_database(const fs::path& file) {
 // Everything the first layout held, in the current layout.
 void expect_converted(const ProgramHome& home) {
     EXPECT_EQ(integrity_check(home.db_path()), "ok");
-    EXPECT_EQ(count(home.db_path(), "PRAGMA user_version"), 4);
-    EXPECT_EQ(count(home.db_path(), "SELECT COUNT(DISTINCT v.color_hex) FROM filament_variants v "
+    EXPECT_EQ(query_int(home.db_path(), "PRAGMA user_version"), 4);
+    EXPECT_EQ(query_int(home.db_path(), "SELECT COUNT(DISTINCT v.color_hex) FROM filament_variants v "
                                     "JOIN filament_products p ON p.id = v.product_id WHERE p.manufacturer = 'Test Maker'"),
               kV1Templates);
-    EXPECT_EQ(count(home.db_path(), "SELECT COUNT(*) FROM filament_templates_old"), kV1Templates);
-    EXPECT_EQ(count(home.db_path(), "SELECT COUNT(*) FROM spools"), kV1Spools);
+    EXPECT_EQ(query_int(home.db_path(), "SELECT COUNT(*) FROM filament_templates_old"), kV1Templates);
+    EXPECT_EQ(query_int(home.db_path(), "SELECT COUNT(*) FROM spools"), kV1Spools);
 }
 
 constexpr char kConversionBegins[] = "🔄 Migration v2: Creating Product + Variant tables...\n";
 constexpr char kConversionEnds[] = "✅ Migration v2 complete\n";
 constexpr char kStartUpDone[] = "✅ DB initialisiert (Schema-Version: 4)\n";
 
-// Reads the program's lines until `line`; false when the output ends first.
-bool wait_for_line(ChildProcess& child, std::string_view line) {
-    for (std::string got = child.read_line(); !got.empty(); got = child.read_line()) {
-        if (got == line) return true;
-    }
-    return false;
+// An earlier version's database: the layout, and nothing in it.
+void write_empty_database(const fs::path& file) {
+    SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec(schema::kCreateSpools);
 }
 
-TEST(FaultKillTest, KilledDuringTemplateConversionTheNextStartCompletes) {
+class FaultKillTest : public ::testing::TestWithParam<RoamingLayout> {};
+
+INSTANTIATE_TEST_SUITE_P(Roaming, FaultKillTest,
+                         ::testing::Values(RoamingLayout::none, RoamingLayout::older_copy, RoamingLayout::same_folder),
+                         [](const auto& info) { return layout_name(info.param); });
+
+TEST_P(FaultKillTest, KilledDuringTemplateConversionTheNextStartCompletes) {
     TempDir originals;
     const fs::path v1 = originals.path() / "v1.db";
     write_v1_database(v1);
+    const fs::path older = originals.path() / "older.db";
+    write_empty_database(older);
 
     // One undisturbed start shows how long the conversion takes; the kills fall into that span.
     std::chrono::steady_clock::duration conversion{};
     {
-        ProgramHome home;
+        ProgramHome home(GetParam());
         fs::create_directories(home.data_dir());
         fs::copy_file(v1, home.db_path());
+        home.leave_roaming_copy(older);
         auto child = home.start("get_spools", "{}", true);
         ASSERT_TRUE(child) << child.error();
         ASSERT_TRUE(wait_for_line(*child, kConversionBegins));
@@ -160,9 +129,10 @@ TEST(FaultKillTest, KilledDuringTemplateConversionTheNextStartCompletes) {
     int interrupted = 0;
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        ProgramHome home;
+        ProgramHome home(GetParam());
         fs::create_directories(home.data_dir());
         fs::copy_file(v1, home.db_path());
+        home.leave_roaming_copy(older);
 
         auto child = home.start("get_custom_templates", "{}", true);
         ASSERT_TRUE(child) << child.error();
@@ -175,7 +145,7 @@ TEST(FaultKillTest, KilledDuringTemplateConversionTheNextStartCompletes) {
         std::error_code ec;
         const fs::path journal = companion_path(home.db_path(), "db-journal");
         if ((fs::exists(journal, ec) && fs::file_size(journal, ec) > 0) ||
-            count(home.db_path(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'filament_templates'") == 1) {
+            query_int(home.db_path(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'filament_templates'") == 1) {
             ++interrupted;
         }
 
@@ -187,25 +157,39 @@ TEST(FaultKillTest, KilledDuringTemplateConversionTheNextStartCompletes) {
     EXPECT_GT(interrupted, 0) << "no kill came before the conversion was committed";
 }
 
-TEST(FaultKillTest, KilledDuringSavesEveryAcknowledgedSaveRemains) {
-    ProgramHome home;
-    auto first = home.run("get_spools");
+Json spool_at(const std::string& location) {
+    return Json{{"manufacturer", "Test Maker"}, {"name_en", "PLA"},     {"type", "PLA"},
+                {"color", "#000000"},           {"color_name_en", ""}, {"color_name_de", ""},
+                {"diameter", 1.75},             {"weight_total", 1000}, {"weight_empty", 250},
+                {"weight_remaining", 500},      {"location", location}, {"in_stock_spools", 1},
+                {"in_stock_refills", 0}};
+}
+
+std::set<std::string> listed_locations(const ProgramHome& home) {
+    auto listed = home.run("get_spools");
+    EXPECT_TRUE(listed) << listed.error();
+    std::set<std::string> present;
+    if (listed) {
+        for (const Json& spool : *listed) present.insert(spool["location"].get<std::string>());
+    }
+    return present;
+}
+
+TEST_P(FaultKillTest, KilledDuringSavesEveryAcknowledgedSaveRemains) {
+    ProgramHome home(GetParam());
+    auto first = home.run("save_spool", Json{{"spool", spool_at("vor der Kopie")}}.dump());
     ASSERT_TRUE(first) << first.error();
+    home.leave_roaming_copy(home.db_path());
 
     const unsigned seed = std::random_device()();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delay_us(0, 3000);
-    std::set<std::string> acknowledged;
+    std::set<std::string> acknowledged = {"vor der Kopie"};
     int killed = 0;
     for (int i = 0; i < 40; ++i) {
         const std::string location = "Fach " + std::to_string(i);
-        Json spool = {{"manufacturer", "Test Maker"}, {"name_en", "PLA"},     {"type", "PLA"},
-                      {"color", "#000000"},           {"color_name_en", ""}, {"color_name_de", ""},
-                      {"diameter", 1.75},             {"weight_total", 1000}, {"weight_empty", 250},
-                      {"weight_remaining", 500},      {"location", location}, {"in_stock_spools", 1},
-                      {"in_stock_refills", 0}};
-        auto child = home.start("save_spool", Json{{"spool", spool}}.dump(), i % 2 == 1);
+        auto child = home.start("save_spool", Json{{"spool", spool_at(location)}}.dump(), i % 2 == 1);
         ASSERT_TRUE(child) << child.error();
         if (i % 2 == 1) {
             // Killed soon after the start-up, around the save itself. Whether it got
@@ -223,13 +207,110 @@ TEST(FaultKillTest, KilledDuringSavesEveryAcknowledgedSaveRemains) {
         }
     }
 
-    auto listed = home.run("get_spools");
-    ASSERT_TRUE(listed) << listed.error();
-    std::set<std::string> present;
-    for (const Json& spool : *listed) present.insert(spool["location"].get<std::string>());
+    const std::set<std::string> present = listed_locations(home);
     for (const std::string& location : acknowledged) EXPECT_TRUE(present.contains(location)) << location;
     EXPECT_EQ(integrity_check(home.db_path()), "ok");
     EXPECT_GT(killed, 0) << "no save ended with the kill";
+}
+
+TEST_P(FaultKillTest, WriterKilledInsideItsTransactionCostsNoStoredSpool) {
+    ProgramHome home(GetParam());
+    auto first = home.run("save_spool", Json{{"spool", spool_at("vor der Kopie")}}.dump());
+    ASSERT_TRUE(first) << first.error();
+    home.leave_roaming_copy(home.db_path());
+    std::set<std::string> saved = {"vor der Kopie"};
+    for (int i = 0; i < 5; ++i) {
+        const std::string location = "Fach " + std::to_string(i);
+        auto answer = home.run("save_spool", Json{{"spool", spool_at(location)}}.dump());
+        ASSERT_TRUE(answer) << answer.error();
+        saved.insert(location);
+    }
+
+    // A second program changes every spool and is killed before it commits.
+    auto killed = kill_a_writer_mid_transaction(home.db_path());
+    ASSERT_TRUE(killed) << killed.error();
+
+    EXPECT_EQ(listed_locations(home), saved);
+    EXPECT_EQ(integrity_check(home.db_path()), "ok");
+}
+
+constexpr char kBackupBegins[] = "💾 Erstelle Backup (Grund: manuell)...\n";
+constexpr int kBallastRows = 10000;
+
+// What pruning counts as a backup, each checked on its own.
+void expect_every_backup_sound(const ProgramHome& home) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(home.data_dir() / "backups", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("trolvin_") || entry.path().extension() != ".db") continue;
+        const std::string check = integrity_check(entry.path());
+        EXPECT_EQ(check, "ok") << name;
+        if (check == "ok") {
+            EXPECT_EQ(query_int(entry.path(), "SELECT COUNT(*) FROM ballast"), kBallastRows) << name;
+        }
+    }
+}
+
+TEST_P(FaultKillTest, KilledDuringBackupsLeavesNoBrokenBackup) {
+    ProgramHome home(GetParam());
+    auto first = home.run("save_spool", Json{{"spool", spool_at("vor der Kopie")}}.dump());
+    ASSERT_TRUE(first) << first.error();
+    home.leave_roaming_copy(home.db_path());
+    {
+        // About 40 MB, so that a copy takes a while.
+        SQLite::Database db(home.db_path().string(), SQLite::OPEN_READWRITE);
+        db.exec("CREATE TABLE ballast(id INTEGER PRIMARY KEY, data BLOB)");
+        db.exec("BEGIN");
+        SQLite::Statement insert(db, "INSERT INTO ballast(data) VALUES (randomblob(4000))");
+        for (int i = 0; i < kBallastRows; ++i) {
+            insert.exec();
+            insert.reset();
+        }
+        db.exec("COMMIT");
+    }
+
+    // One undisturbed backup shows how long a backup takes; the kills fall into that span.
+    std::chrono::steady_clock::duration backup{};
+    {
+        auto child = home.start("create_manual_backup", "{}", true);
+        ASSERT_TRUE(child) << child.error();
+        ASSERT_TRUE(wait_for_line(*child, kBackupBegins));
+        const auto began = std::chrono::steady_clock::now();
+        child->read_output();
+        backup = std::chrono::steady_clock::now() - began;
+        const int status = child->wait();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::int64_t> delay_us(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(backup).count());
+    int killed = 0;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        auto child = home.start("create_manual_backup", "{}", true);
+        ASSERT_TRUE(child) << child.error();
+        ASSERT_TRUE(wait_for_line(*child, kBackupBegins));
+        std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+        ::kill(child->pid(), SIGKILL);
+        if (WIFSIGNALED(child->wait())) ++killed;
+        expect_every_backup_sound(home);
+        // The next backups start a second later, under a name of their own.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    }
+    EXPECT_GT(killed, 0) << "no backup ended with the kill";
+
+    // The next backup clears what the killed ones left, and the database is as it was.
+    auto made = home.run("create_manual_backup");
+    ASSERT_TRUE(made) << made.error();
+    expect_every_backup_sound(home);
+    for (const auto& entry : fs::directory_iterator(home.data_dir() / "backups")) {
+        EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
+    }
+    EXPECT_EQ(integrity_check(home.db_path()), "ok");
+    EXPECT_EQ(listed_locations(home), std::set<std::string>{"vor der Kopie"});
 }
 
 }  // namespace

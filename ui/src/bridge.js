@@ -21,13 +21,25 @@ export function resetTransport() {
   transport = webkitTransport;
 }
 
-// The shell rejects with an Error whose message is the error text; the views
-// expect the plain string.
+// The shell rejects with an Error whose message is the error text as JSON, so
+// that a text holding a NUL survives the crossing; the views expect the plain
+// string. A message that is no JSON string is WebKit's own and stays as it is.
+function errorText(error) {
+  if (!(error instanceof Error)) return error;
+  try {
+    const text = JSON.parse(error.message);
+    if (typeof text === 'string') return text;
+  } catch {
+    // not JSON: WebKit's own message
+  }
+  return error.message;
+}
+
 async function send(message) {
   try {
     return await transport(message);
   } catch (error) {
-    throw error instanceof Error ? error.message : error;
+    throw errorText(error);
   }
 }
 

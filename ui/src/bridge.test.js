@@ -30,6 +30,15 @@ describe('bridge over the web view', () => {
     await expect(invoke('x')).rejects.toBe('command `x` not found');
   });
 
+  test('a refusal arrives as JSON text, so that a text holding a NUL reaches the views whole', async () => {
+    const postMessage = vi.fn()
+      .mockRejectedValueOnce(new Error(JSON.stringify('Zugriff verweigert: „a\u0000b“')))
+      .mockRejectedValueOnce(new Error(JSON.stringify('"zitiert"')));
+    installHandler(postMessage);
+    await expect(invoke('x')).rejects.toBe('Zugriff verweigert: „a\u0000b“');
+    await expect(invoke('x')).rejects.toBe('"zitiert"');
+  });
+
   test('without the web view the call fails with a text of its own', async () => {
     await expect(invoke('get_spools')).rejects.toBe('Die Verbindung zum Programm fehlt.');
   });

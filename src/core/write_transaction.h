@@ -1,0 +1,33 @@
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+
+namespace trolvin {
+
+// A write transaction that starts IMMEDIATE: it takes the write lock at once,
+// waiting up to the busy timeout for it. A deferred transaction that reads
+// first gets no such wait when it then writes: SQLite answers "database is
+// locked" at once if another connection got the lock in between.
+//
+// Opened while a transaction is already running on the connection, it is a
+// savepoint inside that one, so a step stays all or nothing on its own and as
+// part of a larger whole.
+class WriteTransaction {
+public:
+    // Throws SQLite::Exception when the transaction cannot begin.
+    explicit WriteTransaction(SQLite::Database& db);
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    // Rolls back what was not committed.
+    ~WriteTransaction();
+
+    // Throws SQLite::Exception when the commit fails; the destructor then rolls back.
+    void commit();
+
+private:
+    SQLite::Database& db_;
+    bool nested_;
+    bool committed_ = false;
+};
+
+}  // namespace trolvin
