@@ -98,7 +98,9 @@ describe('MaterialPage table', () => {
 
     expect(within(row('voll')).getByText('1200.5g (120%)')).toBeInTheDocument();
     expect(within(row('voll')).getByTestId('fill-bar')).toHaveStyle({ backgroundColor: '#3b82f6' });
-    expect(within(row('voll')).getByTestId('color-dot')).toHaveStyle({ border: '1px solid #ddd' });
+    // White fades into the light row: it is ringed there, not on a dark one.
+    expect(within(row('voll')).getByTestId('color-dot')).toHaveClass('swatch-ring-light');
+    expect(within(row('voll')).getByTestId('color-dot')).not.toHaveClass('swatch-ring-dark');
     expect(within(row('voll')).getByTitle('Spule')).toHaveTextContent('2');
     expect(within(row('voll')).getByTitle('Refill')).toHaveTextContent('3');
     expect(within(row('voll')).getByText('|')).toBeInTheDocument();
@@ -110,7 +112,10 @@ describe('MaterialPage table', () => {
     expect(within(row('bunt')).getByTitle('Refill')).toHaveTextContent('1');
 
     const unnamed = screen.getByText('—').closest('tr');
-    expect(within(unnamed).getByTestId('color-dot').style.border).toBe('');
+    // Lower-case white is just as light and gets the same ring.
+    expect(within(unnamed).getByTestId('color-dot')).toHaveClass('swatch-ring-light');
+    expect(within(row('leer')).getByTestId('color-dot')).not.toHaveClass('swatch-ring-light');
+    expect(within(row('leer')).getByTestId('color-dot')).toHaveClass('swatch-ring-dark');
     expect(within(unnamed).getByText('Deutsch')).toBeInTheDocument();
   });
 

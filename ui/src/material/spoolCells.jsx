@@ -1,13 +1,13 @@
-// The drawn cells of the material table: fill level, colour and stock.
-import { GradientCircle } from '../common/colorSwatch.jsx';
+// The drawn cells of the material table: fill level, colour, stock, material.
+import { ColourDot, GradientCircle } from '../common/colorSwatch.jsx';
+import TruncatedText from '../common/TruncatedText.jsx';
 import { fillColor, fillPercent, formatWeight } from './spoolTable.js';
 
+// Under the bar in the comfortable density, beside it in the compact one.
 export function FillLevel({ remaining, total }) {
   const percent = fillPercent(remaining, total);
-  // Track and text stand straight in the table cell: no wrapper element, as
-  // the table draws many of these.
   return (
-    <>
+    <div class="fill-level">
       <div class="fill-track">
         <div
           class="fill-bar"
@@ -15,8 +15,8 @@ export function FillLevel({ remaining, total }) {
           style={{ width: `${Math.max(0, percent)}%`, backgroundColor: fillColor(percent) }}
         />
       </div>
-      <span class="fill-text">{`${formatWeight(remaining)}g (${percent}%)`}</span>
-    </>
+      <TruncatedText className="fill-text" text={`${formatWeight(remaining)}g (${percent}%)`} />
+    </div>
   );
 }
 
@@ -27,15 +27,11 @@ export function ColorCell({ color, colors, nameEn, nameDe }) {
       {several ? (
         <GradientCircle className="color-swatch" colors={colors} size={12} radius={5.5} />
       ) : (
-        <span
-          class="color-dot"
-          data-testid="color-dot"
-          style={{ backgroundColor: color, border: color === '#FFFFFF' ? '1px solid #ddd' : 'none' }}
-        />
+        <ColourDot className="color-dot" color={color} />
       )}
       <div class="color-names">
-        {nameEn ? <span>{nameEn}</span> : null}
-        {nameDe ? <span class="color-name-de">{nameDe}</span> : null}
+        <TruncatedText text={nameEn} />
+        <TruncatedText className="color-name-de" text={nameDe} />
       </div>
     </div>
   );
@@ -43,7 +39,16 @@ export function ColorCell({ color, colors, nameEn, nameDe }) {
 
 function SpoolIcon() {
   return (
-    <svg width="18" height="18" viewBox="0 0 24 24" fill="none" stroke="#3b82f6" stroke-width="2" aria-hidden="true">
+    <svg
+      class="stock-icon stock-icon-spool"
+      width="16"
+      height="16"
+      viewBox="0 0 24 24"
+      fill="none"
+      stroke="currentColor"
+      stroke-width="2"
+      aria-hidden="true"
+    >
       <circle cx="12" cy="12" r="9" />
       <circle cx="12" cy="12" r="3" />
     </svg>
@@ -53,11 +58,12 @@ function SpoolIcon() {
 function PackageIcon() {
   return (
     <svg
-      width="18"
-      height="18"
+      class="stock-icon stock-icon-refill"
+      width="16"
+      height="16"
       viewBox="0 0 24 24"
       fill="none"
-      stroke="#8b5cf6"
+      stroke="currentColor"
       stroke-width="2"
       stroke-linejoin="round"
       aria-hidden="true"
@@ -89,6 +95,12 @@ export function StockCell({ spools, refills, spoolTitle = 'Spule', refillTitle =
   );
 }
 
-export function MaterialBadge({ material }) {
-  return <span class="material-badge">{material}</span>;
+// The badge, and under it (beside it when compact) the German name.
+export function MaterialCell({ material, nameDe }) {
+  return (
+    <div class="material-type">
+      <TruncatedText className="material-badge" text={material} />
+      <TruncatedText className="material-name-de" text={nameDe} />
+    </div>
+  );
 }
