@@ -29,6 +29,13 @@ export function colourChannels(text) {
   return [0, 2, 4].map((at) => parseInt(digits.slice(at, at + 2), 16));
 }
 
+// "#rrggbb" in lower case for a hexadecimal colour (what a colour input
+// takes); null for any other text.
+export function hexColour(text) {
+  const channels = colourChannels(text);
+  return channels ? `#${channels.map((c) => c.toString(16).padStart(2, '0')).join('')}` : null;
+}
+
 // Relative luminance of an sRGB colour, 0 (black) to 1 (white).
 export function relativeLuminance([red, green, blue]) {
   const linear = (channel) => {

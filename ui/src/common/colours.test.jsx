@@ -1,7 +1,7 @@
 import { render } from '@testing-library/preact';
 import { describe, expect, it } from 'vitest';
 import { ColourDot, cssGradient, GradientCircle } from './colorSwatch.jsx';
-import { colourChannels, contrastRatio, cssColour, needsRing, SWATCH_SURFACES, swatchRingClass } from './colours.js';
+import { colourChannels, contrastRatio, cssColour, hexColour, needsRing, SWATCH_SURFACES, swatchRingClass } from './colours.js';
 import { paletteOf } from '../testing/palette.js';
 
 describe('cssColour draws a stored text as the colour it means', () => {
@@ -24,6 +24,9 @@ describe('cssColour draws a stored text as the colour it means', () => {
     expect(colourChannels('00AE42')).toEqual([0, 174, 66]);
     expect(colourChannels('#0a2')).toEqual([0, 170, 34]);
     expect(colourChannels('schwarz')).toBeNull();
+    expect(hexColour('00AE42')).toBe('#00ae42');
+    expect(hexColour('#0A2')).toBe('#00aa22');
+    expect(hexColour('#00AE42FF')).toBeNull();
   });
 
   it('measures contrast by relative luminance', () => {

@@ -249,11 +249,11 @@ describe('AppShell new spool from the header', () => {
       vi.setSystemTime(new Date(2025, 0, 31, 23, 59));
       render(<AppShell />);
       const first = openEditor();
-      expect(screen.getByLabelText('Kaufdatum')).toHaveValue('2025-01-31');
+      expect(screen.getByLabelText('Kaufdatum')).toHaveValue('31.01.2025');
       fireEvent.click(within(first).getByRole('button', { name: 'Abbrechen' }));
       vi.setSystemTime(new Date(2025, 1, 1, 0, 1));
       openEditor();
-      await waitFor(() => expect(screen.getByLabelText('Kaufdatum')).toHaveValue('2025-02-01'));
+      await waitFor(() => expect(screen.getByLabelText('Kaufdatum')).toHaveValue('01.02.2025'));
     } finally {
       vi.useRealTimers();
     }
