@@ -300,3 +300,27 @@ describe('AppShell new spool from the header', () => {
     }
   });
 });
+
+describe('AppShell keys', () => {
+  it.each(['Übersicht', 'Material', 'Einstellungen'])('Ctrl+N opens "Neue Spule" on "%s", once', async (label) => {
+    installFakeBridge(pageData());
+    render(<AppShell />);
+    fireEvent.click(navItem(label));
+    fireEvent.keyDown(document.body, { key: 'n', ctrlKey: true });
+    expect(await screen.findByRole('dialog', { name: 'Neue Spule hinzufügen' })).toBeInTheDocument();
+    expect(activeItems()).toEqual([label]);
+    fireEvent.keyDown(screen.getByLabelText('Hersteller'), { key: 'n', ctrlKey: true });
+    expect(screen.getAllByRole('dialog')).toHaveLength(1);
+  });
+
+  it('"/" leaves the pages alone while none has a filter', async () => {
+    installFakeBridge(pageData());
+    render(<AppShell />);
+    fireEvent.click(navItem('Material'));
+    await screen.findByRole('button', { name: '👁 Ansicht' });
+    const button = screen.getByRole('button', { name: '👁 Ansicht' });
+    button.focus();
+    expect(fireEvent.keyDown(button, { key: '/' })).toBe(true);
+    expect(button).toHaveFocus();
+  });
+});

@@ -11,10 +11,16 @@ function declarations(block) {
   return Object.fromEntries([...block.matchAll(/(--[\w-]+)\s*:\s*([^;]+);/g)].map((m) => [m[1], m[2].trim()]));
 }
 
-export function paletteOf(appearance) {
+// The two blocks as written: { light, dark } (dark: only what its block sets).
+export function paletteBlocks() {
   const text = readFileSync(SHEET, 'utf8');
   const light = /:root\s*{([^}]*)}/.exec(text);
-  if (appearance === 'light') return declarations(light[1]);
   const dark = /@media\s*\(prefers-color-scheme:\s*dark\)\s*{\s*:root\s*{([^}]*)}/.exec(text);
-  return { ...declarations(light[1]), ...declarations(dark[1]) };
+  return { light: declarations(light[1]), dark: declarations(dark[1]) };
+}
+
+// The colours in effect in one appearance.
+export function paletteOf(appearance) {
+  const { light, dark } = paletteBlocks();
+  return appearance === 'light' ? light : { ...light, ...dark };
 }
