@@ -1,17 +1,13 @@
 // Retakes the README pictures from the real window: a fresh data folder with a
 // handful of spools, the dashboard, then the material page.
-// WebKitWebDriver's own screenshot command does not answer under Xvfb here, so
-// the picture is the X window itself (ImageMagick's import), menu bar included.
 // Run from tests/e2e:  TROLVIN_BINARY=../../build/default/trolvin xvfb-run -a -s "-screen 0 1600x1000x24" node screenshots.mjs
-import { execFile } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { promisify } from 'node:util';
 import { By, until } from 'selenium-webdriver';
 import { makeProfile, seedSpools, startApp, waitForPage } from './harness.mjs';
+import { appWindow, pictureOfWindow } from './windowPicture.mjs';
 
-const run = promisify(execFile);
 const docsDir = resolve(dirname(fileURLToPath(import.meta.url)), '../../docs');
 
 const SPOOLS = [
@@ -53,22 +49,8 @@ const SPOOLS = [
   },
 ];
 
-// The app's visible top-level window, found by its process.
-async function appWindow(appPids) {
-  for (const pid of appPids) {
-    const found = await run('xdotool', ['search', '--onlyvisible', '--pid', String(pid)]).catch(() => ({ stdout: '' }));
-    const ids = found.stdout.split('\n').filter(Boolean);
-    if (ids.length > 0) return ids[0];
-  }
-  throw new Error('no visible trolvin window');
-}
-
 async function save(driver, windowId, name) {
-  // Let fonts and the last layout settle before the picture is taken.
-  await driver.executeAsyncScript(
-    'const done = arguments[0]; document.fonts.ready.then(() => requestAnimationFrame(() => setTimeout(done, 300)));');
-  const path = join(docsDir, name);
-  await run('import', ['-window', windowId, path]);
+  const path = await pictureOfWindow(driver, windowId, join(docsDir, name));
   console.log(`saved ${path}`);
 }
 
