@@ -139,31 +139,47 @@ async function chooseDensity(driver, label) {
   await driver.findElement(By.css('[data-testid="column-menu-backdrop"]')).click();
 }
 
-describe('what a user sees in the light window', () => {
-  let profile;
+// A window on a fresh data folder holding SPOOLS, its process given env on top.
+// Where its pictures go is said once it closes.
+async function openWindow(env) {
+  const profile = makeProfile();
+  Object.assign(profile.env, env);
   let app;
-  let driver;
-  let windowId;
-  before(async () => {
-    profile = makeProfile();
-    // The page writes its dates itself, so an English process locale changes nothing.
-    profile.env.LANG = 'en_US.UTF-8';
+  try {
     await seedSpools(profile, SPOOLS);
     app = await startApp(profile);
-    driver = app.driver;
-    await waitForPage(driver);
-    windowId = await appWindow(app.appPids);
+    await waitForPage(app.driver);
+  } catch (error) {
+    await app?.stop();
+    profile.remove();
+    throw error;
+  }
+  return {
+    profile,
+    driver: app.driver,
+    windowId: await appWindow(app.appPids),
+    async close() {
+      await app.stop();
+      profile.remove();
+      console.error(`pictures of the window: ${SHOTS}`);
+    },
+  };
+}
+
+describe('what a user sees in the light window', () => {
+  let window;
+  let driver;
+  before(async () => {
+    // The page writes its dates itself, so an English process locale changes nothing.
+    window = await openWindow({ LANG: 'en_US.UTF-8' });
+    driver = window.driver;
     await showMaterial(driver);
   });
-  after(async () => {
-    await app?.stop();
-    profile?.remove();
-    console.error(`pictures of the light window: ${SHOTS}`);
-  });
+  after(() => window?.close());
 
   test('no text sticks out of its cell; cut texts end in "…" and carry their whole text', async () => {
     assert.equal(await driver.executeScript('return matchMedia("(prefers-color-scheme: dark)").matches'), false);
-    await pictureOfWindow(driver, windowId, join(SHOTS, 'material-comfortable.png'));
+    await pictureOfWindow(driver, window.windowId, join(SHOTS, 'material-comfortable.png'));
     const report = await driver.executeScript(CELL_REPORT);
     assert.equal(report.rows, SPOOLS.length);
     assert.deepEqual(report.overflowing, []);
@@ -237,13 +253,13 @@ describe('what a user sees in the light window', () => {
     }
     const report = await driver.executeScript(CELL_REPORT);
     assert.deepEqual(report.overflowing, []);
-    await pictureOfWindow(driver, windowId, join(SHOTS, 'material-compact.png'));
+    await pictureOfWindow(driver, window.windowId, join(SHOTS, 'material-compact.png'));
 
     await driver.findElement(By.xpath('//button[normalize-space()="◫ Gruppieren"]')).click();
     assert.deepEqual([...new Set((await driver.executeScript(LAYOUT_OF_ROWS)).map((r) => r.height))], [44]);
     await driver.findElement(By.xpath('//button[normalize-space()="☰ Liste"]')).click();
 
-    const stored = JSON.parse(readFileSync(join(profile.dataDir, 'settings.json'), 'utf8'));
+    const stored = JSON.parse(readFileSync(join(window.profile.dataDir, 'settings.json'), 'utf8'));
     assert.equal(stored.tables.material.density, 'compact');
     await driver.findElement(By.xpath("//nav//button[normalize-space()='Übersicht']")).click();
     await showMaterial(driver);
@@ -259,7 +275,7 @@ describe('what a user sees in the light window', () => {
     const calendar = await driver.findElement(By.css('[role="group"][aria-label="Kalender"]'));
     assert.equal(await calendar.findElement(By.css('.calendar-month')).getText(), 'Dezember 2026');
     assert.equal(await calendar.findElement(By.css('button[aria-label="15.12.2026"]')).getAttribute('aria-pressed'), 'true');
-    await pictureOfWindow(driver, windowId, join(SHOTS, 'editor-calendar.png'));
+    await pictureOfWindow(driver, window.windowId, join(SHOTS, 'editor-calendar.png'));
     await calendar.findElement(By.css('button[aria-label="Nächster Monat"]')).click();
     await calendar.findElement(By.css('button[aria-label="08.01.2027"]')).click();
     assert.equal(await field.getAttribute('value'), '08.01.2027');
@@ -301,10 +317,10 @@ describe('what a user sees in the light window', () => {
       window.addEventListener('keydown', (event) => { if (event.code === 'Tab') window.__tabs.push(
         { shift: event.shiftKey, prevented: event.defaultPrevented, on: document.activeElement.textContent.trim() }); });
       [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === '◫ Gruppieren').focus();`);
-    await keysTo(windowId, 'shift+Tab');
+    await keysTo(window.windowId, 'shift+Tab');
     await driver.wait(async () => (await driver.executeScript('return window.__tabs.length')) === 1, 5000, 'no Shift+Tab arrived');
     assert.equal(await driver.executeScript('return document.activeElement.textContent.trim()'), '◫ Gruppieren');
-    await keysTo(windowId, 'Tab');
+    await keysTo(window.windowId, 'Tab');
     await driver.wait(async () => (await driver.executeScript('return window.__tabs.length')) === 2, 5000, 'no Tab arrived');
     const tabs = await driver.executeScript('return window.__tabs');
     assert.deepEqual(tabs.map(({ shift, prevented }) => ({ shift, prevented })), [
@@ -316,26 +332,15 @@ describe('what a user sees in the light window', () => {
 });
 
 describe('what a user sees in the dark window', () => {
-  let profile;
-  let app;
+  let window;
   let driver;
-  let windowId;
   before(async () => {
-    profile = makeProfile();
     // GTK's dark variant for the app process: WebKitGTK then answers
     // prefers-color-scheme: dark, as it does under a dark desktop theme.
-    profile.env.GTK_THEME = 'Adwaita:dark';
-    await seedSpools(profile, SPOOLS);
-    app = await startApp(profile);
-    driver = app.driver;
-    await waitForPage(driver);
-    windowId = await appWindow(app.appPids);
+    window = await openWindow({ GTK_THEME: 'Adwaita:dark' });
+    driver = window.driver;
   });
-  after(async () => {
-    await app?.stop();
-    profile?.remove();
-    console.error(`pictures of the dark window: ${SHOTS}`);
-  });
+  after(() => window?.close());
 
   const colours = (selector) => driver.executeScript(`
     const element = document.querySelector(arguments[0]);
@@ -345,7 +350,7 @@ describe('what a user sees in the dark window', () => {
   test('the material page is drawn in the dark palette with readable text and rings by contrast', async () => {
     assert.equal(await driver.executeScript('return matchMedia("(prefers-color-scheme: dark)").matches'), true);
     await showMaterial(driver);
-    await pictureOfWindow(driver, windowId, join(SHOTS, 'material-dark.png'));
+    await pictureOfWindow(driver, window.windowId, join(SHOTS, 'material-dark.png'));
     assert.equal((await colours('body')).background, 'rgb(17, 24, 39)');
     const table = await colours('.material-table');
     assert.equal(table.background, 'rgb(31, 41, 55)');
@@ -377,7 +382,7 @@ describe('what a user sees in the dark window', () => {
     await driver.findElement(By.css('button[aria-label="Kalender öffnen"]')).click();
     const calendar = await colours('.calendar');
     assert.equal(calendar.background, 'rgb(31, 41, 55)');
-    await pictureOfWindow(driver, windowId, join(SHOTS, 'editor-dark.png'));
+    await pictureOfWindow(driver, window.windowId, join(SHOTS, 'editor-dark.png'));
     // The first Escape closes only the calendar.
     await driver.actions().sendKeys(Key.ESCAPE).perform();
     await driver.wait(async () => (await driver.findElements(By.css('.calendar'))).length === 0, 5000);
@@ -388,7 +393,7 @@ describe('what a user sees in the dark window', () => {
     const picker = await colours('.template-picker');
     assert.equal(picker.background, 'rgb(31, 41, 55)');
     assert.ok(contrastRatio(hex(picker.text), hex(picker.background)) >= 7, JSON.stringify(picker));
-    await pictureOfWindow(driver, windowId, join(SHOTS, 'picker-dark.png'));
+    await pictureOfWindow(driver, window.windowId, join(SHOTS, 'picker-dark.png'));
     await driver.actions().sendKeys(Key.ESCAPE).perform();
     await driver.actions().sendKeys(Key.ESCAPE).perform();
     await driver.wait(async () => (await driver.findElements(By.id('spool-editor-title'))).length === 0, 5000);

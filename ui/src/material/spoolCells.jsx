@@ -37,28 +37,11 @@ export function ColorCell({ color, colors, nameEn, nameDe }) {
   );
 }
 
-function SpoolIcon() {
+// 16 px line icons in the colour their class gives them (the palette's stock colours).
+function StockIcon({ kind, children }) {
   return (
     <svg
-      class="stock-icon stock-icon-spool"
-      width="16"
-      height="16"
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke="currentColor"
-      stroke-width="2"
-      aria-hidden="true"
-    >
-      <circle cx="12" cy="12" r="9" />
-      <circle cx="12" cy="12" r="3" />
-    </svg>
-  );
-}
-
-function PackageIcon() {
-  return (
-    <svg
-      class="stock-icon stock-icon-refill"
+      class={`stock-icon stock-icon-${kind}`}
       width="16"
       height="16"
       viewBox="0 0 24 24"
@@ -68,9 +51,28 @@ function PackageIcon() {
       stroke-linejoin="round"
       aria-hidden="true"
     >
+      {children}
+    </svg>
+  );
+}
+
+// Two concentric circles.
+function SpoolIcon() {
+  return (
+    <StockIcon kind="spool">
+      <circle cx="12" cy="12" r="9" />
+      <circle cx="12" cy="12" r="3" />
+    </StockIcon>
+  );
+}
+
+// The outline of a box seen from a corner.
+function PackageIcon() {
+  return (
+    <StockIcon kind="refill">
       <path d="M12 2 21 7v10l-9 5-9-5V7z" />
       <path d="M3 7l9 5 9-5M12 12v10" />
-    </svg>
+    </StockIcon>
   );
 }
 
