@@ -349,6 +349,16 @@ describe('TemplatePicker in the editor', () => {
     expect(screen.getByLabelText('Preis (€)')).toHaveValue(29.5);
   });
 
+  it('draws a colour without "#" as that colour and rings a light one', async () => {
+    catalogue({ ...black, id: 21, color_name_en: 'Green', color: '00AE42' }, { ...black, id: 22, color_name_en: 'Cream', color: '#FFFDE7' });
+    const { user } = openEditor();
+    const picker = await openPicker(user);
+    const swatchOf = async (name) => within((await within(picker).findByText(new RegExp(name))).closest('li')).getByTestId('swatch');
+    expect(await swatchOf('Green')).toHaveStyle({ backgroundColor: '#00AE42' });
+    expect(await swatchOf('Cream')).toHaveClass('swatch-ring-light');
+    expect(await swatchOf('Cream')).not.toHaveClass('swatch-ring-dark');
+  });
+
   it('closes with × and Abbrechen', async () => {
     catalogue(black);
     const { user } = openEditor();
