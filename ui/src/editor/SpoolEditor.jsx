@@ -4,14 +4,14 @@
 // the editor after a successful save.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { cssGradient } from '../common/colorSwatch.jsx';
+import { hexColour, swatchRingClass } from '../common/colours.js';
+import DateField from '../common/DateField.jsx';
 import { isFieldMarked, markersAfterChange } from '../templates/customTemplate.js';
 import { deleteTemplate, saveFormAsTemplate, useTemplateList } from '../templates/templateActions.js';
 import { applyTemplate } from '../templates/templates.js';
 import TemplatePicker from '../templates/TemplatePicker.jsx';
 import { defaultSpoolForm, spoolToForm } from './spoolForm.js';
 import './SpoolEditor.css';
-
-const HEX_COLOUR = /^#[0-9a-fA-F]{6}$/;
 
 function numberText(value) {
   return Number.isFinite(value) ? String(value) : '';
@@ -55,18 +55,23 @@ function ColourField({ form, update }) {
   if (form.colors.length > 1) {
     return (
       <div class="editor-colour">
-        <span class="editor-colour-square" data-testid="multicolour-square" style={{ background: cssGradient(form.colors) }} />
+        <span
+          class={`editor-colour-square ${swatchRingClass(form.colors)}`}
+          data-testid="multicolour-square"
+          style={{ background: cssGradient(form.colors) }}
+        />
         <input id="spool-color" type="text" value="mehrfarbig" disabled />
       </div>
     );
   }
+  // "00AE42" is shown as the colour it means; the text keeps what was typed.
   return (
     <div class="editor-colour">
       <input
         type="color"
-        class="editor-colour-picker"
+        class={`editor-colour-picker ${swatchRingClass([form.color])}`}
         aria-label="Farbwähler"
-        value={HEX_COLOUR.test(form.color) ? form.color.toLowerCase() : '#000000'}
+        value={hexColour(form.color) ?? '#000000'}
         onInput={(event) => update('color', event.currentTarget.value.toLowerCase())}
       />
       <input
@@ -117,15 +122,17 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose }) {
   const [searchText, setSearchText] = useState('');
   const [specsOpen, setSpecsOpen] = useState(false);
   const [markers, setMarkers] = useState([]);
+  const [calendarOpen, setCalendarOpen] = useState(false);
   const { templates, reload } = useTemplateList();
 
   useEffect(() => {
     reload();
   }, [reload]);
 
-  // Escape belongs to the editor while it is open: it closes the picker first.
+  // Escape belongs to the editor while it is open: it closes the picker or
+  // the calendar first.
   const escapeState = useRef({});
-  escapeState.current = { pickerOpen, onClose };
+  escapeState.current = { pickerOpen, calendarOpen, onClose };
   useEffect(() => {
     const onKeyDown = (event) => {
       if (event.key !== 'Escape') return;
@@ -134,6 +141,8 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose }) {
       if (escapeState.current.pickerOpen) {
         setPickerOpen(false);
         setSearchText('');
+      } else if (escapeState.current.calendarOpen) {
+        setCalendarOpen(false);
       } else {
         escapeState.current.onClose();
       }
@@ -171,6 +180,7 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose }) {
   const clearFields = () => {
     setForm(defaultSpoolForm());
     closePicker();
+    setCalendarOpen(false);
     setSpecsOpen(false);
   };
   const submit = (event) => {
@@ -254,11 +264,12 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose }) {
                     {numberInput('price', 'spool-price', '0.01')}
                   </Field>
                   <Field id="spool-purchase-date" label="Kaufdatum">
-                    <input
+                    <DateField
                       id="spool-purchase-date"
-                      type="date"
                       value={form.purchase_date}
-                      onInput={(event) => update('purchase_date', event.currentTarget.value)}
+                      onChange={(iso) => update('purchase_date', iso)}
+                      calendarOpen={calendarOpen}
+                      onCalendarOpenChange={setCalendarOpen}
                     />
                   </Field>
                   <div class="editor-field">
