@@ -9,10 +9,10 @@
 
 #include "bench_inventory.h"
 #include "command_loop.h"
-#include "command_table.h"
+#include "core/bridge/command_table.h"
+#include "core/inventory/spool_statements.h"
 #include "raw_sqlite.h"
 #include "spool_seeding.h"
-#include "spool_statements.h"
 
 namespace trolvin::bench {
 

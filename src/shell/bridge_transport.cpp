@@ -1,12 +1,12 @@
-#include "bridge_transport.h"
+#include "shell/bridge_transport.h"
 
 #include <utility>
 #include <variant>
 
-#include "asset_scheme.h"
-#include "core/page_request.h"
-#include "native_dialogs.h"
+#include "core/bridge/page_request.h"
 #include "platform/allocator_policy.h"
+#include "shell/asset_scheme.h"
+#include "shell/native_dialogs.h"
 
 namespace trolvin::shell {
 

@@ -1,7 +1,7 @@
-#include "gtk_app_context.h"
+#include "shell/gtk_app_context.h"
 
-#include "native_dialogs.h"
 #include "platform/user_folders.h"
+#include "shell/native_dialogs.h"
 
 namespace trolvin::shell {
 

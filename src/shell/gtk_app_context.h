@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "core/app_context.h"
+#include "core/support/app_context.h"
 
 namespace trolvin::shell {
 

@@ -1,9 +1,9 @@
-#include "module_entry.h"
+#include "shell/module_entry.h"
 
 #include <type_traits>
 
-#include "run.h"
-#include "webview_data_folder.h"
+#include "shell/run.h"
+#include "shell/webview_data_folder.h"
 
 extern "C" __attribute__((visibility("default"))) int trolvin_shell_open_window(bool automation) {
     trolvin::shell::prepare_webview_data_folder();

@@ -1,18 +1,18 @@
-#include "run.h"
+#include "shell/run.h"
 
 #include <fmt/format.h>
 
-#include "app_menu.h"
-#include "asset_scheme.h"
-#include "automation.h"
-#include "bridge_transport.h"
-#include "core/diagnostics.h"
-#include "gtk_app_context.h"
-#include "main_window.h"
-#include "navigation_lock.h"
-#include "setup_app.h"
-#include "shortcut_suppression.h"
-#include "web_view.h"
+#include "core/support/diagnostics.h"
+#include "shell/app_menu.h"
+#include "shell/asset_scheme.h"
+#include "shell/automation.h"
+#include "shell/bridge_transport.h"
+#include "shell/gtk_app_context.h"
+#include "shell/main_window.h"
+#include "shell/navigation_lock.h"
+#include "shell/setup_app.h"
+#include "shell/shortcut_suppression.h"
+#include "shell/web_view.h"
 
 namespace trolvin::shell {
 

@@ -1,9 +1,9 @@
-#include "web_view.h"
+#include "shell/web_view.h"
 
 #include <cstdlib>
 
-#include "asset_scheme.h"
-#include "webview_data_folder.h"
+#include "shell/asset_scheme.h"
+#include "shell/webview_data_folder.h"
 
 namespace trolvin::shell {
 

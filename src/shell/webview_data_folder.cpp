@@ -1,10 +1,10 @@
-#include "webview_data_folder.h"
+#include "shell/webview_data_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
-#include "core/data_dir.h"
+#include "core/storage/data_dir.h"
 #include "platform/user_folders.h"
 
 namespace fs = std::filesystem;

@@ -14,11 +14,11 @@
 #include <string>
 #include <thread>
 
-#include "data_dir.h"
-#include "fault_test_support.h"
-#include "json_strict.h"
-#include "schema.h"
-#include "test_support.h"
+#include "core/json/json_strict.h"
+#include "core/storage/data_dir.h"
+#include "core/storage/schema.h"
+#include "testing/fault_test_support.h"
+#include "testing/test_support.h"
 
 namespace fs = std::filesystem;
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/support/app_context.h"
+
+namespace trolvin {
+
+inline constexpr std::string_view kAppIdentifier = "Trolvin";
+inline constexpr std::string_view kDbFileName = "trolvin.db";
+inline constexpr int kBusyTimeoutMs = 5000;
+
+// The database's companions share its name with the extension "db" replaced,
+// e.g. trolvin.db -> trolvin.db-wal. The same rule names backup companions.
+std::filesystem::path companion_path(const std::filesystem::path& db_file,
+                                     std::string_view extension);
+
+std::expected<std::filesystem::path, std::string> get_data_dir(const AppContext& app);
+std::expected<std::filesystem::path, std::string> get_db_path(const AppContext& app);
+
+// Copies a database left in the roaming folder by earlier versions into the
+// data directory, as long as the local file holds no user tables.
+std::expected<void, std::string> migrate_roaming_to_local(const AppContext& app);
+
+// A read-write connection on any database file: created when missing, busy
+// timeout, foreign keys enforced.
+std::expected<SQLite::Database, std::string> open_work_connection(const std::filesystem::path& file);
+
+// Relocation check, path, then a work connection on the database file.
+std::expected<SQLite::Database, std::string> connect_db(const AppContext& app);
+
+// Read-only; never creates or changes the file.
+std::expected<SQLite::Database, std::string> open_for_inspection(const std::filesystem::path& file);
+
+}  // namespace trolvin
