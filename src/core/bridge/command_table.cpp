@@ -6,7 +6,7 @@
 
 #include "core/catalogue/templates.h"
 #include "core/inventory/legacy_import.h"
-#include "core/inventory/spools.h"
+#include "core/inventory/spool_store.h"
 #include "core/json/json_fields.h"
 #include "core/storage/backup.h"
 

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/inventory/spools.h"
+#include "core/inventory/spool_store.h"
 #include "core/json/json_fields.h"
 #include "core/storage/data_dir.h"
 #include "core/storage/sqlite_binding.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/bridge/command_table.h"
-#include "core/inventory/spools.h"
+#include "core/inventory/spool_store.h"
 #include "testing/spool_test_support.h"
 #include "testing/test_support.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/inventory/spools.h"
+#include "core/inventory/spool_store.h"
 #include "core/json/json_strict.h"
 #include "testing/spool_test_support.h"
 #include "testing/test_support.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/inventory/spools.h"
+#include "core/inventory/spool_store.h"
 #include "testing/spool_test_support.h"
 #include "testing/test_support.h"
 

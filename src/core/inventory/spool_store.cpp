@@ -1,4 +1,4 @@
-#include "core/inventory/spools.h"
+#include "core/inventory/spool_store.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <fmt/format.h>
