@@ -87,7 +87,7 @@ void BridgeTransport::answer(Message message) {
     }
 
     auto outcome = handle_page_request(message.json, app_);
-    if (auto* answer = std::get_if<PageAnswer>(&outcome)) {
+    if (auto* answer = std::get_if<Result<std::string>>(&outcome)) {
         if (!*answer) {
             reject(context, reply, answer->error());
         } else {

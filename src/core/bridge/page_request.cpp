@@ -16,7 +16,7 @@ std::string bad_message(std::string_view op, std::string_view fault) {
 }
 
 template <typename T>
-PageAnswer to_answer(std::expected<T, std::string> result) {
+Result<std::string> to_answer(Result<T> result) {
     if (!result) return std::unexpected(std::move(result.error()));
     if constexpr (std::is_void_v<T>) {
         return std::string("null");
@@ -25,7 +25,7 @@ PageAnswer to_answer(std::expected<T, std::string> result) {
     }
 }
 
-PageAnswer invoke(const Json& message, AppContext& app) {
+Result<std::string> invoke(const Json& message, AppContext& app) {
     auto command = required_string(message, "command");
     if (!command) return std::unexpected(bad_message("invoke", command.error()));
     std::string args_json = "{}";
@@ -35,11 +35,11 @@ PageAnswer invoke(const Json& message, AppContext& app) {
 
 PageRequestOutcome dialog(std::string_view op, const Json& message) {
     auto text = required_string(message, "text");
-    if (!text) return PageAnswer(std::unexpected(bad_message(op, text.error())));
+    if (!text) return Result<std::string>(std::unexpected(bad_message(op, text.error())));
     auto title = optional_string(message, "title");
-    if (!title) return PageAnswer(std::unexpected(bad_message(op, title.error())));
+    if (!title) return Result<std::string>(std::unexpected(bad_message(op, title.error())));
     auto kind_name = optional_string(message, "kind");
-    if (!kind_name) return PageAnswer(std::unexpected(bad_message(op, kind_name.error())));
+    if (!kind_name) return Result<std::string>(std::unexpected(bad_message(op, kind_name.error())));
 
     PageDialogRequest request;
     request.ask = op == "ask";
@@ -53,13 +53,13 @@ PageRequestOutcome dialog(std::string_view op, const Json& message) {
     } else if (kind == "error") {
         request.kind = DialogKind::error;
     } else {
-        return PageAnswer(std::unexpected(
+        return Result<std::string>(std::unexpected(
             bad_message(op, fmt::format("unknown variant `{}`, expected one of `info`, `warning`, `error` at field `kind`", kind))));
     }
     return request;
 }
 
-PageAnswer file_operation(std::string_view op, const Json& message, AppContext& app) {
+Result<std::string> file_operation(std::string_view op, const Json& message, AppContext& app) {
     auto base = required_string(message, "base");
     if (!base) return std::unexpected(bad_message(op, base.error()));
     auto path = required_string(message, "path");
@@ -81,19 +81,19 @@ PageAnswer file_operation(std::string_view op, const Json& message, AppContext& 
 
 PageRequestOutcome handle_page_request(std::string_view message_json, AppContext& app) {
     auto message = parse_json_strict(message_json);
-    if (!message) return PageAnswer(std::unexpected(bad_message("", message.error())));
+    if (!message) return Result<std::string>(std::unexpected(bad_message("", message.error())));
     if (auto is_object = expect_object(*message, "a message object"); !is_object) {
-        return PageAnswer(std::unexpected(bad_message("", is_object.error())));
+        return Result<std::string>(std::unexpected(bad_message("", is_object.error())));
     }
     auto op = required_string(*message, "op");
-    if (!op) return PageAnswer(std::unexpected(bad_message("", op.error())));
+    if (!op) return Result<std::string>(std::unexpected(bad_message("", op.error())));
 
     if (*op == "invoke") return invoke(*message, app);
     if (*op == "message" || *op == "ask") return dialog(*op, *message);
     if (*op == "exists" || *op == "mkdir" || *op == "read_text" || *op == "write_text") {
         return file_operation(*op, *message, app);
     }
-    return PageAnswer(std::unexpected(fmt::format("unbekannte Operation `{}`", *op)));
+    return Result<std::string>(std::unexpected(fmt::format("unbekannte Operation `{}`", *op)));
 }
 
 }  // namespace trolvin

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <expected>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "core/support/app_context.h"
+#include "core/support/result.h"
 
 namespace trolvin {
 
@@ -19,9 +19,9 @@ struct PageDialogRequest {
     DialogKind kind = DialogKind::info;
 };
 
-// Success: the answer as JSON text. Failure: the error string for the page.
-using PageAnswer = std::expected<std::string, std::string>;
-using PageRequestOutcome = std::variant<PageAnswer, PageDialogRequest>;
+// Either the answer (its JSON text, or the error string for the page) or a
+// dialog the shell shows before it answers.
+using PageRequestOutcome = std::variant<Result<std::string>, PageDialogRequest>;
 
 PageRequestOutcome handle_page_request(std::string_view message_json, AppContext& app);
 

@@ -15,6 +15,7 @@
 #include "core/catalogue/text_keys.h"
 #include "core/records/colors_text.h"
 #include "core/support/diagnostics.h"
+#include "core/support/result.h"
 #include "core/support/sha256.h"
 
 namespace trolvin {
@@ -56,8 +57,6 @@ constexpr char kInsertVariant[] =
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 1, 1, ?10)";
 
 constexpr char kDialogTitle[] = "Warnung: Vorlagen nicht geladen";
-
-using Outcome = std::expected<void, std::string>;
 
 // A catalogue row found by a look-up: what the synchronisation compares and raises.
 struct FoundRow {
@@ -120,7 +119,7 @@ std::int64_t count_rows(SQLite::Database& db, const char* sql, const Values&... 
 }
 
 template <typename... Values>
-Outcome write(SQLite::Database& db, const char* sql, const Values&... values) {
+Result<void> write(SQLite::Database& db, const char* sql, const Values&... values) {
     try {
         SQLite::Statement statement(db, sql);
         bind_all(statement, values...);
@@ -205,7 +204,7 @@ std::expected<std::int64_t, std::string> sync_product(SQLite::Database& db, cons
     return db.getLastInsertRowid();
 }
 
-Outcome sync_variant(SQLite::Database& db, std::int64_t product_id, const TemplateData& record) {
+Result<void> sync_variant(SQLite::Database& db, std::int64_t product_id, const TemplateData& record) {
     const std::string hash = variant_hash(record);
     const std::string natural = natural_key(record.color_name_en);
     const std::string& seed_key = record.variant_key;
@@ -293,7 +292,7 @@ std::expected<void, std::string> sync_with_hash(SQLite::Database& db, AppContext
     print_line("Starte Template-Sync (Product+Variant)...");
     // A load that fails here counts like a failed synchronisation.
     auto reloaded = load();
-    auto synced = reloaded ? sync_templates(db, *reloaded) : Outcome(std::unexpected(reloaded.error()));
+    auto synced = reloaded ? sync_templates(db, *reloaded) : Result<void>(std::unexpected(reloaded.error()));
     if (!synced) {
         report_failed_sync(app, synced.error());
         return {};

@@ -10,6 +10,7 @@
 #include "core/catalogue/text_keys.h"
 #include "core/storage/sqlite_helpers.h"
 #include "core/support/diagnostics.h"
+#include "core/support/result.h"
 
 namespace trolvin {
 
@@ -57,8 +58,6 @@ constexpr char kSelectVariantsWithoutSeedKey[] =
 constexpr char kCountOtherVariantSeedKey[] =
     "SELECT COUNT(*) FROM filament_variants WHERE product_id = ?1 AND variant_seed_key = ?2 AND id != ?3";
 constexpr char kSetVariantSeedKey[] = "UPDATE filament_variants SET variant_seed_key = ?1 WHERE id = ?2";
-
-using Outcome = std::expected<void, std::string>;
 
 std::unexpected<std::string> fail_with(std::string_view format_text, std::string_view message) {
     return std::unexpected(fmt::format(fmt::runtime(format_text), message));
@@ -164,7 +163,7 @@ bool key_taken(SQLite::Database& db, const char* sql, const Values&... values) {
     }
 }
 
-Outcome insert_converted_variant(SQLite::Database& db, const TemplateRow& row) {
+Result<void> insert_converted_variant(SQLite::Database& db, const TemplateRow& row) {
     std::string key = converted_variant_key(row);
     if (key_taken(db, kCountVariantKey, row.product_id, key)) {
         const std::string renamed = key + "-" + collision_suffix(row.id, row.color);

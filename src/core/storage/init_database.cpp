@@ -14,6 +14,7 @@
 #include "core/storage/schema.h"
 #include "core/storage/sqlite_helpers.h"
 #include "core/support/diagnostics.h"
+#include "core/support/result.h"
 
 namespace fs = std::filesystem;
 
@@ -21,9 +22,7 @@ namespace trolvin {
 
 namespace {
 
-using Step = std::expected<void, std::string>;
-
-Step fail_with(std::string_view format_text, const std::string& message) {
+Result<void> fail_with(std::string_view format_text, const std::string& message) {
     return std::unexpected(fmt::format(fmt::runtime(format_text), message));
 }
 
@@ -65,7 +64,7 @@ void take_auto_backup(const AppContext& app) {
 
 // Layout v1. Each back-fill runs only in the start that added its column, so
 // values the user stored later are never overwritten.
-Step ensure_legacy_tables(SQLite::Database& db) {
+Result<void> ensure_legacy_tables(SQLite::Database& db) {
     if (auto created = exec_statement(db, schema::kCreateFilamentTemplates); !created) return created;
     exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN color_name TEXT NOT NULL DEFAULT ''");
     exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN color TEXT");
@@ -103,7 +102,7 @@ Step ensure_legacy_tables(SQLite::Database& db) {
 
 // Step v2 runs in one transaction: a failure leaves the file as it was, so the
 // next start tries the whole step again.
-Step migrate_to_products_and_variants(SQLite::Database& db) {
+Result<void> migrate_to_products_and_variants(SQLite::Database& db) {
     if (table_exists(db, "filament_products") && table_exists(db, "filament_variants")) return {};
     print_line("🔄 Migration v2: Creating Product + Variant tables...");
     SQLite::Transaction transaction(db);
@@ -140,7 +139,7 @@ bool products_have_seed_keys(SQLite::Database& db) {
 }
 
 // Step v3, in one transaction like step v2.
-Step add_seed_keys(SQLite::Database& db) {
+Result<void> add_seed_keys(SQLite::Database& db) {
     if (products_have_seed_keys(db)) return {};
     print_line("🔄 Migration v3: Adding seed keys...");
     SQLite::Transaction transaction(db);
@@ -178,7 +177,7 @@ bool probe_fts5(SQLite::Database& db) {
 }
 
 // Step v4. Without FTS5 the searches fall back to LIKE.
-Step create_search_table(SQLite::Database& db) {
+Result<void> create_search_table(SQLite::Database& db) {
     if (!probe_fts5(db)) {
         print_line("⚠️  FTS5 not available (no such module: fts5), search will use LIKE fallback");
         return {};
@@ -208,7 +207,7 @@ int stored_schema_version(SQLite::Database& db) {
 }
 
 // Writing the number it already holds would cost a commit at every start.
-Step store_schema_version(SQLite::Database& db) {
+Result<void> store_schema_version(SQLite::Database& db) {
     if (stored_schema_version(db) == schema::kSchemaVersion) return {};
     const std::string sql = fmt::format("PRAGMA user_version = {}", schema::kSchemaVersion);
     if (auto r = exec_statement(db, sql.c_str()); !r) return fail_with("Konnte Schema-Version nicht setzen: {}", r.error());
@@ -230,7 +229,7 @@ std::expected<void, std::string> init_database(AppContext& app) {
     if (!db) return std::unexpected(db.error());
 
     try {
-        for (Step (*step)(SQLite::Database&) :
+        for (Result<void> (*step)(SQLite::Database&) :
              {ensure_legacy_tables, migrate_to_products_and_variants, add_seed_keys, create_search_table}) {
             if (auto done = step(*db); !done) return done;
         }

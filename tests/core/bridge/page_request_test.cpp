@@ -16,13 +16,13 @@ namespace {
 using testing::TestAppContext;
 using testing::read_file;
 
-PageAnswer answer_of(std::string_view message, AppContext& app) {
+Result<std::string> answer_of(std::string_view message, AppContext& app) {
     auto outcome = handle_page_request(message, app);
-    if (!std::holds_alternative<PageAnswer>(outcome)) {
+    if (!std::holds_alternative<Result<std::string>>(outcome)) {
         ADD_FAILURE() << "expected an answer, got a dialog";
         return std::unexpected("dialog");
     }
-    return std::get<PageAnswer>(outcome);
+    return std::get<Result<std::string>>(outcome);
 }
 
 TEST(PageRequestTest, InvokeRunsTheCommandAndAnswersJson) {
