@@ -17,7 +17,7 @@ namespace {
 OrderedJson to_answer(const std::string& text) { return OrderedJson(text); }
 
 template <typename T>
-CommandResult answer(std::expected<T, std::string> result) {
+Result<std::string> answer(Result<T> result) {
     if (!result) return std::unexpected(std::move(result.error()));
     if constexpr (std::is_void_v<T>) {
         return dump_json(OrderedJson(nullptr));
@@ -29,43 +29,43 @@ CommandResult answer(std::expected<T, std::string> result) {
 // One list: name, then the body that decodes its arguments by key and runs.
 constexpr std::array kCommands = {
     CommandEntry{"greet",
-                 [](const CommandArgs& args, AppContext&) -> CommandResult {
+                 [](const CommandArgs& args, AppContext&) -> Result<std::string> {
                      auto name = args.read("name", required_string);
                      if (!name) return std::unexpected(name.error());
                      return dump_json(OrderedJson(greet(*name)));
                  }},
     CommandEntry{"get_spools",
-                 [](const CommandArgs&, AppContext& app) -> CommandResult { return get_spools_answer(app); }},
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> { return get_spools_answer(app); }},
     CommandEntry{"save_spool",
-                 [](const CommandArgs& args, AppContext& app) -> CommandResult {
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto spool = args.read("spool", required_spool);
                      if (!spool) return std::unexpected(spool.error());
                      return answer(save_spool(app, *spool));
                  }},
     CommandEntry{"delete_spool",
-                 [](const CommandArgs& args, AppContext& app) -> CommandResult {
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(delete_spool(app, *id));
                  }},
     CommandEntry{"manual_migrate_json",
-                 [](const CommandArgs&, AppContext& app) -> CommandResult {
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(manual_migrate_json(app));
                  }},
     CommandEntry{"create_manual_backup",
-                 [](const CommandArgs&, AppContext& app) -> CommandResult {
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(create_manual_backup(app));
                  }},
     CommandEntry{"get_backup_dir_path",
-                 [](const CommandArgs&, AppContext& app) -> CommandResult {
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_backup_dir_path(app));
                  }},
     CommandEntry{"get_custom_templates",
-                 [](const CommandArgs&, AppContext& app) -> CommandResult {
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_custom_templates(app));
                  }},
     CommandEntry{"search_custom_templates",
-                 [](const CommandArgs& args, AppContext& app) -> CommandResult {
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto query = args.read("query", required_string);
                      if (!query) return std::unexpected(query.error());
                      auto limit = args.read("limit", optional_i64);
@@ -73,13 +73,13 @@ constexpr std::array kCommands = {
                      return answer(search_custom_templates(app, *query, *limit));
                  }},
     CommandEntry{"save_custom_template",
-                 [](const CommandArgs& args, AppContext& app) -> CommandResult {
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto item = args.read("template", required_template);
                      if (!item) return std::unexpected(item.error());
                      return answer(save_custom_template(app, *item));
                  }},
     CommandEntry{"delete_custom_template",
-                 [](const CommandArgs& args, AppContext& app) -> CommandResult {
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_i64);
                      if (!id) return std::unexpected(id.error());
                      return answer(delete_custom_template(app, *id));
@@ -94,8 +94,11 @@ std::string CommandArgs::decoding_error(std::string_view key, std::string_view f
 
 std::span<const CommandEntry> command_table() { return kCommands; }
 
-std::expected<std::string, std::string> dispatch(std::string_view command, std::string_view args_json,
-                                                 AppContext& app) {
+std::string greet(std::string_view name) {
+    return fmt::format("Hey, {}! Dieser Gruß kommt direkt aus dem Trolvin-Backend.", name);
+}
+
+Result<std::string> dispatch(std::string_view command, std::string_view args_json, AppContext& app) {
     const CommandEntry* entry = nullptr;
     for (const CommandEntry& candidate : kCommands) {
         if (candidate.name == command) entry = &candidate;

@@ -7,11 +7,9 @@
 
 #include "core/json/json_strict.h"
 #include "core/support/app_context.h"
+#include "core/support/result.h"
 
 namespace trolvin {
-
-// The answer of one command as JSON text, or its error string.
-using CommandResult = std::expected<std::string, std::string>;
 
 // The arguments of one call. Every read names the key and the command in its
 // error, so a decoding failure always says what was wrong and where.
@@ -36,14 +34,16 @@ private:
 
 struct CommandEntry {
     std::string_view name;
-    CommandResult (*run)(const CommandArgs& args, AppContext& app);
+    Result<std::string> (*run)(const CommandArgs& args, AppContext& app);
 };
 
 std::span<const CommandEntry> command_table();
 
 // Looks the command up, decodes its arguments and runs it. Success is the
 // answer as JSON text; failure is the error string for the page.
-std::expected<std::string, std::string> dispatch(std::string_view command, std::string_view args_json,
-                                                 AppContext& app);
+Result<std::string> dispatch(std::string_view command, std::string_view args_json, AppContext& app);
+
+// The greeting the page asks for to show that the program answers.
+std::string greet(std::string_view name);
 
 }  // namespace trolvin

@@ -60,28 +60,6 @@ std::vector<TextPosition> record_positions(std::string_view text) {
     return positions;
 }
 
-std::expected<TemplateData, std::string> decode_record(const Json& value) {
-    if (auto is_object = expect_object(value, "struct TemplateData"); !is_object) {
-        return std::unexpected(is_object.error());
-    }
-    TemplateData record;
-    std::string fault;
-    const bool ok = take_field(required_string(value, "manufacturer"), record.manufacturer, fault) &&
-                    take_field(string_or_empty(value, "product_key"), record.product_key, fault) &&
-                    take_field(string_or_empty(value, "variant_key"), record.variant_key, fault) &&
-                    take_field(required_string(value, "color_name_en"), record.color_name_en, fault) &&
-                    take_field(required_string(value, "color_name_de"), record.color_name_de, fault) &&
-                    take_field(required_string(value, "color_hex"), record.color_hex, fault) &&
-                    take_field(string_or_empty(value, "color_code"), record.color_code, fault) &&
-                    take_field(string_array_or_empty(value, "colors"), record.colors, fault) &&
-                    take_field(required_string(value, "material"), record.material, fault) &&
-                    take_field(required_f64(value, "diameter"), record.diameter, fault) &&
-                    take_field(required_i64(value, "empty_weight"), record.empty_weight, fault) &&
-                    take_field(required_i64(value, "initial_weight"), record.initial_weight, fault);
-    if (!ok) return std::unexpected(fault);
-    return record;
-}
-
 void fill_keys(TemplateData& record) {
     if (is_blank(record.product_key)) record.product_key = slug_key(record.material);
     if (is_blank(record.variant_key)) {
@@ -101,7 +79,7 @@ std::expected<std::vector<TemplateData>, std::string> parse_document(std::string
     std::vector<TemplateData> records;
     records.reserve(document->size());
     for (std::size_t i = 0; i < document->size(); ++i) {
-        auto record = decode_record((*document)[i]);
+        auto record = decode_record<kTemplateDataFields>((*document)[i]);
         if (!record) {
             const std::vector<TextPosition> positions = record_positions(text);
             const TextPosition at = i < positions.size() ? positions[i] : TextPosition{};

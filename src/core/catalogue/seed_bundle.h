@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json/json_fields.h"
+#include "core/records/record_fields.h"
+
 namespace trolvin {
 
 // One named JSON document of the catalogue; the name appears only in errors.
@@ -32,6 +35,22 @@ struct TemplateData {
 
     bool operator==(const TemplateData&) const = default;
 };
+
+// The record's keys in the seed documents; blank keys are filled after decoding.
+inline constexpr auto kTemplateDataFields = record_fields<TemplateData>(
+    "struct TemplateData",
+    field(&TemplateData::manufacturer, "manufacturer", required_string),
+    field(&TemplateData::product_key, "product_key", string_or_empty),
+    field(&TemplateData::variant_key, "variant_key", string_or_empty),
+    field(&TemplateData::color_name_en, "color_name_en", required_string),
+    field(&TemplateData::color_name_de, "color_name_de", required_string),
+    field(&TemplateData::color_hex, "color_hex", required_string),
+    field(&TemplateData::color_code, "color_code", string_or_empty),
+    field(&TemplateData::colors, "colors", string_array_or_empty),
+    field(&TemplateData::material, "material", required_string),
+    field(&TemplateData::diameter, "diameter", required_f64),
+    field(&TemplateData::empty_weight, "empty_weight", required_i64),
+    field(&TemplateData::initial_weight, "initial_weight", required_i64));
 
 // The documents compiled into the program (generated at build time).
 std::span<const SeedDocument> embedded_seed_documents();

@@ -5,7 +5,6 @@
 
 #include <limits>
 
-#include "core/json/json_fields.h"
 #include "core/records/colors_text.h"
 
 namespace trolvin {
@@ -100,55 +99,14 @@ std::expected<TemplateListItem, std::string> read_template_row(const SQLite::Sta
 }
 
 std::expected<TemplateListItem, std::string> decode_template_list_item(const Json& value) {
-    if (auto is_object = expect_object(value, "struct TemplateListItem"); !is_object) {
-        return std::unexpected(is_object.error());
-    }
-    TemplateListItem item;
-    std::string fault;
-    const bool ok = take_field(i64_or_zero(value, "id"), item.id, fault) &&
-                    take_field(required_string(value, "manufacturer"), item.manufacturer, fault) &&
-                    take_field(required_string(value, "name"), item.name, fault) &&
-                    take_field(required_string(value, "color_name_en"), item.color_name_en, fault) &&
-                    take_field(string_or_empty(value, "color_name_de"), item.color_name_de, fault) &&
-                    take_field(required_string(value, "color"), item.color, fault) &&
-                    take_field(string_or_empty(value, "color_code"), item.color_code, fault) &&
-                    take_field(string_array_or_empty(value, "colors"), item.colors, fault) &&
-                    take_field(required_string(value, "material"), item.material, fault) &&
-                    take_field(required_f64(value, "diameter"), item.diameter, fault) &&
-                    take_field(required_i64(value, "empty_weight"), item.empty_weight, fault) &&
-                    take_field(required_i64(value, "initial_weight"), item.initial_weight, fault) &&
-                    take_field(optional_f64(value, "price"), item.price, fault) &&
-                    take_field(bool_or_false(value, "is_system"), item.is_system, fault) &&
-                    take_field(bool_or_false(value, "deprecated"), item.deprecated, fault);
-    if (!ok) return std::unexpected(fault);
-    return item;
+    return decode_record<kTemplateListItemFields>(value);
 }
 
 std::expected<TemplateListItem, std::string> required_template(const Json& object, std::string_view key) {
-    auto it = object.find(key);
-    if (it == object.end()) return std::unexpected(fmt::format("missing field `{}`", key));
-    return decode_template_list_item(*it);
+    return required_record<kTemplateListItemFields>(object, key);
 }
 
-OrderedJson to_answer(const TemplateListItem& item) {
-    OrderedJson out = OrderedJson::object();
-    out["id"] = item.id;
-    out["manufacturer"] = item.manufacturer;
-    out["name"] = item.name;
-    out["color_name_en"] = item.color_name_en;
-    out["color_name_de"] = item.color_name_de;
-    out["color"] = item.color;
-    out["color_code"] = item.color_code;
-    out["colors"] = item.colors;
-    out["material"] = item.material;
-    out["diameter"] = item.diameter;
-    out["empty_weight"] = item.empty_weight;
-    out["initial_weight"] = item.initial_weight;
-    out["price"] = item.price ? OrderedJson(*item.price) : OrderedJson(nullptr);
-    out["is_system"] = item.is_system;
-    out["deprecated"] = item.deprecated;
-    return out;
-}
+OrderedJson to_answer(const TemplateListItem& item) { return record_answer<kTemplateListItemFields>(item); }
 
 OrderedJson to_answer(const std::vector<TemplateListItem>& items) {
     OrderedJson out = OrderedJson::array();

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json/json_fields.h"
 #include "core/json/json_strict.h"
+#include "core/records/record_fields.h"
 
 namespace trolvin {
 
@@ -33,6 +35,26 @@ struct TemplateListItem {
 
     bool operator==(const TemplateListItem&) const = default;
 };
+
+// The template's fields as the page sends and receives them; optional keys
+// take the default the decoder names.
+inline constexpr auto kTemplateListItemFields = record_fields<TemplateListItem>(
+    "struct TemplateListItem",
+    field(&TemplateListItem::id, "id", i64_or_zero),
+    field(&TemplateListItem::manufacturer, "manufacturer", required_string),
+    field(&TemplateListItem::name, "name", required_string),
+    field(&TemplateListItem::color_name_en, "color_name_en", required_string),
+    field(&TemplateListItem::color_name_de, "color_name_de", string_or_empty),
+    field(&TemplateListItem::color, "color", required_string),
+    field(&TemplateListItem::color_code, "color_code", string_or_empty),
+    field(&TemplateListItem::colors, "colors", string_array_or_empty),
+    field(&TemplateListItem::material, "material", required_string),
+    field(&TemplateListItem::diameter, "diameter", required_f64),
+    field(&TemplateListItem::empty_weight, "empty_weight", required_i64),
+    field(&TemplateListItem::initial_weight, "initial_weight", required_i64),
+    field(&TemplateListItem::price, "price", optional_f64),
+    field(&TemplateListItem::is_system, "is_system", bool_or_false),
+    field(&TemplateListItem::deprecated, "deprecated", bool_or_false));
 
 // The fifteen columns every template query selects, in the order the row
 // reader expects (v = filament_variants, p = its product).

@@ -9,6 +9,7 @@
 #include "core/catalogue/text_keys.h"
 #include "core/records/colors_text.h"
 #include "core/storage/data_dir.h"
+#include "core/storage/sqlite_binding.h"
 
 namespace trolvin {
 
@@ -45,14 +46,6 @@ std::optional<std::string> validation_fault(const TemplateListItem& item) {
 std::string custom_product_seed_key(const TemplateListItem& item) {
     return item.manufacturer + "|custom-" + natural_key(item.name) + "|" + item.material + "|" +
            diameter_text(item.diameter);
-}
-
-void bind_price(SQLite::Statement& statement, int index, const std::optional<double>& price) {
-    if (price) {
-        statement.bind(index, *price);
-    } else {
-        statement.bind(index);
-    }
 }
 
 // The custom product the template belongs to; found by its seed key or created.
@@ -130,7 +123,7 @@ std::expected<void, std::string> save_custom_template(const AppContext& app, con
             insert.bind(8, colors);
             insert.bind(9, item.empty_weight);
             insert.bind(10, item.initial_weight);
-            bind_price(insert, 11, item.price);
+            bind_optional(insert, 11, item.price);
             insert.exec();
             return {};
         }
@@ -147,7 +140,7 @@ std::expected<void, std::string> save_custom_template(const AppContext& app, con
         update.bind(5, item.color_name_de);
         update.bind(6, item.color);
         update.bind(7, colors);
-        bind_price(update, 8, item.price);
+        bind_optional(update, 8, item.price);
         update.bind(9, item.id);
         if (update.exec() == 0) return failure(kTemplateNotFound);
         transaction.commit();

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/inventory/spool_store.h"
+#include "core/inventory/spool_record.h"
 #include "core/json/json_fields.h"
 #include "core/storage/data_dir.h"
 #include "core/storage/sqlite_binding.h"
@@ -32,19 +32,18 @@ constexpr char kNotEmpty[] = "Datenbank ist nicht leer. Migration übersprungen.
 constexpr char kNoFile[] = "Keine spools.json gefunden.";
 constexpr char kDone[] = "Migration erfolgreich abgeschlossen.";
 
-constexpr char kCountSpoolsSql[] = "SELECT count(*) FROM spools";
-
-// `colors` is left out on purpose: imported rows keep it NULL.
-constexpr char kInsertLegacySpoolSql[] = R"(INSERT INTO spools (id, manufacturer, name_en, name_de,
-    material, color, color_name_en, color_name_de, color_code, diameter, weight_total, weight_empty,
-    weight_remaining, location, in_stock_spools, in_stock_refills, price, purchase_date)
-    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18))";
+// Imported rows keep the ids of the file and leave `colors` NULL, as they
+// always have: the file's colours are decoded, never stored.
+struct LegacyImportColumns {
+    static constexpr bool includes(const auto& field) { return field.column != "colors"; }
+};
+using InsertLegacySpool = InsertRow<kSpoolTable, LegacyImportColumns>;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::expected<std::int64_t, std::string> count_spools(SQLite::Database& db) {
     try {
-        SQLite::Statement query(db, kCountSpoolsSql);
+        SQLite::Statement query(db, CountSpools::sql.c_str());
         if (!query.executeStep()) return std::unexpected(std::string("count query returned no row"));
         return query.getColumn(0).getInt64();
     } catch (const std::exception& e) {
@@ -117,31 +116,12 @@ std::expected<std::vector<Spool>, std::string> parse_legacy_spools(std::string_v
 std::expected<void, std::string> insert_all(SQLite::Database& db, const std::vector<Spool>& spools) {
     try {
         SQLite::Transaction transaction(db);
-        SQLite::Statement insert(db, kInsertLegacySpoolSql);
+        SQLite::Statement insert(db, InsertLegacySpool::sql.c_str());
         for (const Spool& spool : spools) {
-            std::optional<std::int64_t> row_id;
-            if (spool.id) {
-                row_id = to_row_id(*spool.id);
-                if (!row_id) return std::unexpected(fmt::format("id {} is too large for a row id", *spool.id));
+            if (spool.id && !to_row_id(*spool.id)) {
+                return std::unexpected(fmt::format("id {} is too large for a row id", *spool.id));
             }
-            bind_optional(insert, 1, row_id);
-            insert.bind(2, spool.manufacturer);
-            insert.bind(3, spool.name_en);
-            bind_optional(insert, 4, spool.name_de);
-            insert.bind(5, spool.type);
-            insert.bind(6, spool.color);
-            insert.bind(7, spool.color_name_en);
-            insert.bind(8, spool.color_name_de);
-            bind_optional(insert, 9, spool.color_code);
-            insert.bind(10, spool.diameter);
-            insert.bind(11, spool.weight_total);
-            insert.bind(12, spool.weight_empty);
-            insert.bind(13, spool.weight_remaining);
-            insert.bind(14, spool.location);
-            insert.bind(15, spool.in_stock_spools);
-            insert.bind(16, spool.in_stock_refills);
-            bind_optional(insert, 17, spool.price);
-            bind_optional(insert, 18, spool.purchase_date);
+            InsertLegacySpool::bind(insert, spool);
             insert.exec();
             insert.reset();
         }

@@ -6,12 +6,7 @@ namespace trolvin {
 
 std::string colors_to_text(const std::vector<std::string>& colors) {
     if (colors.empty()) return {};
-    try {
-        return Json(colors).dump();
-    } catch (const Json::exception&) {
-        // text that is not UTF-8 cannot be written as JSON
-        return {};
-    }
+    return Json(colors).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::vector<std::string> colors_from_text(std::string_view text) {
@@ -19,6 +14,7 @@ std::vector<std::string> colors_from_text(std::string_view text) {
     auto parsed = parse_json_strict(text);
     if (!parsed || !parsed->is_array()) return {};
     std::vector<std::string> colors;
+    colors.reserve(parsed->size());
     for (const Json& item : *parsed) {
         if (!item.is_string()) return {};
         colors.push_back(item.get<std::string>());

@@ -6,8 +6,10 @@
 
 namespace trolvin {
 
-// The `colors` column of `filament_variants`: a compact JSON array of colour
-// strings, or the empty string when there are none.
+// The stored form of a colour list (the `colors` column of `spools` and of
+// `filament_variants`): a compact JSON array of colour strings, or the empty
+// string when there are none. Bytes that are not UTF-8 are replaced, as in
+// every answer, so the other colours are kept.
 std::string colors_to_text(const std::vector<std::string>& colors);
 
 // Reads the column back; empty text, or text that is not a JSON array of
