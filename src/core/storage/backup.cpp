@@ -18,13 +18,6 @@ namespace trolvin {
 
 namespace {
 
-constexpr std::array kCompanions = {"db-wal", "db-shm"};
-
-bool path_exists(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(p, ec);
-}
-
 std::string backup_file_name(std::time_t now) {
     std::tm local{};
     localtime_r(&now, &local);
@@ -72,15 +65,15 @@ std::error_code copy_database_file(const fs::path& from, const fs::path& to) {
     return {};
 }
 
-void copy_companion(const fs::path& db, const fs::path& target, const char* extension, std::string_view label) {
-    const fs::path from = companion_path(db, extension);
+void copy_companion(const fs::path& db, const fs::path& target, const DatabaseCompanion& companion) {
+    const fs::path from = companion_path(db, companion.extension);
     if (!path_exists(from)) return;
     std::error_code ec;
-    fs::copy_file(from, companion_path(target, extension), fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(from, companion_path(target, companion.extension), fs::copy_options::overwrite_existing, ec);
     if (ec) {
-        warn_line(fmt::format("⚠️ Konnte {}-Datei nicht kopieren: {}", label, ec.message()));
+        warn_line(fmt::format("⚠️ Konnte {}-Datei nicht kopieren: {}", companion.label, ec.message()));
     } else {
-        print_line(fmt::format("  ↳ {}-Datei mitkopiert", label));
+        print_line(fmt::format("  ↳ {}-Datei mitkopiert", companion.label));
     }
 }
 
@@ -114,8 +107,7 @@ std::expected<std::string, std::string> create_backup(const AppContext& app, std
     }
     print_line(fmt::format("✅ Backup erstellt: {}", name));
 
-    copy_companion(*db, target, "db-wal", "WAL");
-    copy_companion(*db, target, "db-shm", "SHM");
+    for (const DatabaseCompanion& companion : kDatabaseCompanions) copy_companion(*db, target, companion);
 
     if (auto pruned = cleanup_old_backups(*dir); !pruned) {
         warn_line(fmt::format("⚠️ Backup-Cleanup fehlgeschlagen (nicht kritisch): {}", pruned.error()));
@@ -149,9 +141,9 @@ std::expected<void, std::string> cleanup_old_backups(const fs::path& dir) {
         } else {
             print_line(fmt::format("🗑️ Altes Backup gelöscht: {}", old.filename().string()));
         }
-        for (const char* extension : kCompanions) {
+        for (const DatabaseCompanion& companion : kDatabaseCompanions) {
             std::error_code ignored;
-            fs::remove(companion_path(old, extension), ignored);
+            fs::remove(companion_path(old, companion.extension), ignored);
         }
     }
     return {};

@@ -17,11 +17,6 @@ namespace {
 constexpr char kCountUserTablesSql[] =
     "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'";
 
-bool path_exists(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(p, ec);
-}
-
 // A local database only gets replaced while it holds no user tables.
 bool local_db_has_user_tables(const fs::path& local) {
     std::error_code ec;
@@ -56,6 +51,11 @@ void checkpoint_wal(const fs::path& db_file) {
 }
 
 }  // namespace
+
+bool path_exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
 
 fs::path companion_path(const fs::path& db_file, std::string_view extension) {
     fs::path result = db_file;
@@ -104,8 +104,9 @@ std::expected<void, std::string> migrate_roaming_to_local(const AppContext& app)
     if (path_exists(*local)) {
         std::error_code ignored;
         fs::remove(*local, ignored);
-        fs::remove(companion_path(*local, "db-wal"), ignored);
-        fs::remove(companion_path(*local, "db-shm"), ignored);
+        for (const DatabaseCompanion& companion : kDatabaseCompanions) {
+            fs::remove(companion_path(*local, companion.extension), ignored);
+        }
     }
 
     checkpoint_wal(roaming);
@@ -117,11 +118,12 @@ std::expected<void, std::string> migrate_roaming_to_local(const AppContext& app)
     fs::copy_file(roaming, *local, fs::copy_options::overwrite_existing, ec);
     if (ec) return std::unexpected(fmt::format("Roaming→Local Copy (DB) fehlgeschlagen: {}", ec.message()));
 
-    for (const char* ext : {"db-wal", "db-shm"}) {
-        const fs::path from = companion_path(roaming, ext);
+    for (const DatabaseCompanion& companion : kDatabaseCompanions) {
+        const fs::path from = companion_path(roaming, companion.extension);
         if (path_exists(from)) {
             std::error_code ignored;
-            fs::copy_file(from, companion_path(*local, ext), fs::copy_options::overwrite_existing, ignored);
+            fs::copy_file(from, companion_path(*local, companion.extension), fs::copy_options::overwrite_existing,
+                          ignored);
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <array>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -19,6 +20,17 @@ inline constexpr int kBusyTimeoutMs = 5000;
 // e.g. trolvin.db -> trolvin.db-wal. The same rule names backup companions.
 std::filesystem::path companion_path(const std::filesystem::path& db_file,
                                      std::string_view extension);
+
+// The files SQLite keeps beside a database in WAL mode: the extension that
+// replaces "db", and the name diagnostic lines give the file.
+struct DatabaseCompanion {
+    const char* extension;
+    std::string_view label;
+};
+inline constexpr std::array<DatabaseCompanion, 2> kDatabaseCompanions = {{{"db-wal", "WAL"}, {"db-shm", "SHM"}}};
+
+// Whether anything is there; a failing look-up counts as nothing.
+bool path_exists(const std::filesystem::path& path);
 
 std::expected<std::filesystem::path, std::string> get_data_dir(const AppContext& app);
 std::expected<std::filesystem::path, std::string> get_db_path(const AppContext& app);

@@ -6,6 +6,12 @@
 
 namespace trolvin {
 
+namespace {
+
+constexpr char kCountTablesNamedSql[] = "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=?1";
+
+}  // namespace
+
 bool exec_ignoring_failure(SQLite::Database& db, const char* sql) {
     return exec_statement(db, sql).has_value();
 }
@@ -20,11 +26,9 @@ std::expected<void, std::string> exec_statement(SQLite::Database& db, const char
 }
 
 bool table_exists(SQLite::Database& db, std::string_view table) {
-    // Only ever called with the names of our own tables, never with outside input.
-    const std::string sql =
-        "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='" + std::string(table) + "'";
     try {
-        SQLite::Statement query(db, sql);
+        SQLite::Statement query(db, kCountTablesNamedSql);
+        query.bind(1, std::string(table));
         return query.executeStep() && query.getColumn(0).getInt64() > 0;
     } catch (const std::exception&) {
         return false;
