@@ -11,6 +11,8 @@ find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 
+include(${CMAKE_CURRENT_LIST_DIR}/platform_library.cmake)
+
 configure_file(${TROLVIN_ROOT}/src/version.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/version.h @ONLY)
 
 # The seed catalogue ships inside the program: a generated source holds its bytes
@@ -44,4 +46,4 @@ add_custom_command(OUTPUT ${TROLVIN_BUNDLE_HASH_SOURCE}
 file(GLOB_RECURSE TROLVIN_CORE_SOURCES CONFIGURE_DEPENDS ${TROLVIN_ROOT}/src/core/*.cpp)
 list(REMOVE_ITEM TROLVIN_CORE_SOURCES ${TROLVIN_SEED_MODEL_SOURCES})
 add_library(trolvin_core STATIC ${TROLVIN_CORE_SOURCES} ${TROLVIN_BUNDLE_HASH_SOURCE})
-target_link_libraries(trolvin_core PUBLIC trolvin_seed_model SQLiteCpp PkgConfig::SQLITE3)
+target_link_libraries(trolvin_core PUBLIC trolvin_seed_model trolvin_platform SQLiteCpp PkgConfig::SQLITE3)

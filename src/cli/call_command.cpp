@@ -1,29 +1,18 @@
 #include "cli/call_command.h"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "cli/console_app_context.h"
 #include "core/bridge/command_table.h"
 #include "core/storage/init_database.h"
 #include "core/support/diagnostics.h"
+#include "platform/answer_output.h"
 
 namespace trolvin {
-
-namespace {
-
-void write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-}  // namespace
 
 int run_call_command(std::span<const std::string_view> args) {
     if (args.empty() || args.size() > 2) {
@@ -35,14 +24,13 @@ int run_call_command(std::span<const std::string_view> args) {
 
     // Standard output carries only the answer: every diagnostic line the core
     // prints goes to standard error instead.
-    std::fflush(stdout);
-    const int answer_fd = ::dup(STDOUT_FILENO);
-    if (answer_fd < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    const std::optional<platform::AnswerOutput> answer_output = platform::reserve_answer_output();
+    if (!answer_output) {
         warn_line("trolvin: standard output cannot be redirected");
         return 1;
     }
 
-    platform::ConsoleAppContext app;
+    ConsoleAppContext app;
     if (auto initialised = init_database(app); !initialised) {
         warn_line(fmt::format("Fehler beim Initialisieren der Datenbank: {}", initialised.error()));
     }
@@ -51,11 +39,9 @@ int run_call_command(std::span<const std::string_view> args) {
     std::fflush(stdout);
     if (!answer) {
         warn_line(answer.error());
-        ::close(answer_fd);
         return 1;
     }
-    write_all(answer_fd, *answer + "\n");
-    ::close(answer_fd);
+    answer_output->write_all(*answer + "\n");
     return 0;
 }
 

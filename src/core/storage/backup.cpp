@@ -11,6 +11,7 @@
 
 #include "core/storage/data_dir.h"
 #include "core/support/diagnostics.h"
+#include "platform/local_time.h"
 
 namespace fs = std::filesystem;
 
@@ -19,8 +20,7 @@ namespace trolvin {
 namespace {
 
 std::string backup_file_name(std::time_t now) {
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = platform::local_time(now);
     std::array<char, 32> stamp{};
     std::strftime(stamp.data(), stamp.size(), "%Y-%m-%d_%H%M%S", &local);
     return fmt::format("trolvin_{}.db", stamp.data());

@@ -40,6 +40,13 @@ bool local_db_has_user_tables(const fs::path& local) {
     return count != 0;
 }
 
+// <local>/Trolvin, whether or not it exists yet.
+std::expected<fs::path, std::string> data_dir_location(const AppContext& app) {
+    auto local = app.local_app_data_dir();
+    if (!local) return std::unexpected(fmt::format("Konnte LocalAppData Verzeichnis nicht finden: {}", local.error()));
+    return *local / kAppIdentifier;
+}
+
 void checkpoint_wal(const fs::path& db_file) {
     auto db = open_work_connection(db_file);
     if (!db) return;
@@ -64,15 +71,26 @@ fs::path companion_path(const fs::path& db_file, std::string_view extension) {
 }
 
 std::expected<fs::path, std::string> get_data_dir(const AppContext& app) {
-    auto local = app.local_app_data_dir();
-    if (!local) return std::unexpected(fmt::format("Konnte LocalAppData Verzeichnis nicht finden: {}", local.error()));
-    fs::path dir = *local / kAppIdentifier;
+    auto located = data_dir_location(app);
+    if (!located) return located;
+    const fs::path& dir = *located;
     if (!path_exists(dir)) {
         std::error_code ec;
         fs::create_directories(dir, ec);
         if (ec) return std::unexpected(fmt::format("Konnte AppData Verzeichnis nicht erstellen: {}", ec.message()));
     }
     return dir;
+}
+
+std::expected<fs::path, std::string> prepare_webview_data_dir(const AppContext& app) {
+    auto located = data_dir_location(app);
+    if (!located) return located;
+    const fs::path folder = *located / kWebViewFolderName;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(folder, ec))) {
+        fs::create_directories(folder, ec);  // the web view falls back on its own when this fails
+    }
+    return folder;
 }
 
 std::expected<fs::path, std::string> get_db_path(const AppContext& app) {

@@ -35,6 +35,12 @@ bool path_exists(const std::filesystem::path& path);
 std::expected<std::filesystem::path, std::string> get_data_dir(const AppContext& app);
 std::expected<std::filesystem::path, std::string> get_db_path(const AppContext& app);
 
+// The web view's profile folder, <data dir>/WebView2, created (with the data
+// directory) when nothing is there. A failure to create it is not reported:
+// the web view then falls back on its default place.
+inline constexpr std::string_view kWebViewFolderName = "WebView2";
+std::expected<std::filesystem::path, std::string> prepare_webview_data_dir(const AppContext& app);
+
 // Copies a database left in the roaming folder by earlier versions into the
 // data directory, as long as the local file holds no user tables.
 std::expected<void, std::string> migrate_roaming_to_local(const AppContext& app);

@@ -59,6 +59,25 @@ TEST(DataDir, IsCreatedBelowTheLocalFolderOnFirstUse) {
     EXPECT_FALSE(fs::exists(app.db_path())) << "the path alone creates no file";
 }
 
+TEST(DataDir, WebViewFolderLiesInTheDataDirectoryAndWhatIsThereStays) {
+    TestAppContext app;
+    auto folder = trolvin::prepare_webview_data_dir(app);
+    ASSERT_TRUE(folder) << folder.error();
+    EXPECT_EQ(*folder, app.data_dir() / "WebView2");
+    EXPECT_TRUE(fs::is_directory(*folder));
+
+    // Something else in its place is left to the web view, not replaced.
+    TestAppContext other;
+    write_file(other.data_dir() / "WebView2", "not a folder");
+    auto taken = trolvin::prepare_webview_data_dir(other);
+    ASSERT_TRUE(taken) << taken.error();
+    EXPECT_EQ(read_file(other.data_dir() / "WebView2"), "not a folder");
+
+    TestAppContext without_folder;
+    without_folder.local_error = "kein Ordner";
+    EXPECT_FALSE(trolvin::prepare_webview_data_dir(without_folder));
+}
+
 TEST(DataDir, PlatformAndFileSystemFailuresHaveTheirTexts) {
     TestAppContext no_local;
     no_local.local_error = "kaputt";
