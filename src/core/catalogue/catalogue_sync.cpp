@@ -164,6 +164,12 @@ std::string variant_hash(const TemplateData& record) {
     return sha256_hex(join_fields({record.color_name_en, record.color_name_de, record.color_hex, record.color_code}));
 }
 
+// A seeded product is named by its material: the seed records carry no product
+// name, and a group is one maker's material in one diameter. So the material
+// is stored as `product_name` too (and appears twice in the natural-key look-up
+// and the product hash); changing that would rewrite every seeded product
+// already stored.
+//
 // Finds the group's product (by seed key, else by natural key, moving it to the
 // seed key), brings it up to date or inserts it; answers its id.
 std::expected<std::int64_t, std::string> sync_product(SQLite::Database& db, const TemplateData& first) {

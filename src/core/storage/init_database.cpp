@@ -191,6 +191,10 @@ Result<void> create_search_table(SQLite::Database& db) {
     return {};
 }
 
+// Called "v5" in its lines, yet the schema version stays 4: the step is
+// additive and recognises its own column (a repeated ALTER fails harmlessly),
+// so builds with and without it open the same file, and older builds never
+// see a version they do not know.
 void add_gradient_colors(SQLite::Database& db) {
     print_line("🔄 Migration v5: Adding gradient colors...");
     exec_ignoring_failure(db, "ALTER TABLE filament_variants ADD COLUMN colors TEXT");
