@@ -6,7 +6,7 @@ const outdir = new URL('./dist/', import.meta.url).pathname;
 mkdirSync(outdir, { recursive: true });
 
 await build({
-  entryPoints: { app: 'src/main.jsx' },
+  entryPoints: { app: 'src/frame/main.jsx' },
   bundle: true,
   format: 'esm',
   target: 'es2022',

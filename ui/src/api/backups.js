@@ -1,0 +1,10 @@
+// The backup commands of the settings page.
+import { invoke } from '../bridge.js';
+
+export function getBackupDirPath() {
+  return invoke('get_backup_dir_path');
+}
+
+export function createManualBackup() {
+  return invoke('create_manual_backup');
+}

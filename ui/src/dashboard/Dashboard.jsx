@@ -1,0 +1,76 @@
+import { useEffect, useState } from 'preact/hooks';
+import { getSpools } from '../api/spools.js';
+
+// Nearly empty by absolute weight in grams, not by fill percentage.
+const LOW_STOCK_GRAMS = 50;
+
+export function countSpools(spools) {
+  return {
+    count: spools.length,
+    lowStock: spools.filter(
+      (spool) => typeof spool.weight_remaining === 'number' && spool.weight_remaining < LOW_STOCK_GRAMS,
+    ).length,
+  };
+}
+
+export default function Dashboard({ onNavigate, spoolsVersion }) {
+  const [count, setCount] = useState(0);
+  const [lowStock, setLowStock] = useState(0);
+
+  useEffect(() => {
+    let current = true;
+    getSpools()
+      .then((spools) => {
+        if (!current) return;
+        const numbers = countSpools(spools);
+        setCount(numbers.count);
+        setLowStock(numbers.lowStock);
+        // The frame after the count is drawn, in the page's timeline: bench/ reads it.
+        globalThis.requestAnimationFrame?.(() => setTimeout(() => performance.mark?.('dashboard-count-shown'), 0));
+      })
+      .catch((error) => {
+        console.error('Fehler beim Laden der Dashboard-Daten:', error);
+      });
+    return () => {
+      current = false;
+    };
+  }, [spoolsVersion]);
+
+  const openMaterial = () => onNavigate('material');
+
+  return (
+    <div class="dashboard-grid">
+      <div
+        class="card dashboard-card clickable"
+        role="button"
+        tabIndex={0}
+        title="Zur Materialverwaltung wechseln"
+        onClick={openMaterial}
+        onKeyDown={(event) => {
+          if (event.key === 'Enter' || event.key === ' ') {
+            event.preventDefault();
+            openMaterial();
+          }
+        }}
+      >
+        <h2 class="card-heading">Bestand (Spulen)</h2>
+        <div class="big-number">{count}</div>
+        <div class="muted small">
+          Davon {lowStock} fast leer
+        </div>
+      </div>
+      <div class="card dashboard-card">
+        <h2 class="card-heading">Aktueller Druck</h2>
+        <div class="status-row">
+          <span class="status-dot" aria-hidden="true" />
+          <span>Leerlauf</span>
+        </div>
+        <div class="muted">Drucker bereit</div>
+      </div>
+      <div class="card dashboard-card wide demo">
+        <h2 class="card-heading">Statistik (Demo)</h2>
+        <div>Keine Daten</div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,331 @@
+// The modal in which a spool is entered or changed. The host draws it only
+// while it is open, so every opening starts afresh. The editor only hands its
+// form to the host (onSave); the host saves it (saveSpoolForm.js) and closes
+// the editor after a successful save.
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { cssGradient } from '../common/colorSwatch.jsx';
+import { isFieldMarked, markersAfterChange } from '../templates/customTemplate.js';
+import { deleteTemplate, saveFormAsTemplate, useTemplateList } from '../templates/templateActions.js';
+import { applyTemplate } from '../templates/templates.js';
+import TemplatePicker from '../templates/TemplatePicker.jsx';
+import { defaultSpoolForm, spoolToForm } from './spoolForm.js';
+import './SpoolEditor.css';
+
+const HEX_COLOUR = /^#[0-9a-fA-F]{6}$/;
+
+function numberText(value) {
+  return Number.isFinite(value) ? String(value) : '';
+}
+
+function sameNumber(a, b) {
+  return (Number.isNaN(a) && Number.isNaN(b)) || a === b;
+}
+
+// Keeps the typed text (for example "1." on the way to "1.5") and reports its
+// number; follows the form when the value is changed from outside.
+function NumberField({ value, onChange, ...inputProps }) {
+  const [text, setText] = useState(numberText(value));
+  useEffect(() => {
+    setText((current) => (sameNumber(current === '' ? Number.NaN : Number(current), value) ? current : numberText(value)));
+  }, [value]);
+  return (
+    <input
+      type="number"
+      {...inputProps}
+      value={text}
+      onInput={(event) => {
+        const typed = event.currentTarget.value;
+        setText(typed);
+        onChange(typed === '' ? Number.NaN : Number(typed));
+      }}
+    />
+  );
+}
+
+function Field({ id, label, wide, children }) {
+  return (
+    <div class={wide ? 'editor-field editor-field-wide' : 'editor-field'}>
+      <label for={id}>{label}</label>
+      {children}
+    </div>
+  );
+}
+
+function ColourField({ form, update }) {
+  if (form.colors.length > 1) {
+    return (
+      <div class="editor-colour">
+        <span class="editor-colour-square" data-testid="multicolour-square" style={{ background: cssGradient(form.colors) }} />
+        <input id="spool-color" type="text" value="mehrfarbig" disabled />
+      </div>
+    );
+  }
+  return (
+    <div class="editor-colour">
+      <input
+        type="color"
+        class="editor-colour-picker"
+        aria-label="Farbwähler"
+        value={HEX_COLOUR.test(form.color) ? form.color.toLowerCase() : '#000000'}
+        onInput={(event) => update('color', event.currentTarget.value.toLowerCase())}
+      />
+      <input
+        id="spool-color"
+        type="text"
+        class="editor-colour-text"
+        placeholder="#000000"
+        value={form.color}
+        onInput={(event) => update('color', event.currentTarget.value)}
+      />
+    </div>
+  );
+}
+
+function SpoolTypeToggle({ isRefill, onChange }) {
+  const option = (refill, icon, text) => {
+    const active = isRefill === refill;
+    return (
+      <button
+        type="button"
+        class={active ? 'spool-type-option active' : 'spool-type-option'}
+        aria-pressed={active ? 'true' : 'false'}
+        onClick={() => onChange(refill)}
+      >
+        <span aria-hidden="true">{icon}</span> {text}
+        {active && (
+          <span class="spool-type-check" aria-hidden="true">
+            ✓
+          </span>
+        )}
+      </button>
+    );
+  };
+  return (
+    <div class="spool-type" role="group" aria-label="Spulentyp">
+      {option(false, '🧵', 'Spule')}
+      {option(true, '♻️', 'Refill')}
+    </div>
+  );
+}
+
+// spoolToEdit: the record to change, or null for a new spool.
+export default function SpoolEditor({ spoolToEdit = null, onSave, onClose }) {
+  const isNew = !spoolToEdit;
+  // Filled at each opening, so a new spool's date is the day it is entered.
+  const [form, setForm] = useState(() => (spoolToEdit ? spoolToForm(spoolToEdit) : defaultSpoolForm()));
+  const [pickerOpen, setPickerOpen] = useState(false);
+  const [searchText, setSearchText] = useState('');
+  const [specsOpen, setSpecsOpen] = useState(false);
+  const [markers, setMarkers] = useState([]);
+  const { templates, reload } = useTemplateList();
+
+  useEffect(() => {
+    reload();
+  }, [reload]);
+
+  // Escape belongs to the editor while it is open: it closes the picker first.
+  const escapeState = useRef({});
+  escapeState.current = { pickerOpen, onClose };
+  useEffect(() => {
+    const onKeyDown = (event) => {
+      if (event.key !== 'Escape') return;
+      event.preventDefault();
+      event.stopPropagation();
+      if (escapeState.current.pickerOpen) {
+        setPickerOpen(false);
+        setSearchText('');
+      } else {
+        escapeState.current.onClose();
+      }
+    };
+    window.addEventListener('keydown', onKeyDown, true);
+    return () => window.removeEventListener('keydown', onKeyDown, true);
+  }, []);
+
+  // A press that starts inside the dialog and ends on the layer is no click beside it.
+  const pressStartedOnLayer = useRef(false);
+
+  const update = (field, value) => {
+    const next = { ...form, [field]: value };
+    setForm(next);
+    setMarkers((current) => markersAfterChange(current, field, next));
+  };
+  const marked = (field) => (isFieldMarked(markers, field) ? { class: 'is-missing', 'aria-invalid': 'true' } : {});
+  const textInput = (field, id, props = {}) => (
+    <input
+      id={id}
+      type="text"
+      value={form[field]}
+      onInput={(event) => update(field, event.currentTarget.value)}
+      {...props}
+      {...marked(field)}
+    />
+  );
+  const numberInput = (field, id, step) => (
+    <NumberField id={id} step={step} value={form[field]} onChange={(v) => update(field, v)} {...marked(field)} />
+  );
+  const closePicker = () => {
+    setPickerOpen(false);
+    setSearchText('');
+  };
+  const clearFields = () => {
+    setForm(defaultSpoolForm());
+    closePicker();
+    setSpecsOpen(false);
+  };
+  const submit = (event) => {
+    event.preventDefault();
+    onSave(form);
+  };
+
+  return (
+    <div
+      class="spool-editor-layer"
+      onMouseDown={(event) => {
+        pressStartedOnLayer.current = event.target === event.currentTarget;
+      }}
+      onClick={(event) => {
+        if (event.target === event.currentTarget && pressStartedOnLayer.current) onClose();
+        pressStartedOnLayer.current = false;
+      }}
+    >
+      <div class="spool-editor" role="dialog" aria-modal="true" aria-labelledby="spool-editor-title">
+        <form class="spool-editor-form" autocomplete="off" onSubmit={submit}>
+          <div class="spool-editor-header">
+            <h2 id="spool-editor-title">{isNew ? 'Neue Spule hinzufügen' : 'Spule bearbeiten'}</h2>
+            <button type="button" class="spool-editor-close" onClick={onClose}>
+              ×
+            </button>
+          </div>
+
+          <div class="spool-editor-body">
+            {isNew && (
+              <div class="spool-editor-templates">
+                <button type="button" class="button-secondary" onClick={() => setPickerOpen(true)}>
+                  Vorlage auswählen
+                </button>
+              </div>
+            )}
+
+            <div class="spool-editor-cards">
+              <section class="editor-card" aria-labelledby="card-filament">
+                <h3 id="card-filament">Filament</h3>
+                <div class="editor-grid">
+                  <Field id="spool-manufacturer" label="Hersteller">
+                    {textInput('manufacturer', 'spool-manufacturer', { required: true, placeholder: 'z.B. Prusament' })}
+                  </Field>
+                  <Field id="spool-material" label="Material">
+                    {textInput('material', 'spool-material', { required: true, placeholder: 'z.B. PLA' })}
+                  </Field>
+                  <Field id="spool-color-en" label="Farbe (EN)">
+                    {textInput('color_name_en', 'spool-color-en', { placeholder: 'z.B. Black' })}
+                  </Field>
+                  <Field id="spool-color-de" label="Farbe (DE)">
+                    {textInput('color_name_de', 'spool-color-de', { placeholder: 'z.B. Schwarz' })}
+                  </Field>
+                  <Field id="spool-color" label="Farbton">
+                    <ColourField form={form} update={update} />
+                  </Field>
+                  <Field id="spool-color-code" label="Farbcode (optional)">
+                    {textInput('color_code', 'spool-color-code', { placeholder: 'z.B. 10101' })}
+                  </Field>
+                </div>
+                <button
+                  type="button"
+                  class="button-small"
+                  title="Speichert Hersteller, Material, Variante und Specs als neue Vorlage"
+                  onClick={() => saveFormAsTemplate(form, setMarkers, reload)}
+                >
+                  Als Vorlage speichern
+                </button>
+              </section>
+
+              <section class="editor-card" aria-labelledby="card-spool">
+                <h3 id="card-spool">Diese Spule</h3>
+                <div class="editor-grid">
+                  <Field id="spool-label" label="Spulen-Label (optional)" wide>
+                    {textInput('label', 'spool-label', { placeholder: 'Leer lassen für Auto-Gen (z. B. PLA #1)' })}
+                    <small class="editor-hint">{`Auto: ${form.material} #?`}</small>
+                  </Field>
+                  <Field id="spool-location" label="Lagerort">
+                    {textInput('location', 'spool-location', { placeholder: 'z.B. Regal 1' })}
+                  </Field>
+                  <Field id="spool-price" label="Preis (€)">
+                    {numberInput('price', 'spool-price', '0.01')}
+                  </Field>
+                  <Field id="spool-purchase-date" label="Kaufdatum">
+                    <input
+                      id="spool-purchase-date"
+                      type="date"
+                      value={form.purchase_date}
+                      onInput={(event) => update('purchase_date', event.currentTarget.value)}
+                    />
+                  </Field>
+                  <div class="editor-field">
+                    <span class="editor-field-label">Spulentyp</span>
+                    <SpoolTypeToggle isRefill={form.is_refill} onChange={(refill) => update('is_refill', refill)} />
+                  </div>
+                </div>
+              </section>
+            </div>
+
+            <section class="editor-specs">
+              <button
+                type="button"
+                class="editor-specs-toggle"
+                aria-expanded={specsOpen ? 'true' : 'false'}
+                onClick={() => setSpecsOpen(!specsOpen)}
+              >
+                <span>Spezifikationen</span>
+                <span aria-hidden="true">{specsOpen ? '▲' : '▼'}</span>
+              </button>
+              {specsOpen && (
+                <div class="editor-specs-grid">
+                  <Field id="spool-diameter" label="Durchmesser (mm)">
+                    {numberInput('diameter', 'spool-diameter', '0.01')}
+                  </Field>
+                  <Field id="spool-initial-weight" label="Füllgewicht (g)">
+                    {numberInput('initial_weight', 'spool-initial-weight', '1')}
+                  </Field>
+                  <Field id="spool-empty-weight" label="Leergewicht Spule (g)">
+                    {numberInput('empty_weight', 'spool-empty-weight', '1')}
+                  </Field>
+                </div>
+              )}
+            </section>
+          </div>
+
+          <div class="spool-editor-footer">
+            <button type="button" class="button-secondary" onClick={onClose}>
+              Abbrechen
+            </button>
+            <div class="spool-editor-footer-right">
+              {isNew && (
+                <button type="button" class="button-secondary" title="Alle Felder zurücksetzen" onClick={clearFields}>
+                  ↺ Felder leeren
+                </button>
+              )}
+              <button type="submit" class="button-primary">
+                Speichern
+              </button>
+            </div>
+          </div>
+        </form>
+
+        {pickerOpen && (
+          <TemplatePicker
+            templates={templates}
+            searchText={searchText}
+            onSearchChange={setSearchText}
+            onChoose={(template) => {
+              setForm(applyTemplate(form, template));
+              closePicker();
+            }}
+            onDelete={(template) => deleteTemplate(template, reload)}
+            onClose={closePicker}
+          />
+        )}
+      </div>
+    </div>
+  );
+}

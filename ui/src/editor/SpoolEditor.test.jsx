@@ -1,0 +1,444 @@
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
+import userEvent from '@testing-library/user-event';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import SpoolEditor from './SpoolEditor.jsx';
+import { installFakeBridge } from '../testing/fakeBridge.js';
+import { templateItem } from '../testing/templateFixtures.js';
+
+const stored = {
+  id: 4,
+  manufacturer: 'Bambu Lab',
+  name_en: 'PLA #1',
+  name_de: null,
+  type: 'PLA Basic',
+  color: '#ff0000',
+  color_name_en: 'Red',
+  color_name_de: 'Rot',
+  color_code: null,
+  colors: [],
+  diameter: 1.75,
+  weight_total: 1000,
+  weight_empty: 250,
+  weight_remaining: 300,
+  location: 'Regal 1',
+  in_stock_spools: 0,
+  in_stock_refills: 2,
+  price: null,
+  purchase_date: null,
+};
+
+function catalogue(...templates) {
+  return installFakeBridge({ get_custom_templates: () => templates });
+}
+
+function openEditor(props = {}) {
+  const onSave = vi.fn();
+  const onClose = vi.fn();
+  const user = userEvent.setup();
+  render(<SpoolEditor spoolToEdit={null} onSave={onSave} onClose={onClose} {...props} />);
+  return { onSave, onClose, user };
+}
+
+afterEach(() => vi.useRealTimers());
+
+describe('SpoolEditor modes', () => {
+  it('offers templates and clearing for a new spool', async () => {
+    catalogue();
+    openEditor();
+    expect(screen.getByRole('dialog', { name: 'Neue Spule hinzufügen' })).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Vorlage auswählen' })).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: '↺ Felder leeren' })).toHaveAttribute('title', 'Alle Felder zurücksetzen');
+    expect(screen.getByRole('button', { name: 'Spule', pressed: true })).toBeInTheDocument();
+    expect(screen.getByLabelText('Farbton')).toHaveValue('#000000');
+  });
+
+  it('edits a record without templates or clearing, filled from the record', async () => {
+    catalogue();
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(2025, 6, 14, 12));
+    openEditor({ spoolToEdit: stored });
+    expect(screen.getByRole('dialog', { name: 'Spule bearbeiten' })).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: 'Vorlage auswählen' })).not.toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: '↺ Felder leeren' })).not.toBeInTheDocument();
+    expect(screen.getByLabelText('Hersteller')).toHaveValue('Bambu Lab');
+    expect(screen.getByLabelText('Material')).toHaveValue('PLA Basic');
+    expect(screen.getByLabelText('Spulen-Label (optional)')).toHaveValue('PLA #1');
+    expect(screen.getByText('Auto: PLA Basic #?')).toBeInTheDocument();
+    expect(screen.getByLabelText('Kaufdatum')).toHaveValue('2025-07-14');
+    expect(screen.getByRole('button', { name: 'Refill', pressed: true })).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Spule', pressed: false })).toBeInTheDocument();
+  });
+
+  it('shows a gradient square and "mehrfarbig" for several colours', () => {
+    catalogue();
+    openEditor({ spoolToEdit: { ...stored, colors: ['#ff0000', '#00ff00', '#0000ff'] } });
+    expect(screen.getByLabelText('Farbton')).toBeDisabled();
+    expect(screen.getByLabelText('Farbton')).toHaveValue('mehrfarbig');
+    expect(screen.getByTestId('multicolour-square').style.background).toContain('linear-gradient(to bottom right');
+    expect(screen.queryByLabelText('Farbwähler')).not.toBeInTheDocument();
+  });
+
+  it('writes the colour from the text field and from the picker', async () => {
+    catalogue();
+    const { onSave, user } = openEditor();
+    await user.type(screen.getByLabelText('Hersteller'), 'Prusa');
+    await user.type(screen.getByLabelText('Material'), 'PLA');
+    fireEvent.input(screen.getByLabelText('Farbwähler'), { target: { value: '#aabbcc' } });
+    expect(screen.getByLabelText('Farbton')).toHaveValue('#aabbcc');
+    await user.clear(screen.getByLabelText('Farbton'));
+    await user.type(screen.getByLabelText('Farbton'), 'rot');
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+    expect(onSave).toHaveBeenCalledWith(expect.objectContaining({ color: 'rot' }));
+  });
+});
+
+describe('SpoolEditor saving', () => {
+  it('hands the whole form to the host and stays open', async () => {
+    catalogue();
+    const { onSave, onClose, user } = openEditor();
+    await user.type(screen.getByLabelText('Hersteller'), 'Prusa');
+    await user.type(screen.getByLabelText('Material'), 'PETG');
+    await user.type(screen.getByLabelText('Preis (€)'), '19.99');
+    await user.click(screen.getByRole('button', { name: 'Refill' }));
+    await user.click(screen.getByRole('button', { name: /Spezifikationen/ }));
+    await user.type(screen.getByLabelText('Durchmesser (mm)'), '1.75');
+    await user.type(screen.getByLabelText('Füllgewicht (g)'), '1000');
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+    expect(onSave).toHaveBeenCalledTimes(1);
+    expect(onSave.mock.calls[0][0]).toMatchObject({
+      manufacturer: 'Prusa',
+      material: 'PETG',
+      price: 19.99,
+      is_refill: true,
+      diameter: 1.75,
+      initial_weight: 1000,
+      empty_weight: 0,
+    });
+    expect(onClose).not.toHaveBeenCalled();
+    expect(screen.getByRole('dialog', { name: 'Neue Spule hinzufügen' })).toBeInTheDocument();
+  });
+
+  it('submits with the Enter key in a field', async () => {
+    catalogue();
+    const { onSave, user } = openEditor({ spoolToEdit: stored });
+    await user.type(screen.getByLabelText('Lagerort'), ' oben{Enter}');
+    expect(onSave).toHaveBeenCalledWith(expect.objectContaining({ location: 'Regal 1 oben', id: 4 }));
+  });
+
+  it.each([
+    ['an empty material', async (user) => user.type(screen.getByLabelText('Hersteller'), 'Prusa'), 'Material'],
+    ['a price off its step', async (user) => {
+      await user.type(screen.getByLabelText('Hersteller'), 'Prusa');
+      await user.type(screen.getByLabelText('Material'), 'PLA');
+      await user.type(screen.getByLabelText('Preis (€)'), '1.005');
+    }, 'Preis (€)'],
+    ['a fill weight with decimals', async (user) => {
+      await user.type(screen.getByLabelText('Hersteller'), 'Prusa');
+      await user.type(screen.getByLabelText('Material'), 'PLA');
+      await user.click(screen.getByRole('button', { name: /Spezifikationen/ }));
+      await user.type(screen.getByLabelText('Füllgewicht (g)'), '1000.5');
+    }, 'Füllgewicht (g)'],
+  ])('is refused with %s', async (_name, fill, offending) => {
+    catalogue();
+    const { onSave, user } = openEditor();
+    await fill(user);
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+    expect(onSave).not.toHaveBeenCalled();
+    // The web view also focuses the field and shows its hint; jsdom only refuses.
+    expect(screen.getByLabelText(offending)).toBeInvalid();
+    expect(screen.getByLabelText('Hersteller')).toBeValid();
+  });
+
+  it('sends an emptied diameter as not-a-number', async () => {
+    catalogue();
+    const { onSave, user } = openEditor({ spoolToEdit: stored });
+    await user.click(screen.getByRole('button', { name: /Spezifikationen/ }));
+    await user.clear(screen.getByLabelText('Durchmesser (mm)'));
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+    expect(onSave.mock.calls[0][0].diameter).toBeNaN();
+  });
+
+  it('closes the specifications and clears every field', async () => {
+    catalogue();
+    const { user } = openEditor();
+    await user.type(screen.getByLabelText('Hersteller'), 'Prusa');
+    await user.click(screen.getByRole('button', { name: 'Refill' }));
+    await user.click(screen.getByRole('button', { name: /Spezifikationen/ }));
+    expect(screen.getByLabelText('Durchmesser (mm)')).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: '↺ Felder leeren' }));
+    expect(screen.getByLabelText('Hersteller')).toHaveValue('');
+    expect(screen.getByRole('button', { name: 'Spule', pressed: true })).toBeInTheDocument();
+    expect(screen.queryByLabelText('Durchmesser (mm)')).not.toBeInTheDocument();
+  });
+});
+
+describe('SpoolEditor closing', () => {
+  it.each([
+    ['×', (user) => user.click(screen.getByRole('button', { name: '×' }))],
+    ['Abbrechen', (user) => user.click(screen.getByRole('button', { name: 'Abbrechen' }))],
+    ['Escape', (user) => user.keyboard('{Escape}')],
+    ['the dimmed layer', (user) => user.click(screen.getByRole('dialog').parentElement)],
+  ])('closes with %s', async (_name, act) => {
+    catalogue();
+    const { onClose, onSave, user } = openEditor();
+    await act(user);
+    expect(onClose).toHaveBeenCalledTimes(1);
+    expect(onSave).not.toHaveBeenCalled();
+  });
+
+  it('is not closed by clicks inside the dialog or on the picker background', async () => {
+    catalogue();
+    const { onClose, user } = openEditor();
+    await user.click(screen.getByText('Filament'));
+    await user.click(screen.getByRole('button', { name: 'Vorlage auswählen' }));
+    const picker = await screen.findByRole('dialog', { name: 'Vorlage auswählen' });
+    await user.click(picker.parentElement);
+    expect(onClose).not.toHaveBeenCalled();
+    expect(screen.getByRole('dialog', { name: 'Vorlage auswählen' })).toBeInTheDocument();
+  });
+
+  it('suppresses the default action of Escape; the first closes the picker, the second the editor', async () => {
+    catalogue();
+    const { onClose, user } = openEditor();
+    await user.click(screen.getByRole('button', { name: 'Vorlage auswählen' }));
+    const first = new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true });
+    window.dispatchEvent(first);
+    expect(first.defaultPrevented).toBe(true);
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Vorlage auswählen' })).not.toBeInTheDocument());
+    expect(onClose).not.toHaveBeenCalled();
+    await user.keyboard('{Escape}');
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+});
+
+const black = templateItem({ id: 11 });
+const galaxy = {
+  ...black,
+  id: 12,
+  manufacturer: 'Eigenbau',
+  name: 'Galaxy',
+  material: 'PLA',
+  color_name_en: 'Galaxy',
+  color_name_de: 'Galaxy',
+  color: '',
+  colors: ['#111111', '#7777ff'],
+  initial_weight: 750,
+  price: 29.5,
+  is_system: false,
+};
+
+async function openPicker(user) {
+  await user.click(screen.getByRole('button', { name: 'Vorlage auswählen' }));
+  return screen.findByRole('dialog', { name: 'Vorlage auswählen' });
+}
+
+describe('TemplatePicker in the editor', () => {
+  it('lists, filters and chooses a template, keeping the spool fields', async () => {
+    const bridge = catalogue(black, galaxy, { ...black, id: 13, color_name_en: 'Gone', deprecated: true });
+    const { user } = openEditor();
+    await user.type(screen.getByLabelText('Spulen-Label (optional)'), 'Meine');
+    await user.type(screen.getByLabelText('Lagerort'), 'Keller');
+    await user.click(screen.getByRole('button', { name: 'Refill' }));
+    const picker = await openPicker(user);
+    const search = within(picker).getByPlaceholderText('Suchen (Hersteller, Material, eigene)...');
+    expect(search).toHaveFocus();
+    expect(await within(picker).findByText('Bambu Lab · Black (Schwarz) · PLA Basic · Ø1,75 mm · 1 kg')).toBeInTheDocument();
+    expect(within(picker).getByText('Eigenbau · Galaxy · PLA · Ø1,75 mm · 750 g')).toBeInTheDocument();
+    expect(within(picker).queryByText(/Gone/)).not.toBeInTheDocument();
+    expect(within(picker).getAllByRole('button', { name: 'Vorlage löschen' })).toHaveLength(1);
+
+    await user.type(search, 'meine');
+    expect(within(picker).queryByText(/Black/)).not.toBeInTheDocument();
+    await user.clear(search);
+    await user.type(search, 'nichts');
+    expect(within(picker).getByText('Keine Vorlagen gefunden.')).toBeInTheDocument();
+    await user.clear(search);
+    await user.type(search, ' SCHWARZ ');
+    await user.click(within(picker).getByText(/Black \(Schwarz\)/));
+
+    expect(screen.queryByRole('dialog', { name: 'Vorlage auswählen' })).not.toBeInTheDocument();
+    expect(screen.getByLabelText('Hersteller')).toHaveValue('Bambu Lab');
+    expect(screen.getByLabelText('Material')).toHaveValue('PLA Basic');
+    expect(screen.getByLabelText('Farbe (DE)')).toHaveValue('Schwarz');
+    expect(screen.getByLabelText('Farbcode (optional)')).toHaveValue('10101');
+    expect(screen.getByLabelText('Spulen-Label (optional)')).toHaveValue('Meine');
+    expect(screen.getByLabelText('Lagerort')).toHaveValue('Keller');
+    expect(screen.getByRole('button', { name: 'Refill', pressed: true })).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: /Spezifikationen/ }));
+    expect(screen.getByLabelText('Füllgewicht (g)')).toHaveValue(1000);
+
+    // The search text is gone at the next opening.
+    const again = await openPicker(user);
+    expect(within(again).getByPlaceholderText('Suchen (Hersteller, Material, eigene)...')).toHaveValue('');
+    expect(bridge.invoked('get_custom_templates')).toHaveLength(1);
+  });
+
+  it('a multi-colour template shows the square, a single-colour one restores the picker', async () => {
+    catalogue(black, galaxy);
+    const { user } = openEditor();
+    let picker = await openPicker(user);
+    const galaxyItem = (await within(picker).findByText(/Galaxy/)).closest('li');
+    expect(within(galaxyItem).getByTestId('gradient-swatch')).toBeInTheDocument();
+    await user.click(galaxyItem);
+    expect(screen.getByLabelText('Farbton')).toHaveValue('mehrfarbig');
+    expect(screen.getByLabelText('Preis (€)')).toHaveValue(29.5);
+    picker = await openPicker(user);
+    await user.click(within(picker).getByText(/Black/));
+    expect(screen.getByLabelText('Farbton')).toHaveValue('#000000');
+    expect(screen.getByLabelText('Preis (€)')).toHaveValue(29.5);
+  });
+
+  it('closes with × and Abbrechen', async () => {
+    catalogue(black);
+    const { user } = openEditor();
+    await openPicker(user);
+    await user.click(screen.getByRole('button', { name: 'Overlay schließen' }));
+    expect(screen.queryByRole('dialog', { name: 'Vorlage auswählen' })).not.toBeInTheDocument();
+    const picker = await openPicker(user);
+    await user.click(within(picker).getByRole('button', { name: 'Abbrechen' }));
+    expect(screen.queryByRole('dialog', { name: 'Vorlage auswählen' })).not.toBeInTheDocument();
+    expect(screen.getByRole('dialog', { name: 'Neue Spule hinzufügen' })).toBeInTheDocument();
+  });
+
+  it('deletes a custom template after confirmation and reloads the list', async () => {
+    let list = [black, galaxy];
+    const bridge = installFakeBridge({
+      get_custom_templates: () => list,
+      delete_custom_template: ({ id }) => {
+        list = list.filter((t) => t.id !== id);
+        return null;
+      },
+    });
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValueOnce(false).mockReturnValueOnce(true);
+    const { user } = openEditor();
+    const picker = await openPicker(user);
+    await within(picker).findByText(/Galaxy/);
+
+    await user.click(within(picker).getByRole('button', { name: 'Vorlage löschen' }));
+    expect(confirm).toHaveBeenCalledWith('Möchtest du diese Vorlage wirklich löschen?');
+    expect(bridge.invoked('delete_custom_template')).toEqual([]);
+
+    await user.click(within(picker).getByRole('button', { name: 'Vorlage löschen' }));
+    await waitFor(() => expect(within(picker).queryByText(/Galaxy/)).not.toBeInTheDocument());
+    expect(bridge.invoked('delete_custom_template')).toEqual([{ id: 12 }]);
+    // Deleting does not also choose the template.
+    expect(screen.getByLabelText('Hersteller')).toHaveValue('');
+    expect(screen.getByRole('dialog', { name: 'Vorlage auswählen' })).toBeInTheDocument();
+  });
+
+  it('alerts a failed deletion with the plain error text and keeps the list', async () => {
+    const bridge = installFakeBridge({
+      get_custom_templates: () => [galaxy],
+      delete_custom_template: () => {
+        throw new Error('Template nicht gefunden');
+      },
+    });
+    vi.spyOn(window, 'confirm').mockReturnValue(true);
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
+    const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { user } = openEditor();
+    const picker = await openPicker(user);
+    await user.click(await within(picker).findByRole('button', { name: 'Vorlage löschen' }));
+    await waitFor(() => expect(alert).toHaveBeenCalledWith('Fehler beim Löschen: Template nicht gefunden'));
+    expect(consoleError).toHaveBeenCalledWith('Fehler beim Löschen der Vorlage:', 'Template nicht gefunden');
+    expect(bridge.invoked('get_custom_templates')).toHaveLength(1);
+    expect(within(picker).getByText(/Galaxy/)).toBeInTheDocument();
+  });
+
+  it('keeps the previous list when loading fails', async () => {
+    installFakeBridge({
+      get_custom_templates: () => {
+        throw new Error('kaputt');
+      },
+    });
+    const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { user } = openEditor();
+    const picker = await openPicker(user);
+    await waitFor(() => expect(consoleError).toHaveBeenCalledWith('Fehler beim Laden der Templates:', 'kaputt'));
+    expect(within(picker).getByText('Keine Vorlagen gefunden.')).toBeInTheDocument();
+  });
+});
+
+describe('Als Vorlage speichern', () => {
+  const dialogTexts = (bridge) => bridge.ops('message').map(({ text, title, kind }) => ({ text, title, kind }));
+
+  it('marks the missing fields, lists them, and clears markers while typing', async () => {
+    const bridge = installFakeBridge({ get_custom_templates: () => [], message: () => null });
+    const { user } = openEditor();
+    await user.click(screen.getByRole('button', { name: /Spezifikationen/ }));
+    await user.click(screen.getByRole('button', { name: 'Als Vorlage speichern' }));
+    await waitFor(() =>
+      expect(dialogTexts(bridge)).toEqual([
+        {
+          text:
+            'Bitte folgende Felder ausfüllen:\n\nHersteller\nMaterial\nFarbname (Englisch oder Deutsch)\nDurchmesser (Spezifikationen)\nFüllgewicht (Spezifikationen)',
+          title: 'Erforderliche Felder',
+          kind: 'info',
+        },
+      ]),
+    );
+    const markedFields = ['Hersteller', 'Material', 'Farbe (EN)', 'Farbe (DE)', 'Durchmesser (mm)', 'Füllgewicht (g)'];
+    for (const label of markedFields) expect(screen.getByLabelText(label)).toHaveAttribute('aria-invalid', 'true');
+    expect(screen.getByLabelText('Hersteller')).toHaveClass('is-missing');
+    expect(screen.getByLabelText('Leergewicht Spule (g)')).not.toHaveAttribute('aria-invalid');
+
+    await user.type(screen.getByLabelText('Hersteller'), 'P');
+    expect(screen.getByLabelText('Hersteller')).not.toHaveAttribute('aria-invalid');
+    expect(screen.getByLabelText('Material')).toHaveAttribute('aria-invalid', 'true');
+
+    await user.type(screen.getByLabelText('Farbe (DE)'), 'Rot');
+    expect(screen.getByLabelText('Farbe (EN)')).not.toHaveAttribute('aria-invalid');
+    expect(screen.getByLabelText('Farbe (DE)')).not.toHaveAttribute('aria-invalid');
+
+    await user.type(screen.getByLabelText('Durchmesser (mm)'), '0');
+    expect(screen.getByLabelText('Durchmesser (mm)')).toHaveAttribute('aria-invalid', 'true');
+    await user.type(screen.getByLabelText('Durchmesser (mm)'), '.4');
+    expect(screen.getByLabelText('Durchmesser (mm)')).not.toHaveAttribute('aria-invalid');
+    expect(bridge.invoked('save_custom_template')).toEqual([]);
+  });
+
+  it('saves the template, confirms and reloads the list', async () => {
+    const bridge = installFakeBridge({ get_custom_templates: () => [], message: () => null, save_custom_template: () => null });
+    const { user } = openEditor({ spoolToEdit: { ...stored, price: 12.5 } });
+    await user.click(screen.getByRole('button', { name: 'Als Vorlage speichern' }));
+    await waitFor(() => expect(bridge.invoked('get_custom_templates')).toHaveLength(2));
+    expect(bridge.invoked('save_custom_template')).toEqual([
+      {
+        template: {
+          manufacturer: 'Bambu Lab',
+          name: 'PLA Basic',
+          color_name_en: 'Red',
+          color_name_de: 'Rot',
+          color: '#ff0000',
+          material: 'PLA Basic',
+          diameter: 1.75,
+          empty_weight: 250,
+          initial_weight: 1000,
+          price: 12.5,
+          is_system: false,
+        },
+      },
+    ]);
+    expect(dialogTexts(bridge)).toEqual([{ text: 'Als Vorlage gespeichert!', title: 'Erfolg', kind: 'info' }]);
+  });
+
+  it('shows the refusal of the command and keeps the form', async () => {
+    const bridge = installFakeBridge({
+      get_custom_templates: () => [],
+      message: () => null,
+      save_custom_template: () => {
+        throw new Error('Leergewicht (Spezifikation) muss größer als 0 sein');
+      },
+    });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { user } = openEditor({ spoolToEdit: { ...stored, weight_empty: 0 } });
+    await user.click(screen.getByRole('button', { name: 'Als Vorlage speichern' }));
+    await waitFor(() =>
+      expect(dialogTexts(bridge)).toEqual([
+        { text: 'Fehler beim Speichern:\n\nLeergewicht (Spezifikation) muss größer als 0 sein', title: 'Fehler', kind: 'error' },
+      ]),
+    );
+    expect(bridge.invoked('get_custom_templates')).toHaveLength(1);
+    expect(screen.getByLabelText('Hersteller')).toHaveValue('Bambu Lab');
+  });
+});

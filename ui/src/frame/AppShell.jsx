@@ -1,0 +1,83 @@
+import { useState } from 'preact/hooks';
+import { saveSpoolForm } from '../editor/saveSpoolForm.js';
+import SpoolEditor from '../editor/SpoolEditor.jsx';
+import { START_PAGE, pageFor, showsNewMenu } from './navigation.js';
+import Sidebar from './Sidebar.jsx';
+
+// Which view each page gets from the frame; the others receive nothing.
+function pageProps(pageId, { navigate, spoolsVersion }) {
+  return pageId === 'overview' ? { onNavigate: navigate, spoolsVersion } : {};
+}
+
+function NewMenu({ open, onToggle, onClose, onNewSpool, onNewPrint }) {
+  return (
+    <div class="new-menu">
+      <button type="button" class="btn btn-primary" aria-haspopup="menu" aria-expanded={open} onClick={onToggle}>
+        + Neu <span class="new-menu-caret">▼</span>
+      </button>
+      {open && (
+        <>
+          <div class="click-catcher" data-testid="header-menu-backdrop" onClick={onClose} />
+          <div class="new-menu-list" role="menu">
+            <button type="button" role="menuitem" class="new-menu-entry" onClick={onNewSpool}>
+              Neue Spule
+            </button>
+            <button type="button" role="menuitem" class="new-menu-entry" onClick={onNewPrint}>
+              Neuer Druck
+            </button>
+          </div>
+        </>
+      )}
+    </div>
+  );
+}
+
+export default function AppShell() {
+  const [currentPage, setCurrentPage] = useState(START_PAGE);
+  const [spoolsVersion, setSpoolsVersion] = useState(0);
+  const [menuOpen, setMenuOpen] = useState(false);
+  const [editorOpen, setEditorOpen] = useState(false);
+
+  const navigate = (pageId) => {
+    setMenuOpen(false);
+    setCurrentPage(pageId);
+  };
+
+  const openNewSpool = () => {
+    setMenuOpen(false);
+    setEditorOpen(true);
+  };
+
+  // A new spool starts full: the conversion sets its remaining weight to the initial weight.
+  const saveNewSpool = async (form) => {
+    if (!(await saveSpoolForm(form, null))) return;
+    setEditorOpen(false);
+    setSpoolsVersion((version) => version + 1);
+  };
+
+  const page = pageFor(currentPage);
+
+  return (
+    <div class="app-shell">
+      <Sidebar currentPage={currentPage} onNavigate={navigate} />
+      <div class="main-area">
+        <header class="header-strip">
+          {showsNewMenu(currentPage) && (
+            <NewMenu
+              open={menuOpen}
+              onToggle={() => setMenuOpen((open) => !open)}
+              onClose={() => setMenuOpen(false)}
+              onNewSpool={openNewSpool}
+              onNewPrint={() => navigate('prints')}
+            />
+          )}
+        </header>
+        <main class="page-area">
+          {/* keyed by page id: a switch discards the old view and builds the new one fresh */}
+          <page.View key={currentPage} {...pageProps(page.id, { navigate, spoolsVersion })} />
+        </main>
+      </div>
+      {editorOpen && <SpoolEditor spoolToEdit={null} onSave={saveNewSpool} onClose={() => setEditorOpen(false)} />}
+    </div>
+  );
+}

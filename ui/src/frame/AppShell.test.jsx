@@ -1,0 +1,302 @@
+import { render, screen, fireEvent, waitFor, within } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import AppShell from './AppShell.jsx';
+import { installInputPolicy } from '../common/inputPolicy.js';
+import { installFakeBridge } from '../testing/fakeBridge.js';
+
+const NAV_LABELS = ['Übersicht', 'Material', 'Drucke', 'Projekte', 'Protokoll', 'Einstellungen'];
+
+// Everything the pages load when they are shown: an empty inventory and a settings file.
+function pageData(extra = {}) {
+  return {
+    get_spools: () => [],
+    get_backup_dir_path: () => '/home/anna/.local/share/Trolvin/backups',
+    get_custom_templates: () => [],
+    exists: () => true,
+    read_text: () => '{}',
+    mkdir: () => null,
+    write_text: () => null,
+    ...extra,
+  };
+}
+
+function navigation() {
+  return within(screen.getByRole('navigation'));
+}
+
+function navItem(label) {
+  return navigation().getByRole('button', { name: label });
+}
+
+function activeItems() {
+  return navigation()
+    .getAllByRole('button')
+    .filter((item) => item.getAttribute('aria-current') === 'page')
+    .map((item) => item.textContent);
+}
+
+function newButton() {
+  return screen.queryByRole('button', { name: '+ Neu ▼' });
+}
+
+beforeEach(() => {
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+});
+
+afterEach(() => vi.restoreAllMocks());
+
+describe('AppShell frame', () => {
+  it('starts on the dashboard with "Übersicht" active and "+ Neu " in the header', async () => {
+    installFakeBridge(pageData());
+    render(<AppShell />);
+    expect(navigation().getAllByRole('button').map((item) => item.textContent)).toEqual(NAV_LABELS);
+    expect(screen.getByText('Trolvin')).toBeInTheDocument();
+    expect(activeItems()).toEqual(['Übersicht']);
+    expect(newButton()).toHaveTextContent('+ Neu ▼');
+    expect(await screen.findByText('Davon 0 fast leer')).toBeInTheDocument();
+    expect(screen.queryByRole('menu')).not.toBeInTheDocument();
+  });
+
+  it.each([
+    ['Material', false, null],
+    ['Drucke', true, 'Druckaufträge'],
+    ['Projekte', true, 'Projekte'],
+    ['Protokoll', false, 'Protokoll'],
+    ['Einstellungen', false, 'Einstellungen'],
+    ['Übersicht', true, null],
+  ])('switching to "%s": "+ Neu " shown %s', async (label, showsNew, heading) => {
+    installFakeBridge(pageData());
+    render(<AppShell />);
+    // start from a page without the button so that both directions are seen
+    fireEvent.click(navItem('Protokoll'));
+    expect(newButton()).toBeNull();
+    fireEvent.click(navItem(label));
+    expect(activeItems()).toEqual([label]);
+    expect(newButton() !== null).toBe(showsNew);
+    if (heading) expect(screen.getByRole('heading', { level: 1, name: heading })).toBeInTheDocument();
+    if (label === 'Übersicht') expect(await screen.findByText('Davon 0 fast leer')).toBeInTheDocument();
+  });
+
+  it.each([
+    ['Druckaufträge', 'Drucke', 'Hier entsteht die Liste deiner aktuellen und geplanten Drucke.'],
+    ['Projekte', 'Projekte', 'Hier entsteht die Projektverwaltung.'],
+    ['Protokoll', 'Protokoll', 'Hier entsteht der Verlauf deiner Aktivitäten.'],
+  ])('placeholder page "%s"', (heading, label, paragraph) => {
+    installFakeBridge(pageData());
+    render(<AppShell />);
+    fireEvent.click(navItem(label));
+    const main = within(screen.getByRole('main'));
+    expect(main.getByRole('heading', { name: heading })).toBeInTheDocument();
+    expect(main.getByText(paragraph)).toBeInTheDocument();
+  });
+
+  it('opens the material page from the dashboard stock card', async () => {
+    installFakeBridge(pageData());
+    render(<AppShell />);
+    fireEvent.click(await screen.findByRole('button', { name: /Bestand \(Spulen\)/ }));
+    expect(activeItems()).toEqual(['Material']);
+    expect(newButton()).toBeNull();
+  });
+
+  it('loads the dashboard again each time it is shown', async () => {
+    const bridge = installFakeBridge(pageData());
+    render(<AppShell />);
+    await screen.findByText('Davon 0 fast leer');
+    fireEvent.click(navItem('Drucke'));
+    fireEvent.click(navItem('Übersicht'));
+    await screen.findByText('Davon 0 fast leer');
+    expect(bridge.invoked('get_spools')).toHaveLength(2);
+  });
+});
+
+describe('AppShell header menu', () => {
+  it('"Neuer Druck" shows "Druckaufträge" with "Drucke" active', async () => {
+    installFakeBridge(pageData());
+    render(<AppShell />);
+    fireEvent.click(newButton());
+    const menu = screen.getByRole('menu');
+    expect(within(menu).getAllByRole('menuitem').map((entry) => entry.textContent)).toEqual(['Neue Spule', 'Neuer Druck']);
+
+    fireEvent.click(within(menu).getByRole('menuitem', { name: 'Neuer Druck' }));
+    expect(screen.queryByRole('menu')).not.toBeInTheDocument();
+    expect(screen.getByRole('heading', { name: 'Druckaufträge' })).toBeInTheDocument();
+    expect(screen.getByText('Hier entsteht die Liste deiner aktuellen und geplanten Drucke.')).toBeInTheDocument();
+    expect(activeItems()).toEqual(['Drucke']);
+    expect(newButton()).toBeInTheDocument();
+  });
+
+  it('closes on a click outside without any other effect', async () => {
+    const bridge = installFakeBridge(pageData());
+    render(<AppShell />);
+    await screen.findByText('Davon 0 fast leer');
+    fireEvent.click(newButton());
+    expect(screen.getByRole('menu')).toBeInTheDocument();
+
+    fireEvent.click(screen.getByTestId('header-menu-backdrop'));
+    expect(screen.queryByRole('menu')).not.toBeInTheDocument();
+    expect(screen.queryByTestId('header-menu-backdrop')).not.toBeInTheDocument();
+    expect(activeItems()).toEqual(['Übersicht']);
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    expect(bridge.invoked('get_spools')).toHaveLength(1);
+  });
+
+  it('toggles with its own button', () => {
+    installFakeBridge(pageData());
+    render(<AppShell />);
+    fireEvent.click(newButton());
+    expect(newButton()).toHaveAttribute('aria-expanded', 'true');
+    fireEvent.click(newButton());
+    expect(screen.queryByRole('menu')).not.toBeInTheDocument();
+    expect(newButton()).toHaveAttribute('aria-expanded', 'false');
+  });
+});
+
+describe('AppShell new spool from the header', () => {
+  function openEditor() {
+    fireEvent.click(newButton());
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Neue Spule' }));
+    return screen.getByRole('dialog', { name: 'Neue Spule hinzufügen' });
+  }
+
+  function fillEditor(dialog) {
+    const editor = within(dialog);
+    fireEvent.input(editor.getByLabelText('Hersteller'), { target: { value: 'Bambu Lab' } });
+    fireEvent.input(editor.getByLabelText('Material'), { target: { value: 'PETG' } });
+    fireEvent.click(editor.getByRole('button', { name: /Spezifikationen/ }));
+    fireEvent.input(editor.getByLabelText('Füllgewicht (g)'), { target: { value: '1000' } });
+    fireEvent.input(editor.getByLabelText('Durchmesser (mm)'), { target: { value: '1.75' } });
+  }
+
+  it('saves a full new spool and the shown dashboard recounts without navigating', async () => {
+    const stored = [];
+    const bridge = installFakeBridge(
+      pageData({
+        get_spools: () => [...stored],
+        save_spool: ({ spool }) => {
+          const saved = { ...spool, id: stored.length + 1 };
+          stored.push(saved);
+          return saved;
+        },
+      }),
+    );
+    render(<AppShell />);
+    await screen.findByText('Davon 0 fast leer');
+
+    const dialog = openEditor();
+    expect(screen.queryByRole('menu')).not.toBeInTheDocument();
+    expect(activeItems()).toEqual(['Übersicht']);
+    fillEditor(dialog);
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Speichern' }));
+
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    const [{ spool }] = bridge.invoked('save_spool');
+    expect(spool).toMatchObject({
+      manufacturer: 'Bambu Lab',
+      type: 'PETG',
+      diameter: 1.75,
+      weight_total: 1000,
+      weight_remaining: 1000,
+      in_stock_spools: 1,
+      in_stock_refills: 0,
+    });
+    expect(spool).not.toHaveProperty('id');
+    await waitFor(() =>
+      expect(screen.getByRole('button', { name: /Bestand \(Spulen\)/ })).toHaveTextContent('Bestand (Spulen)1Davon 0 fast leer'),
+    );
+    expect(bridge.invoked('get_spools')).toHaveLength(2);
+    expect(activeItems()).toEqual(['Übersicht']);
+  });
+
+  it('keeps the editor open with its entries when the backend refuses the spool', async () => {
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
+    const refusal = 'Ungültiges Argument "spool" für save_spool: diameter fehlt';
+    const bridge = installFakeBridge(
+      pageData({
+        save_spool: () => {
+          throw refusal;
+        },
+      }),
+    );
+    render(<AppShell />);
+    await screen.findByText('Davon 0 fast leer');
+    const dialog = openEditor();
+    fillEditor(dialog);
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Speichern' }));
+
+    await waitFor(() => expect(alert).toHaveBeenCalledExactlyOnceWith('Fehler beim Speichern: ' + JSON.stringify(refusal)));
+    expect(alert.mock.calls[0][0]).toBe('Fehler beim Speichern: "Ungültiges Argument \\"spool\\" für save_spool: diameter fehlt"');
+    expect(console.error).toHaveBeenCalledWith('Fehler beim Speichern:', refusal);
+    expect(screen.getByRole('dialog', { name: 'Neue Spule hinzufügen' })).toBeInTheDocument();
+    expect(within(dialog).getByLabelText('Hersteller')).toHaveValue('Bambu Lab');
+    expect(within(dialog).getByLabelText('Füllgewicht (g)')).toHaveValue(1000);
+    expect(bridge.invoked('get_spools')).toHaveLength(1);
+  });
+
+  it('draws no editor, and loads no templates for one, until "Neue Spule" is chosen', async () => {
+    const bridge = installFakeBridge(pageData());
+    render(<AppShell />);
+    await screen.findByText('Davon 0 fast leer');
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    expect(bridge.invoked('get_custom_templates')).toEqual([]);
+    openEditor();
+    await waitFor(() => expect(bridge.invoked('get_custom_templates')).toHaveLength(1));
+  });
+
+  it('takes the purchase date of each opening, not the day the page was loaded', async () => {
+    installFakeBridge(pageData());
+    vi.useFakeTimers({ toFake: ['Date'] });
+    try {
+      vi.setSystemTime(new Date(2025, 0, 31, 23, 59));
+      render(<AppShell />);
+      const first = openEditor();
+      expect(screen.getByLabelText('Kaufdatum')).toHaveValue('2025-01-31');
+      fireEvent.click(within(first).getByRole('button', { name: 'Abbrechen' }));
+      vi.setSystemTime(new Date(2025, 1, 1, 0, 1));
+      openEditor();
+      await waitFor(() => expect(screen.getByLabelText('Kaufdatum')).toHaveValue('2025-02-01'));
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it.each([
+    ['Abbrechen', (dialog) => fireEvent.click(within(dialog).getByRole('button', { name: 'Abbrechen' }))],
+    ['×', (dialog) => fireEvent.click(within(dialog).getByRole('button', { name: '×' }))],
+    ['Escape', () => fireEvent.keyDown(document.body, { key: 'Escape' })],
+  ])('closing with %s saves nothing and keeps the page', async (_, close) => {
+    // save_spool has no fake answer: any save would fail the test
+    const bridge = installFakeBridge(pageData());
+    render(<AppShell />);
+    fireEvent.click(navItem('Projekte'));
+    const dialog = openEditor();
+    fillEditor(dialog);
+    close(dialog);
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    expect(activeItems()).toEqual(['Projekte']);
+    expect(bridge.invoked('save_spool')).toEqual([]);
+  });
+
+  it('gives the editor fields the input policy when they appear', async () => {
+    const uninstall = installInputPolicy(document);
+    try {
+      installFakeBridge(pageData());
+      render(<AppShell />);
+      const dialog = openEditor();
+      fireEvent.click(within(dialog).getByRole('button', { name: /Spezifikationen/ }));
+      await waitFor(() => {
+        const fields = dialog.querySelectorAll('input, textarea');
+        expect(fields.length).toBeGreaterThan(5);
+        for (const field of fields) {
+          expect(field).toHaveAttribute('autocomplete', 'new-password');
+          expect(field).toHaveAttribute('spellcheck', 'false');
+          expect(field).toHaveAttribute('autocorrect', 'off');
+          expect(field).toHaveAttribute('autocapitalize', 'off');
+          expect(field).toHaveAttribute('aria-autocomplete', 'none');
+        }
+      });
+      expect(dialog.querySelector('form')).toHaveAttribute('autocomplete', 'off');
+    } finally {
+      uninstall();
+    }
+  });
+});

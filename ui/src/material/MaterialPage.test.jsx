@@ -1,0 +1,445 @@
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
+import userEvent from '@testing-library/user-event';
+import { describe, expect, it, vi } from 'vitest';
+import MaterialPage from './MaterialPage.jsx';
+import { installFakeBridge } from '../testing/fakeBridge.js';
+import { spoolRecord as spool } from '../testing/spoolFixtures.js';
+
+// A shell with a settings file (null: none yet) and the spool commands.
+function shell({ spools = [], settingsText = null, ...handlers } = {}) {
+  const files = {};
+  if (settingsText !== null) files['settings.json'] = settingsText;
+  const bridge = installFakeBridge({
+    exists: ({ path }) => path in files,
+    mkdir: () => null,
+    read_text: ({ path }) => files[path],
+    write_text: ({ path, contents }) => {
+      files[path] = contents;
+      return null;
+    },
+    get_spools: () => spools,
+    get_custom_templates: () => [],
+    ...handlers,
+  });
+  bridge.files = files;
+  return bridge;
+}
+
+async function showPage() {
+  const user = userEvent.setup();
+  render(<MaterialPage />);
+  await waitFor(() => expect(screen.queryByRole('button', { name: '👁 Ansicht' })).toBeInTheDocument());
+  return user;
+}
+
+function bodyRows() {
+  const [, body] = screen.getAllByRole('rowgroup');
+  return within(body).getAllByRole('row');
+}
+
+function labelsInOrder() {
+  return bodyRows().map((row) => row.cells[1].textContent);
+}
+
+function headerTexts() {
+  return screen.getAllByRole('columnheader').map((th) => th.textContent);
+}
+
+describe('MaterialPage table', () => {
+  it('shows the empty state across 9 columns', async () => {
+    shell();
+    await showPage();
+    const cell = await screen.findByText('Keine Spulen vorhanden. Füge eine neue Spule hinzu!');
+    expect(cell).toHaveAttribute('colspan', '9');
+    expect(headerTexts()).toEqual(['', 'Spulen-Label ⇅', 'Hersteller ▲', 'Material ⇅', 'Farbe ⇅', 'Aktuell offen ⇅', 'Lager ⇅', 'Ort ⇅', '']);
+  });
+
+  it('sorts by a header: ascending, descending, ascending, then another column ascending', async () => {
+    shell({
+      spools: [
+        spool(1, { manufacturer: 'Bambu Lab', name_en: 'b', location: 'Z' }),
+        spool(2, { manufacturer: 'Zeta', name_en: 'a', location: 'A' }),
+        spool(3, { manufacturer: 'alpha', name_en: 'c', location: 'M' }),
+      ],
+    });
+    const user = await showPage();
+    await screen.findByText('b');
+    expect(labelsInOrder()).toEqual(['b', 'a', 'c']);
+    const header = () => screen.getByRole('columnheader', { name: /Hersteller/ });
+    expect(header()).toHaveAttribute('aria-sort', 'ascending');
+    await user.click(within(header()).getByRole('button'));
+    expect(header()).toHaveAttribute('aria-sort', 'descending');
+    expect(header()).toHaveTextContent('Hersteller ▼');
+    expect(labelsInOrder()).toEqual(['c', 'a', 'b']);
+    await user.click(within(header()).getByRole('button'));
+    expect(labelsInOrder()).toEqual(['b', 'a', 'c']);
+    await user.click(screen.getByRole('button', { name: /Ort/ }));
+    expect(labelsInOrder()).toEqual(['a', 'c', 'b']);
+    expect(header()).not.toHaveAttribute('aria-sort');
+    expect(header()).toHaveTextContent('Hersteller ⇅');
+  });
+
+  it('draws fill levels, colours and stock', async () => {
+    shell({
+      spools: [
+        spool(1, { name_en: 'leer', weight_total: 0, weight_remaining: 0, in_stock_spools: 0, in_stock_refills: 0 }),
+        spool(2, { name_en: 'voll', weight_remaining: 1200.5, color: '#FFFFFF', in_stock_spools: 2, in_stock_refills: 3 }),
+        spool(3, { name_en: 'bunt', colors: ['#ff0000', '#00ff00', '#0000ff'], in_stock_spools: 0, in_stock_refills: 1 }),
+        spool(4, { name_en: '', color: '#ffffff', name_de: 'Deutsch' }),
+      ],
+    });
+    await showPage();
+    const row = (label) => screen.getByText(label).closest('tr');
+    await screen.findByText('leer');
+
+    expect(within(row('leer')).getByText('0g (0%)')).toBeInTheDocument();
+    expect(within(row('leer')).getByTestId('fill-bar')).toHaveStyle({ backgroundColor: '#ef4444', width: '0%' });
+    expect(within(row('leer')).getByText('-')).toBeInTheDocument();
+
+    expect(within(row('voll')).getByText('1200.5g (120%)')).toBeInTheDocument();
+    expect(within(row('voll')).getByTestId('fill-bar')).toHaveStyle({ backgroundColor: '#3b82f6' });
+    expect(within(row('voll')).getByTestId('color-dot')).toHaveStyle({ border: '1px solid #ddd' });
+    expect(within(row('voll')).getByTitle('Spule')).toHaveTextContent('2');
+    expect(within(row('voll')).getByTitle('Refill')).toHaveTextContent('3');
+    expect(within(row('voll')).getByText('|')).toBeInTheDocument();
+
+    const gradient = within(row('bunt')).getByTestId('gradient-swatch');
+    const stops = [...gradient.querySelectorAll('stop')].map((s) => [s.getAttribute('offset'), s.getAttribute('stop-color')]);
+    expect(stops).toEqual([['0%', '#ff0000'], ['50%', '#00ff00'], ['100%', '#0000ff']]);
+    expect(within(row('bunt')).queryByTitle('Spule')).not.toBeInTheDocument();
+    expect(within(row('bunt')).getByTitle('Refill')).toHaveTextContent('1');
+
+    const unnamed = screen.getByText('—').closest('tr');
+    expect(within(unnamed).getByTestId('color-dot').style.border).toBe('');
+    expect(within(unnamed).getByText('Deutsch')).toBeInTheDocument();
+  });
+
+  it('reports a failed load with the error as JSON text', async () => {
+    shell({
+      get_spools: () => {
+        throw new Error('no such table: spools');
+      },
+    });
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
+    const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+    await showPage();
+    await waitFor(() => expect(alert).toHaveBeenCalledWith('Fehler beim Laden der Daten: "no such table: spools"'));
+    expect(consoleError).toHaveBeenCalledWith('Fehler beim Laden der Spulen:', 'no such table: spools');
+    expect(screen.getByText('Keine Spulen vorhanden. Füge eine neue Spule hinzu!')).toBeInTheDocument();
+  });
+});
+
+describe('MaterialPage columns', () => {
+  const stored = (text) => JSON.parse(text).tables.material.visibleColumns;
+
+  it('hides a column stored as hidden, saves the choice after loading and after each tick', async () => {
+    const bridge = shell({
+      spools: [spool(1)],
+      settingsText: JSON.stringify({ extra: 1, tables: { material: { visibleColumns: { location: false } } } }),
+    });
+    const user = await showPage();
+    await waitFor(() => expect(bridge.ops('write_text')).toHaveLength(1));
+    expect(headerTexts()).not.toContain('Ort ⇅');
+    const saved = stored(bridge.files['settings.json']);
+    expect(Object.keys(saved)).toEqual(['label', 'manufacturer', 'type', 'color_name', 'weight_remaining', 'stock_total', 'location', 'actions']);
+    expect(saved.location).toBe(false);
+    expect(JSON.parse(bridge.files['settings.json'])).not.toHaveProperty('extra');
+
+    await user.click(screen.getByRole('button', { name: '👁 Ansicht' }));
+    const menu = screen.getByRole('group', { name: 'Spalten anzeigen' });
+    expect(within(menu).getByRole('checkbox', { name: 'Lagerort' })).not.toBeChecked();
+    await user.click(within(menu).getByRole('checkbox', { name: 'Lagerort' }));
+    await user.click(within(menu).getByRole('checkbox', { name: 'Füllstand' }));
+    expect(screen.getByRole('group', { name: 'Spalten anzeigen' })).toBeInTheDocument();
+    expect(headerTexts()).toContain('Ort ⇅');
+    expect(headerTexts()).not.toContain('Aktuell offen ⇅');
+    await waitFor(() => expect(bridge.ops('write_text')).toHaveLength(3));
+    expect(stored(bridge.files['settings.json'])).toMatchObject({ location: true, weight_remaining: false });
+
+    await user.click(screen.getByTestId('column-menu-backdrop'));
+    expect(screen.queryByRole('group', { name: 'Spalten anzeigen' })).not.toBeInTheDocument();
+  });
+
+  it('creates the settings file on first start; unticking everything leaves the first column', async () => {
+    const bridge = shell();
+    const user = await showPage();
+    await waitFor(() => expect(bridge.files['settings.json']).toBeDefined());
+    await user.click(screen.getByRole('button', { name: '👁 Ansicht' }));
+    for (const box of screen.getAllByRole('checkbox')) await user.click(box);
+    expect(screen.getAllByRole('columnheader')).toHaveLength(1);
+    expect(screen.getByText('Keine Spulen vorhanden. Füge eine neue Spule hinzu!')).toHaveAttribute('colspan', '9');
+    await waitFor(() => expect(Object.values(stored(bridge.files['settings.json']))).toEqual(Array(8).fill(false)));
+  });
+});
+
+describe('MaterialPage grouping', () => {
+  it('folds spools of one filament into a group row and expands it', async () => {
+    shell({
+      spools: [
+        spool(1, { name_en: 'eins', location: 'Regal 1', weight_remaining: 300, in_stock_spools: 1, in_stock_refills: 1 }),
+        spool(2, { name_en: 'zwei', location: 'Keller', weight_remaining: 450, in_stock_spools: 2 }),
+        spool(3, { name_en: 'allein', type: 'PETG', colors: ['#111111', '#222222'] }),
+      ],
+    });
+    const user = await showPage();
+    await screen.findByText('eins');
+    await user.click(screen.getByRole('button', { name: '◫ Gruppieren' }));
+    expect(screen.getByRole('button', { name: '☰ Liste', pressed: true })).toBeInTheDocument();
+    expect(screen.queryByText('eins')).not.toBeInTheDocument();
+
+    let rows = bodyRows();
+    expect(rows).toHaveLength(2);
+    const [pla, petg] = rows;
+    expect(within(pla).getByRole('button', { name: '▶' })).toBeInTheDocument();
+    expect(within(pla).getByText('750g (38%)')).toBeInTheDocument();
+    expect(within(pla).getByText('gemischt')).toBeInTheDocument();
+    expect(within(pla).getByTitle('Spulen')).toHaveTextContent('3');
+    expect(within(pla).getByTitle('Refills')).toHaveTextContent('1');
+    expect(within(petg).queryByRole('button', { name: '▶' })).not.toBeInTheDocument();
+    expect(within(petg).getByTestId('gradient-swatch')).toBeInTheDocument();
+    expect(within(petg).getByText('Regal 1')).toBeInTheDocument();
+
+    await user.click(within(pla).getByRole('button', { name: '▶' }));
+    rows = bodyRows();
+    expect(rows.map((r) => r.cells[1].textContent)).toEqual(['', 'eins', 'zwei', '']);
+    expect(within(rows[0]).getByRole('button', { name: '▼' })).toBeInTheDocument();
+    const member = rows[1];
+    expect([member.cells[2].textContent, member.cells[3].textContent, member.cells[4].textContent]).toEqual(['', '', '']);
+
+    // The expanded set survives a trip to the list and back.
+    await user.click(screen.getByRole('button', { name: '☰ Liste' }));
+    await user.click(screen.getByRole('button', { name: '◫ Gruppieren' }));
+    expect(bodyRows()).toHaveLength(4);
+    await user.click(within(bodyRows()[0]).getByRole('button', { name: '▼' }));
+    expect(bodyRows()).toHaveLength(2);
+
+    // Neither a group row nor a group of one opens the editor.
+    await user.click(within(bodyRows()[1]).getByText('PETG'));
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+  });
+});
+
+describe('MaterialPage delete', () => {
+  it('asks first; "no" calls nothing, "yes" deletes and reloads', async () => {
+    let spools = [spool(1, { name_en: 'weg' }), spool(2, { name_en: 'bleibt' })];
+    const answers = [false, true];
+    const bridge = shell({
+      get_spools: () => spools,
+      ask: () => answers.shift(),
+      delete_spool: ({ id }) => {
+        spools = spools.filter((s) => s.id !== id);
+        return null;
+      },
+    });
+    const user = await showPage();
+    const row = (await screen.findByText('weg')).closest('tr');
+    await user.click(within(row).getByRole('button', { name: '🗑' }));
+    await waitFor(() => expect(bridge.ops('ask')).toHaveLength(1));
+    expect(bridge.ops('ask')[0]).toMatchObject({ text: 'Möchtest du diese Spule wirklich löschen?', title: 'Spule löschen', kind: 'warning' });
+    expect(bridge.invoked('delete_spool')).toEqual([]);
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+
+    await user.click(within(row).getByRole('button', { name: '🗑' }));
+    await waitFor(() => expect(screen.queryByText('weg')).not.toBeInTheDocument());
+    expect(bridge.invoked('delete_spool')).toEqual([{ id: 1 }]);
+    expect(bridge.invoked('get_spools')).toHaveLength(2);
+    expect(screen.getByText('bleibt')).toBeInTheDocument();
+  });
+
+  it('alerts a refused delete in double quotes and does not reload', async () => {
+    const bridge = shell({
+      spools: [spool(1, { name_en: 'weg' })],
+      ask: () => true,
+      delete_spool: () => {
+        throw new Error('Spool ID nicht gefunden');
+      },
+    });
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const user = await showPage();
+    await user.click(within((await screen.findByText('weg')).closest('tr')).getByRole('button', { name: '🗑' }));
+    await waitFor(() => expect(alert).toHaveBeenCalledWith('Fehler beim Löschen: "Spool ID nicht gefunden"'));
+    expect(bridge.invoked('get_spools')).toHaveLength(1);
+  });
+});
+
+describe('MaterialPage create and edit', () => {
+  it('creates a spool from the editor with its initial weight as remaining weight', async () => {
+    let spools = [];
+    const bridge = shell({
+      get_spools: () => spools,
+      save_spool: ({ spool: s }) => {
+        spools = [{ ...s, id: 1, name_en: 'PETG #1' }];
+        return spools[0];
+      },
+    });
+    const user = await showPage();
+    await user.click(screen.getByRole('button', { name: '+ Neue Spule' }));
+    expect(screen.getByRole('dialog', { name: 'Neue Spule hinzufügen' })).toBeInTheDocument();
+    await user.type(screen.getByLabelText('Hersteller'), 'Prusa');
+    await user.type(screen.getByLabelText('Material'), 'PETG');
+    await user.click(screen.getByRole('button', { name: /Spezifikationen/ }));
+    await user.type(screen.getByLabelText('Füllgewicht (g)'), '800');
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    expect(screen.getByText('PETG #1')).toBeInTheDocument();
+    const [{ spool: sent }] = bridge.invoked('save_spool');
+    expect(sent).toMatchObject({ manufacturer: 'Prusa', type: 'PETG', weight_total: 800, weight_remaining: 800, in_stock_spools: 1, in_stock_refills: 0 });
+    expect(sent).not.toHaveProperty('id');
+  });
+
+  it('edits a record, keeping remaining weight, German name and stock', async () => {
+    const record = spool(5, { name_en: 'alt', name_de: 'Deutsch', weight_remaining: 420, in_stock_spools: 3 });
+    const bridge = shell({ spools: [record], save_spool: ({ spool: s }) => s });
+    const user = await showPage();
+    await user.click(await screen.findByText('alt'));
+    expect(screen.getByRole('dialog', { name: 'Spule bearbeiten' })).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: /Spezifikationen/ }));
+    await user.clear(screen.getByLabelText('Füllgewicht (g)'));
+    await user.type(screen.getByLabelText('Füllgewicht (g)'), '750');
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    expect(bridge.invoked('save_spool')[0].spool).toMatchObject({
+      id: 5,
+      name_de: 'Deutsch',
+      weight_total: 750,
+      weight_remaining: 420,
+      in_stock_spools: 3,
+      in_stock_refills: 0,
+    });
+    expect(bridge.invoked('get_spools')).toHaveLength(2);
+  });
+
+  it('opens the editor with ✎ and closes it without saving', async () => {
+    shell({ spools: [spool(1, { name_en: 'eins' })] });
+    const user = await showPage();
+    await user.click(within((await screen.findByText('eins')).closest('tr')).getByRole('button', { name: '✎' }));
+    expect(screen.getByLabelText('Spulen-Label (optional)')).toHaveValue('eins');
+    await user.click(screen.getByRole('button', { name: 'Abbrechen' }));
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+  });
+
+  it('keeps the editor open with its entries when the save is refused', async () => {
+    const bridge = shell({
+      save_spool: () => {
+        throw new Error('spool.diameter: null ist keine Zahl');
+      },
+    });
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
+    const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const user = await showPage();
+    await user.click(screen.getByRole('button', { name: '+ Neue Spule' }));
+    await user.type(screen.getByLabelText('Hersteller'), 'Prusa');
+    await user.type(screen.getByLabelText('Material'), 'PETG');
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+    await waitFor(() => expect(alert).toHaveBeenCalledWith('Fehler beim Speichern: "spool.diameter: null ist keine Zahl"'));
+    expect(consoleError).toHaveBeenCalledWith('Fehler beim Speichern:', 'spool.diameter: null ist keine Zahl');
+    expect(screen.getByLabelText('Hersteller')).toHaveValue('Prusa');
+    expect(bridge.invoked('get_spools')).toHaveLength(1);
+  });
+});
+
+// A scrolling frame around the page with a view of the given height; the
+// table body begins bodyTop px below the view's top edge when not scrolled.
+// jsdom has no layout, so the frame reports the geometry a window would.
+function scrollingFrame({ viewHeight, bodyTop }) {
+  const frame = document.createElement('div');
+  frame.style.overflowY = 'auto';
+  document.body.appendChild(frame);
+  let scrollTop = 0;
+  Object.defineProperty(frame, 'clientHeight', { configurable: true, value: viewHeight });
+  frame.getBoundingClientRect = () => ({ top: 0, bottom: viewHeight, left: 0, right: 1000, width: 1000, height: viewHeight });
+  const body = () => frame.querySelector('.material-table tbody');
+  return {
+    frame,
+    // Places the body as the scroll position puts it, then scrolls there.
+    scrollTo(y) {
+      scrollTop = y;
+      body().getBoundingClientRect = () => ({ top: bodyTop - scrollTop, bottom: 0, left: 0, right: 1000, width: 1000, height: 0 });
+      fireEvent.scroll(frame);
+    },
+    spacers() {
+      return [...body().querySelectorAll('tr.spacer-row')].map((row) => [row.previousElementSibling ? 'below' : 'above', parseFloat(row.style.height)]);
+    },
+  };
+}
+
+describe('MaterialPage draws only the rows in view', () => {
+  const SPOOL_ROW = 79;
+  const GROUP_ROW = 58;
+  const padded = (n) => String(n).padStart(4, '0');
+
+  async function showLongList(spools, { viewHeight = 790, bodyTop = 100 } = {}) {
+    shell({ spools });
+    const view = scrollingFrame({ viewHeight, bodyTop });
+    const user = userEvent.setup();
+    render(<MaterialPage />, { container: view.frame });
+    await screen.findByText(spools[0].name_en);
+    view.scrollTo(0);
+    return { user, view };
+  }
+
+  it('sizes the rows in the stylesheet by the heights the window is computed with', async () => {
+    const { view } = await showLongList([spool(1)]);
+    const table = view.frame.querySelector('.material-table');
+    expect(table.style.getPropertyValue('--spool-row-height')).toBe(`${SPOOL_ROW}px`);
+    expect(table.style.getPropertyValue('--group-row-height')).toBe(`${GROUP_ROW}px`);
+  });
+
+  it('draws the rows in view with spacers for the rest, and keeps the scroll position on a re-sort', async () => {
+    const spools = Array.from({ length: 1000 }, (_, i) => spool(i + 1, { name_en: `S${padded(i + 1)}` }));
+    const { user, view } = await showLongList(spools);
+
+    // View of 790 px, body 100 px down: rows 0..8 touch it, 8 more are drawn below.
+    expect(labelsInOrder()).toEqual(spools.slice(0, 17).map((s) => s.name_en));
+    expect(view.spacers()).toEqual([['below', (1000 - 17) * SPOOL_ROW]]);
+
+    // Row 500 at the view's top edge: rows 500..509 in view, 8 more on either side.
+    view.scrollTo(100 + 500 * SPOOL_ROW);
+    await waitFor(() => expect(labelsInOrder()[0]).toBe('S0493'));
+    expect(labelsInOrder()).toEqual(spools.slice(492, 518).map((s) => s.name_en));
+    expect(view.spacers()).toEqual([['above', 492 * SPOOL_ROW], ['below', (1000 - 518) * SPOOL_ROW]]);
+
+    // Sorting by label descending: the same places in the list, now holding the new order.
+    await user.click(screen.getByRole('button', { name: /Spulen-Label/ }));
+    await user.click(screen.getByRole('button', { name: /Spulen-Label/ }));
+    expect(screen.getByRole('columnheader', { name: /Spulen-Label/ })).toHaveAttribute('aria-sort', 'descending');
+    expect(labelsInOrder()).toEqual(spools.slice(482, 508).reverse().map((s) => s.name_en));
+    expect(view.spacers()).toEqual([['above', 492 * SPOOL_ROW], ['below', (1000 - 518) * SPOOL_ROW]]);
+
+    // A row drawn from a scrolled window still opens the editor on its record.
+    await user.click(screen.getByText('S0500'));
+    expect(screen.getByRole('dialog', { name: 'Spule bearbeiten' })).toBeInTheDocument();
+    expect(screen.getByLabelText('Spulen-Label (optional)')).toHaveValue('S0500');
+  });
+
+  it('windows group rows and the members of an expanded group as one list', async () => {
+    // 200 groups of three spools each, told apart by their colour.
+    const spools = Array.from({ length: 600 }, (_, i) =>
+      spool(i + 1, { name_en: `S${padded(i + 1)}`, color: `#${padded(Math.floor(i / 3))}00` }),
+    );
+    const { user, view } = await showLongList(spools);
+    await user.click(screen.getByRole('button', { name: '◫ Gruppieren' }));
+    const colourOf = (row) => within(row).getByTestId('color-dot');
+
+    // Group 100 at the view's top edge: groups 100..113 touch the 790 px view.
+    view.scrollTo(100 + 100 * GROUP_ROW);
+    await waitFor(() => expect(bodyRows()).toHaveLength(14 + 16));
+    expect(colourOf(bodyRows()[0])).toHaveStyle({ backgroundColor: '#009200' });
+    const groupRow = bodyRows()[8];
+    expect(colourOf(groupRow)).toHaveStyle({ backgroundColor: '#010000' });
+    expect(view.spacers()).toEqual([['above', 92 * GROUP_ROW], ['below', (200 - 122) * GROUP_ROW]]);
+
+    // Expanding group 100 puts its three members right under it; the list grows by their height.
+    await user.click(within(groupRow).getByRole('button', { name: '▶' }));
+    const rows = bodyRows();
+    expect(rows[8]).toHaveClass('group-row');
+    expect(rows.slice(9, 12).map((row) => row.cells[1].textContent)).toEqual(['S0301', 'S0302', 'S0303']);
+    expect(rows[12]).toHaveClass('group-row');
+    const [above, below] = view.spacers();
+    expect(above).toEqual(['above', 92 * GROUP_ROW]);
+    const drawnHeight = rows.reduce((sum, row) => sum + (row.classList.contains('group-row') ? GROUP_ROW : SPOOL_ROW), 0);
+    expect(above[1] + drawnHeight + below[1]).toBe(200 * GROUP_ROW + 3 * SPOOL_ROW);
+  });
+});

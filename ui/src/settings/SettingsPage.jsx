@@ -1,0 +1,119 @@
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { createManualBackup, getBackupDirPath } from '../api/backups.js';
+import { errorText } from '../common/errorText.js';
+
+const COPY_CONFIRMATION_MS = 2000;
+
+// Fire and forget. The app's own URL scheme may not count as a secure context,
+// in which case the asynchronous clipboard is missing and the older copy
+// command of the document is used.
+function copyToClipboard(text) {
+  if (navigator.clipboard?.writeText) {
+    navigator.clipboard.writeText(text).catch(() => {});
+    return;
+  }
+  const scratch = document.createElement('textarea');
+  scratch.value = text;
+  scratch.setAttribute('readonly', '');
+  scratch.style.position = 'fixed';
+  scratch.style.opacity = '0';
+  document.body.appendChild(scratch);
+  scratch.select();
+  try {
+    document.execCommand?.('copy');
+  } catch {
+    // The confirmation is shown either way.
+  } finally {
+    scratch.remove();
+  }
+}
+
+export default function SettingsPage() {
+  const [backupDir, setBackupDir] = useState('');
+  const [status, setStatus] = useState('');
+  const [busy, setBusy] = useState(false);
+  const mounted = useRef(true);
+  const clearTimer = useRef(null);
+  // Guards against a second backup before the disabled button is drawn.
+  const running = useRef(false);
+
+  useEffect(() => {
+    mounted.current = true;
+    getBackupDirPath()
+      .then((path) => {
+        if (mounted.current) setBackupDir(path);
+      })
+      .catch((error) => {
+        console.error('Fehler beim Laden des Backup-Pfads:', error);
+      });
+    return () => {
+      mounted.current = false;
+      clearTimeout(clearTimer.current);
+    };
+  }, []);
+
+  const createBackup = async () => {
+    if (running.current) return;
+    running.current = true;
+    setBusy(true);
+    setStatus('');
+    let text;
+    try {
+      const fileName = await createManualBackup();
+      text = '✅ Backup erstellt: ' + fileName;
+    } catch (error) {
+      text = '❌ Fehler: ' + errorText(error);
+    }
+    running.current = false;
+    if (!mounted.current) return;
+    setStatus(text);
+    setBusy(false);
+  };
+
+  const copyPath = () => {
+    if (!backupDir) return;
+    copyToClipboard(backupDir);
+    setStatus('📋 Pfad in Zwischenablage kopiert');
+    clearTimeout(clearTimer.current);
+    clearTimer.current = setTimeout(() => setStatus(''), COPY_CONFIRMATION_MS);
+  };
+
+  return (
+    <div class="settings-page">
+      <h1>Einstellungen</h1>
+      <p>Hier kannst du Trolvin konfigurieren.</p>
+
+      <section class="settings-section">
+        <h2>🗄️ Datenbank-Backup</h2>
+        <p>
+          Automatische Backups werden bei Datenbank-Migrationen erstellt.
+          <br />
+          Die letzten 5 Backups werden aufbewahrt.
+        </p>
+
+        <button type="button" class="btn btn-primary" disabled={busy} onClick={createBackup}>
+          {busy ? 'Erstelle Backup...' : 'Backup jetzt erstellen'}
+        </button>
+
+        {status && (
+          <div class="settings-status" role="status">
+            {status}
+          </div>
+        )}
+
+        {backupDir && (
+          <div class="backup-dir">
+            <hr />
+            <div class="backup-dir-label">Backup-Verzeichnis:</div>
+            <div class="backup-dir-row">
+              <code class="backup-dir-path">{backupDir}</code>
+              <button type="button" class="btn" title="Pfad kopieren" onClick={copyPath}>
+                📋 Kopieren
+              </button>
+            </div>
+          </div>
+        )}
+      </section>
+    </div>
+  );
+}
