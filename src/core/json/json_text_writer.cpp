@@ -72,6 +72,14 @@ void JsonTextWriter::key(std::string_view name) {
     need_comma_ = false;
 }
 
+void JsonTextWriter::plain_key(std::string_view name) {
+    before_value();
+    out_.push_back('"');
+    out_.append(name);
+    out_.append("\":", 2);
+    need_comma_ = false;
+}
+
 void JsonTextWriter::append_quoted(std::string_view text) {
     if (is_plain(text)) {
         out_.push_back('"');

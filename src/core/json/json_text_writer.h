@@ -21,6 +21,9 @@ public:
     void end_array();
     // The key of the next member of the open object.
     void key(std::string_view name);
+    // The same for a key known to need no escaping (a record's declared keys):
+    // written as it is, without looking at its bytes.
+    void plain_key(std::string_view name);
 
     void string(std::string_view text);
     void optional_string(const std::optional<std::string>& text);

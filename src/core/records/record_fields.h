@@ -61,14 +61,28 @@ struct RowIdField {
     std::string_view column;
 };
 
+// Keys are written into answers as they are (JsonTextWriter::plain_key), so a
+// declared key holds only letters, digits and "_".
+constexpr bool is_plain_key(std::string_view key) {
+    if (key.empty()) return false;
+    for (const char c : key) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    }
+    return true;
+}
+// Not constexpr: a declaration that reaches it does not compile.
+inline void declared_key_is_not_plain() {}
+
 template <typename Record, typename Value>
-constexpr Field<Record, Value> field(Value Record::*member, std::string_view key,
+consteval Field<Record, Value> field(Value Record::*member, std::string_view key,
                                      std::type_identity_t<FieldDecoder<Value>> decode) {
+    if (!is_plain_key(key)) declared_key_is_not_plain();
     return {member, key, decode, key};
 }
 
 template <typename Record>
-constexpr RowIdField<Record> row_id(std::optional<std::uint64_t> Record::*member, std::string_view key) {
+consteval RowIdField<Record> row_id(std::optional<std::uint64_t> Record::*member, std::string_view key) {
+    if (!is_plain_key(key)) declared_key_is_not_plain();
     return {member, key, optional_u64, key};
 }
 
@@ -168,7 +182,7 @@ template <const auto& Fields, typename Record>
 void write_record(JsonTextWriter& out, const Record& record) {
     out.begin_object();
     for_each_field(Fields, [&](const auto& field, int) {
-        out.key(field.key);
+        out.plain_key(field.key);
         write_value(out, record.*(field.member));
     });
     out.end_object();
