@@ -19,8 +19,8 @@
 
 // A record's fields, declared once: each names its member, its JSON key, the
 // decoder that says whether the key is required and of which kind, and the
-// column that stores it. Decoding, both forms of the answer (record_table.h
-// adds the SQL) are derived from that one list, in its order.
+// column that stores it. The decoder and both forms of the answer are derived
+// from that one list, in its order; record_table.h derives the SQL.
 namespace trolvin {
 
 // One decoder of json_fields.h: reads `key` of a JSON object.
