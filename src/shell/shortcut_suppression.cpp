@@ -1,4 +1,4 @@
-#include "shortcut_suppression.h"
+#include "shell/shortcut_suppression.h"
 
 namespace trolvin::shell {
 
