@@ -39,7 +39,7 @@ add_custom_command(OUTPUT ${TROLVIN_BUNDLE_HASH_SOURCE}
   DEPENDS write_embedded_bundle_hash
   COMMENT "Hashing the compiled-in seed bundle")
 
-file(GLOB TROLVIN_CORE_SOURCES CONFIGURE_DEPENDS ${TROLVIN_ROOT}/src/core/*.cpp)
+file(GLOB TROLVIN_CORE_SOURCES CONFIGURE_DEPENDS ${TROLVIN_ROOT}/src/core/*.cpp ${TROLVIN_ROOT}/src/core/exchange/*.cpp)
 list(REMOVE_ITEM TROLVIN_CORE_SOURCES ${TROLVIN_SEED_MODEL_SOURCES})
 add_library(trolvin_core STATIC ${TROLVIN_CORE_SOURCES} ${TROLVIN_BUNDLE_HASH_SOURCE})
 target_link_libraries(trolvin_core PUBLIC trolvin_seed_model SQLiteCpp PkgConfig::SQLITE3)

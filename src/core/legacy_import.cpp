@@ -3,7 +3,6 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <fmt/format.h>
-#include <unicode/utf8.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "json_fields.h"
 #include "spools.h"
 #include "sqlite_binding.h"
+#include "utf8_check.h"
 
 namespace fs = std::filesystem;
 
@@ -53,21 +53,6 @@ std::expected<std::int64_t, std::string> count_spools(SQLite::Database& db) {
 }
 
 std::string errno_text() { return std::error_code(errno, std::generic_category()).message(); }
-
-// Offset of the first byte that breaks UTF-8, if any. ICU counts in 32 bits;
-// the caller keeps the text below that size.
-std::optional<std::size_t> invalid_utf8_offset(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    std::int32_t offset = 0;
-    while (offset < length) {
-        const std::int32_t start = offset;
-        UChar32 code_point = 0;
-        U8_NEXT(bytes, offset, length, code_point);
-        if (code_point < 0) return static_cast<std::size_t>(start);
-    }
-    return std::nullopt;
-}
 
 std::expected<std::string, std::string> read_utf8_file(const fs::path& file) {
     errno = 0;
