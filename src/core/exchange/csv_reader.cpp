@@ -168,7 +168,8 @@ std::expected<bool, CsvError> CsvReader::next(CsvRow& row) {
     }
     if (*read && row.fields.size() != header_.size()) {
         return std::unexpected(row_error(
-            row.line, fmt::format("{} Felder statt {} wie in der Kopfzeile", row.fields.size(), header_.size()), false));
+            row.line, fmt::format("{} {} statt {} wie in der Kopfzeile", row.fields.size(),
+                                   row.fields.size() == 1 ? "Feld" : "Felder", header_.size()), false));
     }
     return read;
 }
@@ -183,8 +184,9 @@ std::optional<CsvError> CsvReader::finish_field(std::vector<std::string>& fields
                          fmt::format("ungültiges UTF-8 (Byte 0x{:02X}); die Datei muss in UTF-8 gespeichert sein",
                                      static_cast<unsigned char>(field_[*offset])));
     }
-    const std::size_t guard = without_formula_guard(field_).size() < field_.size() ? 1 : 0;
-    fields.emplace_back(field_, guard);
+    if (without_formula_guard(field_).size() < field_.size()) field_.erase(0, 1);
+    // Moved, not copied: the next field starts small even after a long one.
+    fields.push_back(std::move(field_));
     field_.clear();
     field_quoted_ = false;
     field_line_ = line_;
