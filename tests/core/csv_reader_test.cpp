@@ -71,6 +71,10 @@ const std::vector<DetectionCase> kDetectionCases = {
     {"\"multi\nline;\",b\n1,2\n", "csv"},
     {"\n\na;b\n1;2\n", "csv-de"},               // blank lines before the header
     {kBom + "a,b\n1,2\n", "csv"},               // a comma file saved with a byte-order mark
+    {"a;b,c;d\n1;2;3\n", "csv-de"},             // the more frequent separator wins
+    {"a,b;c,d\n1,2,3\n", "csv"},
+    {kBom + "a;b,c\n1;2\n", "csv-de"},          // a tie goes by the byte-order mark
+    {"a;b,c\n1,2\n", "csv"},
 };
 
 TEST(CsvReader, DetectsTheDialectFromTheHeaderLine) {

@@ -91,20 +91,23 @@ CsvDialect CsvReader::detect_dialect() {
     std::size_t scanned = 0;
     bool in_quotes = false;
     bool line_has_content = false;
+    std::size_t german_separators = 0;
+    std::size_t rfc_separators = 0;
     while (scanned < limits_.max_record_bytes) {
         if (scanned == buffer_.size() && !read_more()) break;
         const char c = buffer_[scanned++];
         if (c == '"') {
             in_quotes = !in_quotes;
         } else if (!in_quotes && c == kCsvGerman.separator) {
-            return kCsvGerman;
+            ++german_separators;
         } else if (!in_quotes && c == kCsvRfc4180.separator) {
-            return kCsvRfc4180;
+            ++rfc_separators;
         } else if (!in_quotes && c == '\n' && line_has_content) {
             break;
         }
         line_has_content = line_has_content || (c != '\r' && c != '\n');
     }
+    if (german_separators != rfc_separators) return german_separators > rfc_separators ? kCsvGerman : kCsvRfc4180;
     return std::string_view(buffer_).starts_with(kUtf8ByteOrderMark) ? kCsvGerman : kCsvRfc4180;
 }
 

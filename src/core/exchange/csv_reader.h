@@ -39,8 +39,8 @@ struct CsvReadLimits {
 // so the fields are the texts the writer was given.
 class CsvReader {
 public:
-    // Without a dialect the file decides: the first of ";" and "," outside
-    // quotes on the header line, or, when that line has neither, a
+    // Without a dialect the file decides: whichever of ";" and "," occurs
+    // more often outside quotes on the header line; when neither does, a
     // byte-order mark means csv-de.
     static std::expected<CsvReader, CsvError> open(const std::filesystem::path& file,
                                                    std::optional<CsvDialect> dialect, CsvReadLimits limits = {});
