@@ -53,6 +53,8 @@ TEST(CsvWriter, QuotesAndGuardsTextCellsPerDialectAndTheReaderGivesThemBack) {
         {"'=1", "''=1", "''=1"},
         {"''x", "'''x", "'''x"},
         {"it's", "it's", "it's"},
+        // a text starting with U+FEFF is no byte-order mark
+        {"\uFEFFx", "\"\uFEFFx\"", "\"\uFEFFx\""},
     };
     for (const Case& c : cases) {
         for (const auto& [dialect, cell] : {std::pair{kCsvRfc4180, c.rfc}, std::pair{kCsvGerman, c.german}}) {
@@ -94,6 +96,15 @@ TEST(CsvWriter, RowWhoseOnlyCellIsEmptyIsNoBlankLine) {
     EXPECT_EQ(written, "note\r\n\"\"\r\na\r\n\"\"\r\n");
     const auto read = read_csv_text(written, kCsvRfc4180);
     EXPECT_EQ(read.rows, (std::vector<ReadCsvRow>{{2, {""}}, {3, {"a"}}, {4, {""}}}));
+}
+
+TEST(CsvWriter, FirstNameStartingWithU_FEFFIsNotTakenForAByteOrderMark) {
+    for (const trolvin::CsvDialect& dialect : {kCsvRfc4180, kCsvGerman}) {
+        const std::string written = write_csv_text(dialect, {"\uFEFFid"}, {{"1"}});
+        const auto read = read_csv_text(written, dialect);
+        EXPECT_EQ(read.header, std::vector<std::string>{"\uFEFFid"}) << dialect.name;
+        EXPECT_EQ(read.rows, (std::vector<ReadCsvRow>{{2, {"1"}}})) << dialect.name;
+    }
 }
 
 TEST(CsvWriter, RefusesARowWithTheWrongNumberOfCells) {

@@ -30,7 +30,9 @@ void CsvWriter::begin_cell() {
 
 void CsvWriter::append_text(std::string_view value) {
     const char special[] = {dialect_.separator, '"', '\r', '\n'};
-    const bool quoted = value.find_first_of(std::string_view(special, sizeof special)) != std::string_view::npos;
+    // A first cell starting with U+FEFF would read back as a byte-order mark.
+    const bool quoted = value.find_first_of(std::string_view(special, sizeof special)) != std::string_view::npos ||
+                        value.starts_with(kUtf8ByteOrderMark);
     if (!quoted) {
         row_.append(value);
         return;

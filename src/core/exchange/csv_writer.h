@@ -15,7 +15,7 @@ namespace trolvin {
 // the header row, then one row at a time, each handed to the stream whole, so
 // memory stays at one row however long the table. Text cells are guarded
 // against formulas (csv_formula_guard.h) and quoted when they hold the
-// separator, a quote, CR or LF; a row whose only cell is empty is written as
+// separator, a quote, CR or LF, or start with U+FEFF; a row whose only cell is empty is written as
 // "" so that it is no blank line. Empty cells stand for "no value". Failed
 // writes are the stream's state, for the caller to check.
 class CsvWriter {
