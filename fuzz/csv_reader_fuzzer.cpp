@@ -90,11 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<trolvin::CsvDialect> dialect;
     if (mode % 3 == 1) dialect = trolvin::kCsvRfc4180;
     if (mode % 3 == 2) dialect = trolvin::kCsvGerman;
-    // A small record limit reaches the too-long fault without huge inputs.
-    const std::size_t max_record = (mode & 0x80) ? 64 : trolvin::CsvReadLimits{}.max_record_bytes;
+    // Small limits reach the too-long faults without huge inputs.
+    trolvin::CsvReadLimits limits;
+    if (mode & 0x80) {
+        limits.max_record_bytes = 64;
+        limits.max_fields = 8;
+    }
 
-    const Outcome outcome = read_all(text, dialect, {.max_record_bytes = max_record});
-    const trolvin::CsvReadLimits small_chunks{.chunk_bytes = 1u + (mode >> 2) % 7, .max_record_bytes = max_record};
+    const Outcome outcome = read_all(text, dialect, limits);
+    trolvin::CsvReadLimits small_chunks = limits;
+    small_chunks.chunk_bytes = 1u + (mode >> 2) % 7;
     if (read_all(text, dialect, small_chunks) != outcome) std::abort();
     if (!outcome.dialect) return 0;
 

@@ -18,10 +18,9 @@ using trolvin::CsvReadLimits;
 using trolvin::kCsvGerman;
 using trolvin::kCsvRfc4180;
 using trolvin::testing::CsvReadOutcome;
+using trolvin::testing::kBom;
 using trolvin::testing::read_csv_text;
 using trolvin::testing::ReadCsvRow;
-
-const std::string kBom = "\xEF\xBB\xBF";
 
 struct LayoutCase {
     std::string input;
@@ -185,9 +184,18 @@ TEST(CsvReader, RefusesARecordLongerThanTheLimit) {
               std::vector<std::string>{"Zeile 2: " + reason});
     EXPECT_EQ(read_csv_text("a," + long_field + "\n", std::nullopt, limits).errors,
               std::vector<std::string>{"Zeile 1: " + reason});
-    // exactly at the limit is fine
-    EXPECT_EQ(read_csv_text("a,b\n" + std::string(63, 'y') + ",z\n", std::nullopt, limits).errors,
+    // exactly at the limit (fields and separators) is fine
+    EXPECT_EQ(read_csv_text("a,b\n" + std::string(62, 'y') + ",z\n", std::nullopt, limits).errors,
               std::vector<std::string>{});
+}
+
+TEST(CsvReader, RefusesARecordWithMoreFieldsThanTheLimit) {
+    const CsvReadLimits limits{.max_fields = 3};
+    const CsvReadOutcome read = read_csv_text("a,b,c\n1,2,3\n1,2,3,4\n5,6,7\n", std::nullopt, limits);
+    EXPECT_EQ(read.rows, (std::vector<ReadCsvRow>{{2, {"1", "2", "3"}}}));
+    EXPECT_EQ(read.errors, std::vector<std::string>{"Zeile 3: mehr als 3 Felder"});
+    EXPECT_EQ(read_csv_text("a,b,c,d\n", std::nullopt, limits).errors,
+              std::vector<std::string>{"Zeile 1: mehr als 3 Felder"});
 }
 
 // Chunk boundaries may fall inside a CRLF, a doubled quote, a UTF-8 sequence

@@ -11,6 +11,8 @@
 
 namespace trolvin::testing {
 
+inline const std::string kBom(kUtf8ByteOrderMark);
+
 struct ReadCsvRow {
     std::size_t line = 0;
     std::vector<std::string> fields;

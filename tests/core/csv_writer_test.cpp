@@ -16,11 +16,10 @@ namespace {
 
 using trolvin::kCsvGerman;
 using trolvin::kCsvRfc4180;
+using trolvin::testing::kBom;
 using trolvin::testing::read_csv_text;
 using trolvin::testing::ReadCsvRow;
 using trolvin::testing::write_csv_text;
-
-const std::string kBom = "\xEF\xBB\xBF";
 
 TEST(CsvWriter, QuotesAndGuardsTextCellsPerDialectAndTheReaderGivesThemBack) {
     struct Case {

@@ -210,7 +210,7 @@ std::expected<bool, CsvError> CsvReader::read_record(std::vector<std::string>& f
         if (found && !fault) fault = std::move(found);
     };
     auto note_record_memory = [&] {
-        std::size_t held = field_.capacity();
+        std::size_t held = field_.capacity() + fields.capacity() * sizeof(std::string);
         for (const std::string& field : fields) held += field.capacity();
         note_memory(held);
     };
@@ -224,6 +224,15 @@ std::expected<bool, CsvError> CsvReader::read_record(std::vector<std::string>& f
                          fmt::format("Datensatz länger als {} Bytes – fehlt ein schließendes Anführungszeichen?",
                                      limits_.max_record_bytes),
                          true);
+    };
+    // A separator ends the field; one field too many ends the reading, as a
+    // file of separators alone would otherwise fill memory with empty fields.
+    auto separator_ends_field = [&]() -> std::optional<CsvError> {
+        keep_first(finish_field(fields));
+        ++record_bytes;
+        if (record_bytes > limits_.max_record_bytes) return too_long();
+        if (fields.size() < limits_.max_fields) return std::nullopt;
+        return row_error(record_line, fmt::format("mehr als {} Felder", limits_.max_fields), true);
     };
 
     State state = State::field_start;
@@ -281,7 +290,7 @@ std::expected<bool, CsvError> CsvReader::read_record(std::vector<std::string>& f
                 if (pos_ == buffer_.size()) break;
                 const char end = buffer_[pos_++];
                 if (end == dialect_.separator) {
-                    keep_first(finish_field(fields));
+                    if (auto fatal = separator_ends_field()) return std::unexpected(std::move(*fatal));
                     state = State::field_start;
                 } else if (end == '\n') {
                     line_ended = true;
@@ -317,7 +326,7 @@ std::expected<bool, CsvError> CsvReader::read_record(std::vector<std::string>& f
                     state = State::quoted;
                 } else if (c == dialect_.separator) {
                     ++pos_;
-                    keep_first(finish_field(fields));
+                    if (auto fatal = separator_ends_field()) return std::unexpected(std::move(*fatal));
                     state = State::field_start;
                 } else if (c == '\n') {
                     ++pos_;

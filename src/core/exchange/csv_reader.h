@@ -24,8 +24,10 @@ struct CsvRow {
 
 struct CsvReadLimits {
     std::size_t chunk_bytes = 64 * 1024;  // read from the stream at a time
-    // A longer record is refused: it is almost always a quote left open.
+    // A longer record, or one with more fields, is refused: it is almost
+    // always a quote left open, or no table at all.
     std::size_t max_record_bytes = 16 * 1024 * 1024;
+    std::size_t max_fields = 10'000;
 };
 
 // Reads a table written in either dialect, one row at a time from chunks of
