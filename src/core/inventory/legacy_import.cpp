@@ -2,7 +2,6 @@
 
 #include <SQLiteCpp/Statement.h>
 #include <fmt/format.h>
-#include <unicode/utf8.h>
 
 #include <filesystem>
 #include <limits>
@@ -17,6 +16,7 @@
 #include "core/support/diagnostics.h"
 #include "core/storage/write_transaction.h"
 #include "platform/regular_file.h"
+#include "core/support/utf8_check.h"
 
 namespace fs = std::filesystem;
 
@@ -48,21 +48,6 @@ std::expected<std::int64_t, std::string> count_spools(SQLite::Database& db) {
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
     }
-}
-
-// Offset of the first byte that breaks UTF-8, if any. ICU counts in 32 bits;
-// the caller keeps the text below that size.
-std::optional<std::size_t> invalid_utf8_offset(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    std::int32_t offset = 0;
-    while (offset < length) {
-        const std::int32_t start = offset;
-        UChar32 code_point = 0;
-        U8_NEXT(bytes, offset, length, code_point);
-        if (code_point < 0) return static_cast<std::size_t>(start);
-    }
-    return std::nullopt;
 }
 
 // A named pipe or a device in the file's place is refused at once, never waited on.

@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-namespace trolvin::posix {
+namespace trolvin::platform::posix {
 
 // An open file descriptor, closed when it goes.
 class UniqueFd {
@@ -49,4 +49,4 @@ std::expected<std::string, std::error_code> read_regular(int fd);
 // Writes all of `text`, retrying short writes.
 std::expected<void, std::error_code> write_all(int fd, std::string_view text);
 
-}  // namespace trolvin::posix
+}  // namespace trolvin::platform::posix
