@@ -7,6 +7,7 @@
 #include "backup.h"
 #include "json_fields.h"
 #include "legacy_import.h"
+#include "print_files/read_print_file.h"
 #include "spools.h"
 #include "templates.h"
 
@@ -15,6 +16,12 @@ namespace trolvin {
 namespace {
 
 OrderedJson to_answer(const std::string& text) { return OrderedJson(text); }
+
+std::expected<std::string, std::string> required_path(const Json& object, std::string_view key) {
+    auto path = required_string(object, key);
+    if (path && path->empty()) return std::unexpected(fmt::format("empty path at field `{}`", key));
+    return path;
+}
 
 template <typename T>
 CommandResult answer(std::expected<T, std::string> result) {
@@ -84,6 +91,13 @@ constexpr std::array kCommands = {
                      if (!id) return std::unexpected(id.error());
                      return answer(delete_custom_template(app, *id));
                  }},
+    CommandEntry{"read_print_file",
+                 [](const CommandArgs& args, AppContext& app) -> CommandResult {
+                     auto path = args.read("path", required_path);
+                     if (!path) return std::unexpected(path.error());
+                     return answer(read_print_file(app, *path));
+                 },
+                 false},
 };
 
 }  // namespace
@@ -93,6 +107,13 @@ std::string CommandArgs::decoding_error(std::string_view key, std::string_view f
 }
 
 std::span<const CommandEntry> command_table() { return kCommands; }
+
+bool page_may_call(std::string_view command) {
+    for (const CommandEntry& entry : kCommands) {
+        if (entry.name == command) return entry.page_may_call;
+    }
+    return true;
+}
 
 std::expected<std::string, std::string> dispatch(std::string_view command, std::string_view args_json,
                                                  AppContext& app) {
