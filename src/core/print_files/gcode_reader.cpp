@@ -66,13 +66,15 @@ private:
     bool skipping_long_line_ = false;
 };
 
-// The whole lines of a head window: without the cut-off last line.
+// The lines of the head: those whose newline is within the window or right
+// after it. The buffer holds the window and the byte after it.
 std::string_view whole_lines_of_head(std::string_view head) {
     const std::size_t last_newline = head.rfind('\n');
     return last_newline == std::string_view::npos ? std::string_view() : head.substr(0, last_newline + 1);
 }
 
-// The whole lines of a tail window: without the cut-off first line.
+// The lines of the tail: those that start within the window. The buffer holds
+// the byte before the window and the window.
 std::string_view whole_lines_of_tail(std::string_view tail) {
     const std::size_t first_newline = tail.find('\n');
     return first_newline == std::string_view::npos ? std::string_view() : tail.substr(first_newline + 1);
@@ -83,20 +85,22 @@ std::string_view whole_lines_of_tail(std::string_view tail) {
 std::expected<PrintFigures, std::string> read_plain_gcode(std::uint64_t size, const RangeReader& read_at,
                                                           std::string_view file, const PrintFileLimits& limits) {
     const std::size_t window = std::max<std::size_t>(limits.window_bytes, 1);
+    // Each read takes one byte more, to see whether a line ends or starts at the window's edge.
+    const std::size_t span = window + 1;
     GcodeCommentCollector collector;
-    if (size <= 2 * static_cast<std::uint64_t>(window)) {
+    if (size <= 2 * static_cast<std::uint64_t>(span)) {
         std::string text(static_cast<std::size_t>(size), '\0');
         if (!read_at(0, text)) return std::unexpected(read_error(file));
-        if (holds_nul(text.substr(0, window))) return std::unexpected(not_text_error(file));
+        if (holds_nul(std::string_view(text).substr(0, window))) return std::unexpected(not_text_error(file));
         collector.read_lines(text);
         return collector.figures();
     }
 
-    std::string buffer(window, '\0');
+    std::string buffer(span, '\0');
     if (!read_at(0, buffer)) return std::unexpected(read_error(file));
-    if (holds_nul(buffer)) return std::unexpected(not_text_error(file));
+    if (holds_nul(std::string_view(buffer).substr(0, window))) return std::unexpected(not_text_error(file));
     collector.read_lines(whole_lines_of_head(buffer));
-    if (!read_at(size - window, buffer)) return std::unexpected(read_error(file));
+    if (!read_at(size - span, buffer)) return std::unexpected(read_error(file));
     collector.read_lines(whole_lines_of_tail(buffer));
     if (collector.has_usage()) return collector.figures();
 

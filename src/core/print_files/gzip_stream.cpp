@@ -61,7 +61,7 @@ public:
         const std::size_t produced = out.size() - stream_.avail_out;
         produced_ += produced;
         if (produced_ > max_output_bytes_) {
-            return std::unexpected(inflation_refused_error(file_, "der entpackte G-Code", max_output_bytes_));
+            return std::unexpected(inflation_refused_error(file_, kInflatedGcode, max_output_bytes_));
         }
         return produced;
     }

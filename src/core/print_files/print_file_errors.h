@@ -7,6 +7,8 @@
 namespace trolvin {
 
 inline constexpr std::string_view kNoUsageFound = "Keine Verbrauchsangaben in der Datei gefunden";
+// What inflation_refused_error names when G-code would inflate beyond its cap.
+inline constexpr std::string_view kInflatedGcode = "der entpackte G-Code";
 
 // The texts a user sees when a print file cannot be read; `file` is its name
 // without the folder.

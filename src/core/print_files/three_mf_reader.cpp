@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "print_files/gcode_reader.h"
+#include "print_files/print_file_errors.h"
 #include "print_files/three_mf_metadata.h"
 #include "print_files/zip_archive.h"
 
@@ -57,7 +58,7 @@ std::expected<std::vector<SlicedPlate>, std::string> read_plate_gcode(const ZipA
     for (const std::uint32_t index : indices) {
         const auto entry = archive.find(plate_gcode_entry(index));
         if (!entry) continue;
-        auto stream = archive.stream_entry(*entry, budget, limits.max_inflated_gcode_bytes);
+        auto stream = archive.stream_entry(*entry, budget, kInflatedGcode, limits.max_inflated_gcode_bytes);
         if (!stream) return std::unexpected(stream.error());
         auto figures = read_gcode_stream([&](std::span<char> buffer) { return stream->read(buffer); }, file);
         if (!figures) return std::unexpected(figures.error());

@@ -31,17 +31,20 @@ std::expected<ZipArchive, std::string> ZipArchive::open(zip_source_t* source, st
     zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     const int code = zip_error_code_zip(&error);
     zip_error_fini(&error);
+    const std::string not_an_archive = damaged_file_error(file, "kein lesbares ZIP-Archiv (unvollständig oder kein 3MF)");
     if (archive == nullptr) {
         zip_source_free(source);
         switch (code) {
             case ZIP_ER_READ:
             case ZIP_ER_SEEK:
             case ZIP_ER_MEMORY: return std::unexpected(read_error(file));
-            default: return std::unexpected(damaged_file_error(file, "kein lesbares ZIP-Archiv (unvollständig oder kein 3MF)"));
+            default: return std::unexpected(not_an_archive);
         }
     }
     ZipArchive opened(archive, std::string(file));
     const zip_int64_t entries = zip_get_num_entries(archive, 0);
+    // libzip opens an empty file as an empty archive; neither is a 3MF.
+    if (entries == 0) return std::unexpected(not_an_archive);
     if (entries < 0 || static_cast<std::uint64_t>(entries) > limits.max_zip_entries) {
         return std::unexpected(fmt::format(
             "Die Datei „{}“ wird nicht entpackt: sie enthält {} Einträge, erlaubt sind höchstens {} (mögliche ZIP-Bombe)",
@@ -75,25 +78,10 @@ std::vector<std::string> ZipArchive::names() const {
     return names;
 }
 
-std::expected<zip_file_t*, std::string> ZipArchive::open_entry(zip_uint64_t index, std::uint64_t max_bytes) const {
-    const char* raw_name = zip_get_name(archive_, index, 0);
-    const std::string name = raw_name != nullptr ? raw_name : "";
-    zip_stat_t status;
-    zip_stat_init(&status);
-    if (zip_stat_index(archive_, index, 0, &status) != 0) {
-        return std::unexpected(entry_error(file_, name, zip_error_code_zip(zip_get_error(archive_))));
-    }
-    if ((status.valid & ZIP_STAT_SIZE) != 0 && status.size > max_bytes) {
-        return std::unexpected(inflation_refused_error(file_, entry_label(name), max_bytes));
-    }
-    zip_file_t* entry = zip_fopen_index(archive_, index, 0);
-    if (entry == nullptr) return std::unexpected(entry_error(file_, name, zip_error_code_zip(zip_get_error(archive_))));
-    return entry;
-}
-
 std::expected<std::string, std::string> ZipArchive::read_entry(zip_uint64_t index, std::uint64_t max_bytes) const {
+    const char* name = zip_get_name(archive_, index, 0);
     std::uint64_t budget = max_bytes;
-    auto stream = stream_entry(index, budget, max_bytes);
+    auto stream = stream_entry(index, budget, entry_label(name != nullptr ? name : ""), max_bytes);
     if (!stream) return std::unexpected(stream.error());
     std::string content;
     char buffer[64 * 1024];
@@ -107,22 +95,38 @@ std::expected<std::string, std::string> ZipArchive::read_entry(zip_uint64_t inde
 
 std::expected<ZipArchive::EntryStream, std::string> ZipArchive::stream_entry(zip_uint64_t index,
                                                                              std::uint64_t& budget,
+                                                                             std::string_view what,
                                                                              std::uint64_t limit) const {
-    auto entry = open_entry(index, std::min(budget, limit));
-    if (!entry) return std::unexpected(entry.error());
-    const char* name = zip_get_name(archive_, index, 0);
-    return EntryStream(*entry, name != nullptr ? name : "", file_, budget, limit);
+    const char* raw_name = zip_get_name(archive_, index, 0);
+    const std::string name = raw_name != nullptr ? raw_name : "";
+    zip_stat_t status;
+    zip_stat_init(&status);
+    if (zip_stat_index(archive_, index, 0, &status) != 0) {
+        return std::unexpected(entry_error(file_, name, zip_error_code_zip(zip_get_error(archive_))));
+    }
+    if ((status.valid & ZIP_STAT_SIZE) != 0 && status.size > budget) {
+        return std::unexpected(inflation_refused_error(file_, what, limit));
+    }
+    zip_file_t* entry = zip_fopen_index(archive_, index, 0);
+    if (entry == nullptr) return std::unexpected(entry_error(file_, name, zip_error_code_zip(zip_get_error(archive_))));
+    return EntryStream(entry, name, file_, budget, std::string(what), limit);
 }
 
 ZipArchive::EntryStream::EntryStream(zip_file_t* entry, std::string name, std::string file, std::uint64_t& budget,
-                                     std::uint64_t limit)
-    : entry_(entry), name_(std::move(name)), file_(std::move(file)), budget_(budget), limit_(limit) {}
+                                     std::string what, std::uint64_t limit)
+    : entry_(entry),
+      name_(std::move(name)),
+      file_(std::move(file)),
+      budget_(budget),
+      what_(std::move(what)),
+      limit_(limit) {}
 
 ZipArchive::EntryStream::EntryStream(EntryStream&& other) noexcept
     : entry_(other.entry_),
       name_(std::move(other.name_)),
       file_(std::move(other.file_)),
       budget_(other.budget_),
+      what_(std::move(other.what_)),
       limit_(other.limit_) {
     other.entry_ = nullptr;
 }
@@ -135,7 +139,7 @@ std::expected<std::size_t, std::string> ZipArchive::EntryStream::read(std::span<
     const zip_int64_t got = zip_fread(entry_, buffer.data(), buffer.size());
     if (got < 0) return std::unexpected(entry_error(file_, name_, zip_error_code_zip(zip_file_get_error(entry_))));
     const auto produced = static_cast<std::uint64_t>(got);
-    if (produced > budget_) return std::unexpected(inflation_refused_error(file_, entry_label(name_), limit_));
+    if (produced > budget_) return std::unexpected(inflation_refused_error(file_, what_, limit_));
     budget_ -= produced;
     return static_cast<std::size_t>(got);
 }

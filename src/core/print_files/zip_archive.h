@@ -36,8 +36,9 @@ public:
     // The whole entry, at most `max_bytes`.
     std::expected<std::string, std::string> read_entry(zip_uint64_t index, std::uint64_t max_bytes) const;
 
-    // An open entry read chunk by chunk; every chunk counts against `budget`,
-    // shared by all entries streamed from one archive.
+    // An open entry read chunk by chunk; what it inflates counts against
+    // `budget`, which several entries may share. Beyond the budget (claimed or
+    // inflated) it is refused as `what` being larger than `limit`.
     class EntryStream {
     public:
         EntryStream(EntryStream&& other) noexcept;
@@ -49,20 +50,20 @@ public:
     private:
         friend class ZipArchive;
         EntryStream(zip_file_t* entry, std::string name, std::string file, std::uint64_t& budget,
-                    std::uint64_t limit);
+                    std::string what, std::uint64_t limit);
         zip_file_t* entry_;
         std::string name_;
         std::string file_;
         std::uint64_t& budget_;
+        std::string what_;
         std::uint64_t limit_;
     };
     std::expected<EntryStream, std::string> stream_entry(zip_uint64_t index, std::uint64_t& budget,
-                                                         std::uint64_t limit) const;
+                                                         std::string_view what, std::uint64_t limit) const;
 
 private:
     ZipArchive(zip_t* archive, std::string file) : archive_(archive), file_(std::move(file)) {}
 
-    std::expected<zip_file_t*, std::string> open_entry(zip_uint64_t index, std::uint64_t max_bytes) const;
 
     zip_t* archive_;
     std::string file_;
