@@ -1,5 +1,6 @@
 #include "print_files/gcode_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,7 @@ constexpr std::size_t kStreamChunk = 256 * 1024;
 // A longer line is no summary comment (thumbnails and settings are written in
 // shorter lines) and is skipped, so a file without newlines stays cheap.
 constexpr std::size_t kLongestLine = 64 * 1024;
+constexpr std::size_t kLargestWindow = std::size_t{1} << 30;
 
 bool holds_nul(std::string_view bytes) { return std::memchr(bytes.data(), '\0', bytes.size()) != nullptr; }
 
@@ -84,7 +86,7 @@ std::string_view whole_lines_of_tail(std::string_view tail) {
 
 std::expected<PrintFigures, std::string> read_plain_gcode(std::uint64_t size, const RangeReader& read_at,
                                                           std::string_view file, const PrintFileLimits& limits) {
-    const std::size_t window = std::max<std::size_t>(limits.window_bytes, 1);
+    const std::size_t window = std::clamp<std::size_t>(limits.window_bytes, 1, kLargestWindow);
     // Each read takes one byte more, to see whether a line ends or starts at the window's edge.
     const std::size_t span = window + 1;
     GcodeCommentCollector collector;
