@@ -179,6 +179,38 @@ TEST(GcodeSummary, LinesAtTheWindowEdgesAreReadWholeOrNotAtAll) {
     }
 }
 
+// The start of the head and the tail are read first; the rest of the head only
+// when they leave the material, colour or time of a used slot open. Lines later
+// in the file win whatever the order they are read in.
+TEST(GcodeSummary, TheRestOfTheHeadIsReadWhenSomethingIsMissing) {
+    PrintFileLimits limits = small_window(256);
+    limits.head_first_bytes = 40;
+    const std::string head_first = "; filament used [g] = 1\n";  // within the first 40 bytes
+    const std::string filler = moves(60);                         // past them, still in the head window
+    const std::string tail_filler = moves(300);
+    struct Case {
+        std::string label;
+        std::string rest_of_head;
+        std::string tail;
+        PrintFilament expected;
+    };
+    const std::vector<Case> cases = {
+        {"material only in the rest of the head", "; filament_type = PETG\n", "; filament_colour = #FF0000\n",
+         filament(1, "PETG", "#FF0000", 1, std::nullopt)},
+        {"the rest of the head comes after its start", "; filament used [g] = 2\n; filament_type = PLA\n",
+         "; filament_colour = #FF0000\n", filament(1, "PLA", "#FF0000", 2, std::nullopt)},
+        {"the tail comes after the rest of the head", "; filament used [g] = 2\n; filament_type = PLA\n",
+         "; filament used [g] = 3\n", filament(1, "PLA", std::nullopt, 3, std::nullopt)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string gcode = head_first + filler + c.rest_of_head + moves(600) + c.tail + tail_filler.substr(0, 100);
+        auto summary = summarise_gcode_bytes(gcode, "t.gcode", limits);
+        ASSERT_TRUE(summary) << summary.error();
+        EXPECT_EQ(summary->filaments, std::vector{c.expected});
+    }
+}
+
 TEST(GcodeSummary, OverlongLinesAreSkippedWithoutLosingTheNextOnes) {
     const std::string long_line = "; thumbnail " + std::string(200'000, 'A') + "\n";
     const std::string gcode = moves(100) + long_line + "; filament used [g] = 3\n" + moves(100);

@@ -128,6 +128,25 @@ std::optional<T> item(const std::vector<std::optional<T>>& list, std::size_t ind
     return index < list.size() ? list[index] : std::nullopt;
 }
 
+// Whether a comment (the text after its ";") can hold one of the keys read
+// below, by its first two letters: most comments in the moves (";TYPE:",
+// "; FEATURE:", ";WIDTH:", ";LAYER:") are passed over without finding their end.
+bool may_be_summary(std::string_view comment) {
+    std::size_t i = 0;
+    while (i < comment.size() && (comment[i] == ' ' || comment[i] == '\t')) ++i;
+    if (i + 1 >= comment.size()) return false;
+    const char first = lower(comment[i]);
+    const char second = lower(comment[i + 1]);
+    switch (first) {
+        case 'f': return second == 'i';                  // filament…
+        case 't': return second == 'o' || second == 'i';  // total…, time
+        case 'e': return second == 's';                  // estimated…
+        case 'm': return second == 'o' || second == 'e';  // model printing time, mesh
+        case 'p': return second == 'r';                  // print.time
+        default: return false;
+    }
+}
+
 // Whether only blanks stand between the line start and `at`.
 bool starts_line(std::string_view text, std::size_t at) {
     while (at > 0) {
@@ -170,10 +189,13 @@ void GcodeCommentCollector::read_lines(std::string_view text) {
         const void* found = std::memchr(text.data() + position, ';', text.size() - position);
         if (found == nullptr) return;
         const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-        const void* newline = std::memchr(text.data() + at, '\n', text.size() - at);
-        const std::size_t line_end =
-            newline == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(newline) - text.data());
-        if (starts_line(text, at)) read_comment(text.substr(at + 1, line_end - at - 1));
+        position = at + 1;
+        // Slicers write a comment between most features; only a few can be summaries.
+        if (!starts_line(text, at) || !may_be_summary(text.substr(at + 1))) continue;
+        // Comment lines are short: a plain loop beats a library call here.
+        std::size_t line_end = position;
+        while (line_end < text.size() && text[line_end] != '\n') ++line_end;
+        read_comment(text.substr(position, line_end - position));
         position = line_end + 1;
     }
 }
@@ -221,6 +243,32 @@ void GcodeCommentCollector::read_comment(std::string_view body) {
 }
 
 bool GcodeCommentCollector::has_usage() const { return any_positive(grams_) || any_positive(length_mm_); }
+
+bool GcodeCommentCollector::complete() const {
+    if (!has_usage() || !duration_s_) return false;
+    const std::size_t slots = std::max(grams_.size(), length_mm_.size());
+    for (std::size_t i = 0; i < slots; ++i) {
+        const auto grams = item(grams_, i);
+        const auto length = item(length_mm_, i);
+        const bool used = (grams && *grams > 0) || (length && *length > 0);
+        if (used && (!item(types_, i) || !item(colours_, i))) return false;
+    }
+    return true;
+}
+
+void GcodeCommentCollector::add_later(const GcodeCommentCollector& later) {
+    const auto take = [](auto& list, const auto& later_list) {
+        if (!later_list.empty()) list = later_list;
+    };
+    take(grams_, later.grams_);
+    take(length_mm_, later.length_mm_);
+    take(density_g_cm3_, later.density_g_cm3_);
+    take(diameter_mm_, later.diameter_mm_);
+    take(types_, later.types_);
+    take(colours_, later.colours_);
+    if (later.duration_s_) duration_s_ = later.duration_s_;
+    if (!mesh_name_) mesh_name_ = later.mesh_name_;
+}
 
 PrintFigures GcodeCommentCollector::figures() const {
     PrintFigures figures;

@@ -26,6 +26,11 @@ public:
     void read_lines(std::string_view text);
 
     bool has_usage() const;
+    // Whether the usage, the time and every used slot's material and colour are
+    // known: all that further summary lines could add.
+    bool complete() const;
+    // Takes over what `later` read, as if its lines followed the ones read here.
+    void add_later(const GcodeCommentCollector& later);
     PrintFigures figures() const;
 
 private:

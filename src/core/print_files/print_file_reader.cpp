@@ -1,16 +1,15 @@
 #include "print_files/print_file_reader.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <optional>
-#include <unistd.h>
 
 #include "print_files/gcode_reader.h"
 #include "print_files/gzip_stream.h"
 #include "print_files/print_file_errors.h"
 #include "print_files/regular_file.h"
 #include "print_files/three_mf_reader.h"
+#include "print_files/zip_file_source.h"
 
 namespace trolvin {
 
@@ -78,21 +77,8 @@ std::expected<PrintFigures, std::string> read_gcode_file(RegularFile& file, bool
 }
 
 std::expected<PrintFigures, std::string> read_three_mf_file(const RegularFile& file, const PrintFileLimits& limits) {
-    // libzip reads through a stream of its own on a copy of the descriptor.
-    const int copy = ::dup(file.descriptor());
-    std::FILE* stream = copy >= 0 ? ::fdopen(copy, "rb") : nullptr;
-    if (stream == nullptr) {
-        if (copy >= 0) ::close(copy);
-        return std::unexpected(read_error(file.file_name()));
-    }
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
-    zip_error_fini(&error);
-    if (source == nullptr) {
-        std::fclose(stream);
-        return std::unexpected(read_error(file.file_name()));
-    }
+    zip_source_t* source = zip_source_for(file);
+    if (source == nullptr) return std::unexpected(read_error(file.file_name()));
     return read_three_mf(source, file.file_name(), limits);
 }
 

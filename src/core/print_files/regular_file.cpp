@@ -18,8 +18,6 @@ std::expected<RegularFile, std::string> RegularFile::open(const std::filesystem:
     struct stat status {};
     if (::fstat(fd, &status) != 0) return std::unexpected(read_error(file_name));
     if (!S_ISREG(status.st_mode)) return std::unexpected(not_regular_file_error(file_name));
-    // Only opening had to be non-blocking; reads of a regular file wait as usual.
-    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     file.size_ = static_cast<std::uint64_t>(status.st_size);
     return file;
 }

@@ -11,7 +11,8 @@ namespace trolvin {
 // A regular file opened for reading. Opening does not block on a FIFO or a
 // device, and anything that is not a regular file is refused by the type of
 // the opened descriptor, so a path swapped after a check cannot slip through.
-// POSIX; a Windows port brings its own.
+// (Reads of a regular file ignore the non-blocking flag.) POSIX; a Windows
+// port brings its own.
 class RegularFile {
 public:
     // Errors are the texts a user sees, naming the file without its folder.
@@ -24,9 +25,6 @@ public:
 
     std::uint64_t size() const { return size_; }
     const std::string& file_name() const { return file_name_; }
-    // The descriptor, still owned by this object.
-    int descriptor() const { return fd_; }
-
     // Fills `buffer` from `offset`; false when the file cannot give that many bytes.
     bool read_at(std::uint64_t offset, std::span<char> buffer) const;
     // Reads the next bytes in order: 0 at the end, an error text on failure.
