@@ -8,7 +8,10 @@ namespace trolvin::bench {
 // Where a generated G-code file keeps its summary.
 enum class SummaryPlace {
     head_and_tail,  // a header block at the top, the settings at the end, as slicers write them
-    middle,         // only in the middle, so the reader has to stream the whole file
+    // The same without materials and colours, as the length-only style: the
+    // first look at the ends misses them, so the whole windows are read.
+    head_and_tail_without_materials,
+    middle,  // only in the middle, so the reader has to stream the whole file
 };
 
 // Sliced G-code of about `bytes`: moves with the feature comments slicers write

@@ -40,6 +40,13 @@ public:
         }
         return gcode_;
     }
+    const fs::path& gcode_without_materials() {
+        if (gcode_without_materials_.empty()) {
+            gcode_without_materials_ = dir_ / "ohne_material.gcode";
+            write_large_gcode(gcode_without_materials_, kLargeGcodeBytes, SummaryPlace::head_and_tail_without_materials);
+        }
+        return gcode_without_materials_;
+    }
     const fs::path& three_mf() {
         if (three_mf_.empty()) {
             three_mf_ = dir_ / "gross.gcode.3mf";
@@ -51,6 +58,7 @@ public:
 private:
     fs::path dir_;
     fs::path gcode_;
+    fs::path gcode_without_materials_;
     fs::path three_mf_;
 };
 
@@ -63,8 +71,7 @@ void report_size(benchmark::State& state, const fs::path& file) {
     state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
 }
 
-void BM_GcodeSummary(benchmark::State& state) {
-    const fs::path& file = print_files().gcode();
+void time_summary(benchmark::State& state, const fs::path& file) {
     for (auto _ : state) {
         auto summary = summarise_print_file(file);
         if (!summary || summary->filaments.size() != 2) {
@@ -74,6 +81,14 @@ void BM_GcodeSummary(benchmark::State& state) {
         benchmark::DoNotOptimize(summary);
     }
     report_size(state, file);
+}
+
+// Summary at both ends: the first look at them finds everything.
+void BM_GcodeSummary(benchmark::State& state) { time_summary(state, print_files().gcode()); }
+
+// No materials in the file: the whole head and tail windows are read.
+void BM_GcodeSummaryWholeWindows(benchmark::State& state) {
+    time_summary(state, print_files().gcode_without_materials());
 }
 
 // Opening the file and reading its first and last window, nothing else.
@@ -97,18 +112,7 @@ void BM_GcodeHeadTailFloor(benchmark::State& state) {
     report_size(state, file);
 }
 
-void BM_ThreeMfSummary(benchmark::State& state) {
-    const fs::path& file = print_files().three_mf();
-    for (auto _ : state) {
-        auto summary = summarise_print_file(file);
-        if (!summary || summary->filaments.size() != 2) {
-            state.SkipWithError(summary ? "unexpected summary" : summary.error().c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(summary);
-    }
-    report_size(state, file);
-}
+void BM_ThreeMfSummary(benchmark::State& state) { time_summary(state, print_files().three_mf()); }
 
 // `unzip -p FILE Metadata/slice_info.config` through libzip: open the archive,
 // find the entry by name and inflate it into memory.
@@ -137,6 +141,7 @@ void BM_ThreeMfMetadataFloor(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GcodeSummary)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GcodeSummaryWholeWindows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GcodeHeadTailFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThreeMfSummary)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThreeMfMetadataFloor)->Unit(benchmark::kMicrosecond);

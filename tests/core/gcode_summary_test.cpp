@@ -54,7 +54,7 @@ TEST(GcodeSummary, GzipCompressedFilesGiveTheSameSummary) {
         const std::string compressed = gzip_bytes(read_file(print_fixture(c.fixture)));
         const std::string stem = print_name_from_file_name(c.fixture);
         // By the name, and by the content of a file named as plain G-code.
-        for (const std::string name : {stem + ".gcode.gz", stem + ".gcode"}) {
+        for (const std::string& name : {stem + ".gcode.gz", stem + ".gcode"}) {
             write_file(dir.path() / name, compressed);
             auto summary = summarise_print_file(dir.path() / name);
             ASSERT_TRUE(summary) << summary.error();
@@ -179,36 +179,46 @@ TEST(GcodeSummary, LinesAtTheWindowEdgesAreReadWholeOrNotAtAll) {
     }
 }
 
-// The start of the head and the tail are read first; the rest of the head only
-// when they leave the material, colour or time of a used slot open. Lines later
-// in the file win whatever the order they are read in.
-TEST(GcodeSummary, TheRestOfTheHeadIsReadWhenSomethingIsMissing) {
+// A first look at either end; the whole windows only when it leaves the
+// material, colour or time of a used slot open. Lines later in the file win.
+TEST(GcodeSummary, TheWholeWindowsAreReadWhenTheFirstLookMissesSomething) {
     PrintFileLimits limits = small_window(256);
-    limits.head_first_bytes = 40;
-    const std::string head_first = "; filament used [g] = 1\n";  // within the first 40 bytes
-    const std::string filler = moves(60);                         // past them, still in the head window
-    const std::string tail_filler = moves(300);
+    limits.first_look_bytes = 40;
+    const std::string start = "; filament used [g] = 1\n";  // within the first 40 bytes
+    const std::string end = "; filament_colour = #FF0000\n";  // within the last 40 bytes
     struct Case {
         std::string label;
-        std::string rest_of_head;
-        std::string tail;
+        std::string head_rest;  // in the head window, past the first look
+        std::string tail_rest;  // in the tail window, before the last look
         PrintFilament expected;
     };
     const std::vector<Case> cases = {
-        {"material only in the rest of the head", "; filament_type = PETG\n", "; filament_colour = #FF0000\n",
-         filament(1, "PETG", "#FF0000", 1, std::nullopt)},
-        {"the rest of the head comes after its start", "; filament used [g] = 2\n; filament_type = PLA\n",
-         "; filament_colour = #FF0000\n", filament(1, "PLA", "#FF0000", 2, std::nullopt)},
-        {"the tail comes after the rest of the head", "; filament used [g] = 2\n; filament_type = PLA\n",
-         "; filament used [g] = 3\n", filament(1, "PLA", std::nullopt, 3, std::nullopt)},
+        {"material in the rest of the head", "; filament_type = PETG\n", "", filament(1, "PETG", "#FF0000", 1, std::nullopt)},
+        {"material in the rest of the tail", "", "; filament_type = ASA\n", filament(1, "ASA", "#FF0000", 1, std::nullopt)},
+        {"the rest of the head comes after its start", "; filament used [g] = 2\n; filament_type = PLA\n", "",
+         filament(1, "PLA", "#FF0000", 2, std::nullopt)},
+        {"the tail comes after the head", "; filament used [g] = 2\n; filament_type = PLA\n",
+         "; filament used [g] = 3\n", filament(1, "PLA", "#FF0000", 3, std::nullopt)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::string gcode = head_first + filler + c.rest_of_head + moves(600) + c.tail + tail_filler.substr(0, 100);
+        const std::string gcode = start + moves(60) + c.head_rest + moves(600) + c.tail_rest + moves(60) + end;
         auto summary = summarise_gcode_bytes(gcode, "t.gcode", limits);
         ASSERT_TRUE(summary) << summary.error();
         EXPECT_EQ(summary->filaments, std::vector{c.expected});
     }
+}
+
+// When the first look finds all a summary holds, it is the answer: a
+// contradicting line further in is not read.
+TEST(GcodeSummary, ACompleteFirstLookIsTheAnswer) {
+    PrintFileLimits limits = small_window(256);
+    limits.first_look_bytes = 60;
+    const std::string gcode = ";TIME:60\n; filament used [g] = 1\n" + moves(100) + "; filament used [g] = 2\n" +
+                              moves(600) + "; filament_type = PLA\n; filament_colour = #00FF00\n";
+    auto summary = summarise_gcode_bytes(gcode, "t.gcode", limits);
+    ASSERT_TRUE(summary) << summary.error();
+    EXPECT_EQ(*summary, (PrintFileSummary{"t", 60, {filament(1, "PLA", "#00FF00", 1, std::nullopt)}}));
 }
 
 TEST(GcodeSummary, OverlongLinesAreSkippedWithoutLosingTheNextOnes) {

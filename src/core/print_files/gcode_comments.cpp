@@ -256,20 +256,6 @@ bool GcodeCommentCollector::complete() const {
     return true;
 }
 
-void GcodeCommentCollector::add_later(const GcodeCommentCollector& later) {
-    const auto take = [](auto& list, const auto& later_list) {
-        if (!later_list.empty()) list = later_list;
-    };
-    take(grams_, later.grams_);
-    take(length_mm_, later.length_mm_);
-    take(density_g_cm3_, later.density_g_cm3_);
-    take(diameter_mm_, later.diameter_mm_);
-    take(types_, later.types_);
-    take(colours_, later.colours_);
-    if (later.duration_s_) duration_s_ = later.duration_s_;
-    if (!mesh_name_) mesh_name_ = later.mesh_name_;
-}
-
 PrintFigures GcodeCommentCollector::figures() const {
     PrintFigures figures;
     figures.name = mesh_name_;

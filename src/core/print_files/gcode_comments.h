@@ -29,8 +29,6 @@ public:
     // Whether the usage, the time and every used slot's material and colour are
     // known: all that further summary lines could add.
     bool complete() const;
-    // Takes over what `later` read, as if its lines followed the ones read here.
-    void add_later(const GcodeCommentCollector& later);
     PrintFigures figures() const;
 
 private:

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "print_files/gcode_comments.h"
@@ -82,15 +81,14 @@ enum class WindowEdge {
 // Reads `buffer.size()` bytes from `offset` in pieces that stay in the CPU's
 // cache and hands each piece's whole lines to the collector while they are
 // there. The first line of a tail window is read only when the byte before the
-// window ends a line. Gives the offset after the last whole line read, or none
-// when the file cannot be read.
-std::optional<std::uint64_t> read_window(const RangeReader& read_at, std::uint64_t offset, std::span<char> buffer,
-                                         WindowEdge edge, GcodeCommentCollector& collector) {
+// window ends a line. False when the file cannot be read.
+bool read_window(const RangeReader& read_at, std::uint64_t offset, std::span<char> buffer, WindowEdge edge,
+                 GcodeCommentCollector& collector) {
     const std::string_view text(buffer.data(), buffer.size());
     std::size_t line_start = edge == WindowEdge::head ? 0 : std::string_view::npos;
     for (std::size_t done = 0; done < buffer.size();) {
         const std::size_t piece = std::min(kWindowPiece, buffer.size() - done);
-        if (!read_at(offset + done, buffer.subspan(done, piece))) return std::nullopt;
+        if (!read_at(offset + done, buffer.subspan(done, piece))) return false;
         done += piece;
         if (line_start == std::string_view::npos) {
             const std::size_t first_newline = text.substr(0, done).find('\n', done - piece);
@@ -103,9 +101,8 @@ std::optional<std::uint64_t> read_window(const RangeReader& read_at, std::uint64
         collector.read_lines(pending.substr(0, last_newline + 1));
         line_start += last_newline + 1;
     }
-    if (line_start == std::string_view::npos) return offset + buffer.size();
-    if (edge == WindowEdge::tail) collector.read_lines(text.substr(line_start));
-    return offset + line_start;
+    if (edge == WindowEdge::tail && line_start != std::string_view::npos) collector.read_lines(text.substr(line_start));
+    return true;
 }
 
 }  // namespace
@@ -115,46 +112,45 @@ std::expected<PrintFigures, std::string> read_plain_gcode(std::uint64_t size, co
     const std::size_t window = std::clamp<std::size_t>(limits.window_bytes, 1, kLargestWindow);
     // Each read takes one byte more, to see whether a line ends or starts at the window's edge.
     const std::size_t span = window + 1;
-    GcodeCommentCollector collector;
     if (size <= 2 * static_cast<std::uint64_t>(span)) {
         std::string text(static_cast<std::size_t>(size), '\0');
         if (!read_at(0, text)) return std::unexpected(read_error(file));
         if (holds_nul(std::string_view(text).substr(0, kTextProbe))) return std::unexpected(not_text_error(file));
+        GcodeCommentCollector collector;
         collector.read_lines(text);
         return collector.figures();
     }
 
     const std::unique_ptr<char[]> storage(new char[span]);
     const std::span<char> buffer(storage.get(), span);
-    // Slicers write their summaries in the first few kilobytes or at the end:
-    // the start of the head and the tail come first, the rest of the head only
-    // when they leave something out. Lines later in the file win, so what each
-    // part read is put together in the file's order.
-    const std::size_t head_first = std::clamp<std::size_t>(limits.head_first_bytes, 1, window);
-    GcodeCommentCollector head;
-    const auto head_lines_end = read_window(read_at, 0, buffer.first(head_first + 1), WindowEdge::head, head);
-    if (!head_lines_end) return std::unexpected(read_error(file));
-    if (holds_nul(std::string_view(buffer.data(), std::min(kTextProbe, head_first)))) {
-        return std::unexpected(not_text_error(file));
-    }
-    GcodeCommentCollector tail;
-    if (!read_window(read_at, size - span, buffer, WindowEdge::tail, tail)) return std::unexpected(read_error(file));
-    collector = head;
-    collector.add_later(tail);
-    if (!collector.complete() && head_first < window) {
-        GcodeCommentCollector rest_of_head;
-        const auto rest = buffer.first(static_cast<std::size_t>(span - *head_lines_end));
-        if (!read_window(read_at, *head_lines_end, rest, WindowEdge::head, rest_of_head)) {
+    // The head's first line and the tail's lines, each window one byte wider.
+    const auto read_windows = [&](std::size_t width) -> std::expected<GcodeCommentCollector, std::string> {
+        GcodeCommentCollector found;
+        if (!read_window(read_at, 0, buffer.first(width + 1), WindowEdge::head, found)) {
             return std::unexpected(read_error(file));
         }
-        collector = head;
-        collector.add_later(rest_of_head);
-        collector.add_later(tail);
+        if (holds_nul(std::string_view(buffer.data(), std::min(kTextProbe, width)))) {
+            return std::unexpected(not_text_error(file));
+        }
+        if (!read_window(read_at, size - width - 1, buffer.first(width + 1), WindowEdge::tail, found)) {
+            return std::unexpected(read_error(file));
+        }
+        return found;
+    };
+    // Slicers write their summaries in the first and the last few kilobytes; the
+    // whole windows are read only when those leave something out.
+    const std::size_t first_look = std::clamp<std::size_t>(limits.first_look_bytes, 1, window);
+    if (first_look < window) {
+        auto found = read_windows(first_look);
+        if (!found) return std::unexpected(found.error());
+        if (found->complete()) return found->figures();
     }
-    if (collector.has_usage()) return collector.figures();
+    auto found = read_windows(window);
+    if (!found) return std::unexpected(found.error());
+    if (found->has_usage()) return found->figures();
 
     // No summary where slicers put it: look at every line once.
-    collector = GcodeCommentCollector();
+    GcodeCommentCollector collector;
     LineStream lines(collector);
     for (std::uint64_t offset = 0; offset < size; offset += window) {
         const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(window, size - offset));
