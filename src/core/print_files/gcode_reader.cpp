@@ -123,7 +123,7 @@ std::expected<PrintFigures, std::string> read_plain_gcode(std::uint64_t size, co
 
     const std::unique_ptr<char[]> storage(new char[span]);
     const std::span<char> buffer(storage.get(), span);
-    // The head's first line and the tail's lines, each window one byte wider.
+    // The lines within the first and the last `width` bytes (each read one byte wider).
     const auto read_windows = [&](std::size_t width) -> std::expected<GcodeCommentCollector, std::string> {
         GcodeCommentCollector found;
         if (!read_window(read_at, 0, buffer.first(width + 1), WindowEdge::head, found)) {

@@ -16,10 +16,12 @@ namespace trolvin {
 // Fills the buffer from the offset; false when that many bytes cannot be read.
 using RangeReader = std::function<bool(std::uint64_t offset, std::span<char> buffer)>;
 
-// Plain G-code text of `size` bytes that can be read anywhere. The head and
-// the tail (one window each) are read first, since slicers write their
-// summaries there; the whole text is streamed through only when those hold no
-// usage. Memory stays at one window whatever the size.
+// Plain G-code text of `size` bytes that can be read anywhere. Slicers write
+// their summaries at the start and the end: a first look at either end
+// (limits.first_look_bytes) is the answer when it finds the usage, the time and
+// each used slot's material and colour; else the head and tail windows
+// (limits.window_bytes) are read whole, and the whole text is streamed through
+// only when they hold no usage. Memory stays at one window whatever the size.
 std::expected<PrintFigures, std::string> read_plain_gcode(std::uint64_t size, const RangeReader& read_at,
                                                           std::string_view file, const PrintFileLimits& limits);
 
