@@ -158,8 +158,7 @@ bool starts_line(std::string_view text, std::size_t at) {
     return true;
 }
 
-}  // namespace
-
+// "1d 2h 3m 4s", any of the parts left out, in seconds.
 std::optional<std::int64_t> parse_duration_text(std::string_view text) {
     text = trimmed(text);
     if (text.empty()) return std::nullopt;
@@ -182,6 +181,8 @@ std::optional<std::int64_t> parse_duration_text(std::string_view text) {
     }
     return total;
 }
+
+}  // namespace
 
 void GcodeCommentCollector::read_lines(std::string_view text) {
     std::size_t position = 0;

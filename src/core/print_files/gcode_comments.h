@@ -47,7 +47,4 @@ private:
     std::optional<std::string> mesh_name_;
 };
 
-// "1d 2h 3m 4s", any of the parts left out, in seconds.
-std::optional<std::int64_t> parse_duration_text(std::string_view text);
-
 }  // namespace trolvin
