@@ -10,6 +10,9 @@ find_package(fmt REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 
 include(${CMAKE_CURRENT_LIST_DIR}/platform_library.cmake)
 
@@ -46,4 +49,5 @@ add_custom_command(OUTPUT ${TROLVIN_BUNDLE_HASH_SOURCE}
 file(GLOB_RECURSE TROLVIN_CORE_SOURCES CONFIGURE_DEPENDS ${TROLVIN_ROOT}/src/core/*.cpp)
 list(REMOVE_ITEM TROLVIN_CORE_SOURCES ${TROLVIN_SEED_MODEL_SOURCES})
 add_library(trolvin_core STATIC ${TROLVIN_CORE_SOURCES} ${TROLVIN_BUNDLE_HASH_SOURCE})
-target_link_libraries(trolvin_core PUBLIC trolvin_seed_model trolvin_platform SQLiteCpp PkgConfig::SQLITE3)
+target_link_libraries(trolvin_core PUBLIC trolvin_seed_model trolvin_platform SQLiteCpp PkgConfig::SQLITE3
+                      PkgConfig::LIBZIP PkgConfig::PUGIXML PkgConfig::ZLIB)

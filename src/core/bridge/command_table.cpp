@@ -6,6 +6,7 @@
 
 #include "core/catalogue/templates.h"
 #include "core/inventory/legacy_import.h"
+#include "core/print_files/read_print_file.h"
 #include "core/inventory/spool_store.h"
 #include "core/json/json_fields.h"
 #include "core/storage/backup.h"
@@ -15,6 +16,12 @@ namespace trolvin {
 namespace {
 
 OrderedJson to_answer(const std::string& text) { return OrderedJson(text); }
+
+std::expected<std::string, std::string> required_path(const Json& object, std::string_view key) {
+    auto path = required_string(object, key);
+    if (path && path->empty()) return std::unexpected(fmt::format("empty path at field `{}`", key));
+    return path;
+}
 
 template <typename T>
 Result<std::string> answer(Result<T> result) {
@@ -84,6 +91,13 @@ constexpr std::array kCommands = {
                      if (!id) return std::unexpected(id.error());
                      return answer(delete_custom_template(app, *id));
                  }},
+    CommandEntry{"read_print_file",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto path = args.read("path", required_path);
+                     if (!path) return std::unexpected(path.error());
+                     return answer(read_print_file(app, *path));
+                 },
+                 false},
 };
 
 }  // namespace
@@ -96,6 +110,13 @@ std::span<const CommandEntry> command_table() { return kCommands; }
 
 std::string greet(std::string_view name) {
     return fmt::format("Hey, {}! Dieser Gruß kommt direkt aus dem Trolvin-Backend.", name);
+}
+
+bool page_may_call(std::string_view command) {
+    for (const CommandEntry& entry : kCommands) {
+        if (entry.name == command) return entry.page_may_call;
+    }
+    return true;
 }
 
 Result<std::string> dispatch(std::string_view command, std::string_view args_json, AppContext& app) {

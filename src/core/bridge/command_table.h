@@ -35,9 +35,15 @@ private:
 struct CommandEntry {
     std::string_view name;
     Result<std::string> (*run)(const CommandArgs& args, AppContext& app);
+    // False for a command that takes a path of the user's files: the page never
+    // names one (the window's own file chooser does), scripts through `call` may.
+    bool page_may_call = true;
 };
 
 std::span<const CommandEntry> command_table();
+
+// Whether the page may invoke the command; unknown names are left to dispatch.
+bool page_may_call(std::string_view command);
 
 // Looks the command up, decodes its arguments and runs it. Success is the
 // answer as JSON text; failure is the error string for the page.

@@ -28,6 +28,9 @@ Result<std::string> to_answer(Result<T> result) {
 Result<std::string> invoke(const Json& message, AppContext& app) {
     auto command = required_string(message, "command");
     if (!command) return std::unexpected(bad_message("invoke", command.error()));
+    if (!page_may_call(*command)) {
+        return std::unexpected(fmt::format("command `{}` is not available to the page", *command));
+    }
     std::string args_json = "{}";
     if (auto args = message.find("args"); args != message.end() && !args->is_null()) args_json = args->dump();
     return dispatch(*command, args_json, app);
