@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -279,5 +280,23 @@ TEST(LayoutCheck, ACurrentFileIsSeenAsSuchAndEachMissingPieceIsNot) {
         exec_on(app.db_path(), c.change);
         SQLite::Database db(app.db_path().string(), SQLite::OPEN_READONLY);
         EXPECT_EQ(trolvin::layout_is_current(db), c.current) << c.change;
+    }
+}
+
+// A table the steps create but the layout check does not know would never be
+// created in a file that was current before it existed.
+TEST(LayoutCheck, EveryTableTheStepsCreateIsListed) {
+    TestAppContext app;
+    run_init(app);
+    run_init(app);
+    std::set<std::string> listed;
+    for (const auto& expected : trolvin::current_layout()) listed.emplace(expected.table);
+    SQLite::Database db(app.db_path().string(), SQLite::OPEN_READONLY);
+    SQLite::Statement tables(db,
+                             "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                             "AND name NOT LIKE 'filament\\_search\\_%' ESCAPE '\\' AND name <> 'filament_templates_old'");
+    while (tables.executeStep()) {
+        const std::string table = tables.getColumn(0).getString();
+        EXPECT_TRUE(listed.contains(table)) << table << " is missing from current_layout()";
     }
 }
