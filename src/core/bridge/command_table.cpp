@@ -18,13 +18,11 @@ namespace {
 
 OrderedJson to_answer(const std::string& text) { return OrderedJson(text); }
 
-OrderedJson to_answer(std::uint32_t number) { return OrderedJson(number); }
-
 OrderedJson to_answer(const InventorySummary& summary) {
     OrderedJson answer = OrderedJson::object();
     answer["spools"] = summary.spools;
     answer["nearly_empty"] = summary.nearly_empty;
-    answer["change_counter"] = summary.change_counter;
+    answer["change_token"] = summary.change_token;
     return answer;
 }
 
@@ -58,9 +56,9 @@ constexpr std::array kCommands = {
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_inventory_summary(app));
                  }},
-    CommandEntry{"get_change_counter",
+    CommandEntry{"get_change_token",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
-                     return answer(get_change_counter(app));
+                     return answer(get_change_token(app));
                  }},
     CommandEntry{"save_spool",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {

@@ -2,7 +2,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "core/storage/change_counter.h"
+#include "core/storage/change_token.h"
 #include "core/storage/data_dir.h"
 
 namespace trolvin {
@@ -23,9 +23,9 @@ Result<InventorySummary> get_inventory_summary(const AppContext& app) {
     InventorySummary summary;
     // Read before the rows: a change in between makes the page load once more,
     // never keep a stale list.
-    auto counter = read_change_counter(*path);
-    if (!counter) return std::unexpected(counter.error());
-    summary.change_counter = *counter;
+    auto token = read_change_token(*path);
+    if (!token) return std::unexpected(token.error());
+    summary.change_token = std::move(*token);
 
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
@@ -42,10 +42,10 @@ Result<InventorySummary> get_inventory_summary(const AppContext& app) {
     return summary;
 }
 
-Result<std::uint32_t> get_change_counter(const AppContext& app) {
+Result<std::string> get_change_token(const AppContext& app) {
     auto path = get_db_path(app);
     if (!path) return std::unexpected(path.error());
-    return read_change_counter(*path);
+    return read_change_token(*path);
 }
 
 }  // namespace trolvin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/support/app_context.h"
 #include "core/support/result.h"
@@ -15,15 +16,15 @@ inline constexpr double kNearlyEmptyGrams = 50;
 struct InventorySummary {
     std::int64_t spools = 0;
     std::int64_t nearly_empty = 0;
-    // The database's change counter when the numbers were read: the page keeps
+    // The database's change token when the numbers were read: the page keeps
     // what it loaded while this stays the same.
-    std::uint32_t change_counter = 0;
+    std::string change_token;
 };
 
 Result<InventorySummary> get_inventory_summary(const AppContext& app);
 
-// Only the change counter, for a page that wants to know whether what it
-// holds is still current.
-Result<std::uint32_t> get_change_counter(const AppContext& app);
+// Only the change token, for a page that wants to know whether what it holds
+// is still current.
+Result<std::string> get_change_token(const AppContext& app);
 
 }  // namespace trolvin

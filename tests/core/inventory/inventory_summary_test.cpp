@@ -1,3 +1,5 @@
+#include <SQLiteCpp/Backup.h>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,8 +20,8 @@ protected:
         return answer.value_or(Json());
     }
 
-    Json counter() {
-        auto answer = call(app, "get_change_counter");
+    Json token() {
+        auto answer = call(app, "get_change_token");
         EXPECT_TRUE(answer) << answer.error();
         return answer.value_or(Json());
     }
@@ -43,7 +45,7 @@ TEST_F(InventorySummaryTest, CountsRecordsAndTheNearlyEmptyOnes) {
     const Json numbers = summary();
     EXPECT_EQ(numbers["spools"], 6);
     EXPECT_EQ(numbers["nearly_empty"], 3);
-    EXPECT_EQ(numbers["change_counter"], counter());
+    EXPECT_EQ(numbers["change_token"], token());
 }
 
 // A weight the answer sends as null is no number for the page either.
@@ -55,16 +57,37 @@ TEST_F(InventorySummaryTest, AWeightThatIsNoFiniteNumberIsNotNearlyEmpty) {
     EXPECT_EQ(summary()["nearly_empty"], 0);
 }
 
-TEST_F(InventorySummaryTest, TheChangeCounterMovesWithEveryChangeAndOnlyThen) {
-    const Json before = counter();
-    ASSERT_TRUE(before.is_number_unsigned()) << before.dump();
+TEST_F(InventorySummaryTest, TheChangeTokenMovesWithEveryChangeAndOnlyThen) {
+    const Json before = token();
+    ASSERT_TRUE(before.is_string()) << before.dump();
     ASSERT_TRUE(call(app, "get_spools"));
-    EXPECT_EQ(counter(), before) << "reading changed the counter";
+    EXPECT_EQ(token(), before) << "reading changed the token";
     save_with_remaining(500);
-    const Json after_save = counter();
+    const Json after_save = token();
     EXPECT_NE(after_save, before);
     ASSERT_TRUE(call(app, "delete_spool", {{"id", 1}}));
-    EXPECT_NE(counter(), after_save);
+    EXPECT_NE(token(), after_save);
+}
+
+// A restored backup brings its own first page, and with it an older counter,
+// which may be the very number the page saw last.
+TEST_F(InventorySummaryTest, ARestoredOlderCopyGivesANewTokenEvenWhenItsCounterRepeats) {
+    save_with_remaining(500);
+    const std::string older = (app.data_dir() / "older.db").string();
+    {
+        SQLite::Database live = open_db(app);
+        live.exec("VACUUM INTO '" + older + "'");
+    }
+    save_with_remaining(600);
+    const Json seen = token();
+    {
+        SQLite::Database source(older, SQLite::OPEN_READONLY);
+        SQLite::Database live = open_db(app);
+        SQLite::Backup restore(live, source);
+        ASSERT_EQ(restore.executeStep(-1), SQLITE_DONE);
+    }
+    EXPECT_EQ(summary()["spools"], 1);
+    EXPECT_NE(token(), seen);
 }
 
 }  // namespace
