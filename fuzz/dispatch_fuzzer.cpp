@@ -71,6 +71,23 @@ void restore_data_dir() {
     fs::copy_file(pristine_db, data_dir / "trolvin.db", fs::copy_options::overwrite_existing);
 }
 
+// export_spools writes wherever its path points, and the fuzzer may run with
+// rights over the whole machine: a path must stay below the working folder,
+// which is the data directory, emptied after every input.
+bool writes_outside_the_data_dir(std::string_view command, std::string_view args) {
+    if (command != "export_spools") return false;
+    auto parsed = trolvin::parse_json_strict(args);
+    if (!parsed || !parsed->is_object()) return false;
+    const auto path = parsed->find("path");
+    if (path == parsed->end() || !path->is_string()) return false;
+    const fs::path target(path->get<std::string>());
+    if (target.is_absolute()) return true;
+    for (const fs::path& part : target) {
+        if (part == "..") return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -86,6 +103,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (auto initialised = trolvin::init_database(*app); !initialised) fail(initialised.error());
     pristine_db = app->data_dir().parent_path().parent_path() / "pristine.db";
     fs::copy_file(app->data_dir() / "trolvin.db", pristine_db);
+    fs::current_path(app->data_dir());
     return 0;
 }
 
@@ -101,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view command = line.substr(0, tab);
         const std::string_view args = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
 
+        if (writes_outside_the_data_dir(command, args)) continue;
         const std::string counter_before = change_counter();
         auto answer = trolvin::dispatch(command, args, *app);
         if (answer) {
