@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <set>
 
 #include "core/exchange/csv_reader.h"
 #include "core/exchange/record_csv.h"

@@ -11,6 +11,7 @@ function pageData(extra = {}) {
   return {
     get_spools: () => [],
     get_backup_dir_path: () => '/home/anna/.local/share/Trolvin/backups',
+    list_backups: () => [],
     get_custom_templates: () => [],
     exists: () => true,
     read_text: () => '{}',
