@@ -87,6 +87,25 @@ describe('ExchangeActions', () => {
     expect(bridge.ops('import_chosen')).toEqual([]);
   });
 
+  it('names records and keys for a JSON file', async () => {
+    installFakeBridge({
+      preview_import: () => ({
+        ...REFUSED_PREVIEW,
+        format: 'json',
+        refused: [{ line: 3, column: 'name_en', reason: 'Pflichtfeld fehlt' }],
+        refused_total: 1,
+      }),
+    });
+    render(<ExchangeActions />);
+    fireEvent.click(screen.getByRole('button', { name: 'Importieren…' }));
+    await screen.findByRole('dialog');
+    expect(within(dialog()).getAllByRole('row').map((row) => row.textContent)).toEqual([
+      'DatensatzFeldGrund',
+      '3name_enPflichtfeld fehlt',
+    ]);
+    expect(within(dialog()).getByRole('alert')).toHaveTextContent('1 Eintrag kann nicht gelesen werden');
+  });
+
   it('shows the error of a file that cannot be read at all', async () => {
     installFakeBridge({
       preview_import: () => {

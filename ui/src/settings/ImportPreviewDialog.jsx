@@ -2,13 +2,15 @@
 // columns, and every refused entry. "Importieren" is offered only when nothing
 // is refused, as the import is all or nothing.
 
-function placeLabel(format) {
-  return format === 'json' ? 'Datensatz' : 'Zeile';
+// A JSON file has records and keys where a table has lines and columns.
+function placeLabels(format) {
+  return format === 'json' ? ['Datensatz', 'Feld'] : ['Zeile', 'Spalte'];
 }
 
 export default function ImportPreviewDialog({ preview, busy, onImport, onCancel }) {
   const refusedTotal = preview.refused_total ?? preview.refused.length;
   const hidden = refusedTotal - preview.refused.length;
+  const [place, column] = placeLabels(preview.format);
   return (
     <div class="modal-backdrop">
       <div class="modal import-preview" role="dialog" aria-modal="true" aria-labelledby="import-preview-title">
@@ -28,8 +30,8 @@ export default function ImportPreviewDialog({ preview, busy, onImport, onCancel 
             <table class="import-preview-refused">
               <thead>
                 <tr>
-                  <th>{placeLabel(preview.format)}</th>
-                  <th>Spalte</th>
+                  <th>{place}</th>
+                  <th>{column}</th>
                   <th>Grund</th>
                 </tr>
               </thead>
