@@ -117,7 +117,9 @@ Result<SpoolFile> SpoolFile::open(const fs::path& file, std::optional<std::strin
                 if (!is_spool_key(key)) note_unknown(spools.unknown_columns_, key);
             }
         }
-        spools.json_records_ = std::move(*records);
+        spools.json_entries_.reserve(records->size());
+        std::size_t number = 0;
+        for (const Json& element : *records) spools.json_entries_.push_back(decode_json_record(++number, element));
         spools.format_name_ = "json";
         return spools;
     }
@@ -168,28 +170,35 @@ Result<void> SpoolFile::read_csv(const RecordVisitor& record, const RefusalVisit
     }
 }
 
-Result<void> SpoolFile::read_json(const RecordVisitor& record, const RefusalVisitor& refused) const {
-    std::size_t number = 0;
+// One element of the list, decoded field by field, every fault named by its key.
+SpoolFile::JsonEntry SpoolFile::decode_json_record(std::size_t number, const Json& element) {
+    JsonEntry entry;
+    entry.number = number;
+    if (!element.is_object()) {
+        entry.refusals.push_back({number, "", fmt::format("kein JSON-Objekt, sondern {}", describe_json_value(element))});
+        return entry;
+    }
     Spool spool;
-    for (const Json& element : json_records_) {
-        ++number;
-        if (!element.is_object()) {
-            refused({number, "", fmt::format("kein JSON-Objekt, sondern {}", describe_json_value(element))});
-            continue;
+    for_each_field(kSpoolFields, [&](const auto& field, int) {
+        auto decoded = field.decode(element, field.key);
+        if (decoded) {
+            spool.*(field.member) = std::move(*decoded);
+            return;
         }
-        bool readable = true;
-        for_each_field(kSpoolFields, [&](const auto& field, int) {
-            auto decoded = field.decode(element, field.key);
-            if (decoded) {
-                spool.*(field.member) = std::move(*decoded);
-                return;
-            }
-            readable = false;
-            refused({number, std::string(field.key),
-                     element.contains(field.key) ? fmt::format("ungültiger Wert: {}", decoded.error())
-                                                 : std::string("Pflichtfeld fehlt")});
-        });
-        if (readable) record(number, spool);
+        entry.refusals.push_back({number, std::string(field.key),
+                                  element.contains(field.key) ? fmt::format("ungültiger Wert: {}", decoded.error())
+                                                              : std::string("Pflichtfeld fehlt")});
+    });
+    if (entry.refusals.empty()) entry.spool = std::move(spool);
+    return entry;
+}
+
+Result<void> SpoolFile::read_json(const RecordVisitor& record, const RefusalVisitor& refused) const {
+    for (const JsonEntry& entry : json_entries_) {
+        for (const ImportRefusal& refusal : entry.refusals) refused(refusal);
+        if (!entry.spool) continue;
+        Spool spool = *entry.spool;
+        record(entry.number, spool);
     }
     return {};
 }

@@ -54,7 +54,15 @@ private:
     std::string format_name_;
     std::optional<CsvDialect> csv_dialect_;  // none for JSON
     std::vector<std::string> unknown_columns_;
-    Json json_records_;                      // the JSON list, parsed once
+    // A JSON file's records, decoded once at opening (the parsed tree costs
+    // more memory than the records): each readable record or its faults.
+    struct JsonEntry {
+        std::size_t number = 0;
+        std::optional<Spool> spool;
+        std::vector<ImportRefusal> refusals;
+    };
+    std::vector<JsonEntry> json_entries_;
+    static JsonEntry decode_json_record(std::size_t number, const Json& element);
 };
 
 }  // namespace trolvin
