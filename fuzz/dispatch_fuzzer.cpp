@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,20 +73,22 @@ void restore_data_dir() {
 }
 
 // export_spools writes wherever its path points, and the fuzzer may run with
-// rights over the whole machine: a path must stay below the working folder,
-// which is the data directory, emptied after every input.
-bool writes_outside_the_data_dir(std::string_view command, std::string_view args) {
-    if (command != "export_spools") return false;
+// rights over the whole machine: a relative path without ".." is put below
+// the data directory, which is emptied after every input; any other is not
+// run. Answers the arguments to run with, or none.
+std::optional<std::string> confined_export_args(std::string_view command, std::string_view args) {
+    if (command != "export_spools") return std::string(args);
     auto parsed = trolvin::parse_json_strict(args);
-    if (!parsed || !parsed->is_object()) return false;
+    if (!parsed || !parsed->is_object()) return std::string(args);
     const auto path = parsed->find("path");
-    if (path == parsed->end() || !path->is_string()) return false;
+    if (path == parsed->end() || !path->is_string()) return std::string(args);
     const fs::path target(path->get<std::string>());
-    if (target.is_absolute()) return true;
+    if (target.is_absolute()) return std::nullopt;
     for (const fs::path& part : target) {
-        if (part == "..") return true;
+        if (part == "..") return std::nullopt;
     }
-    return false;
+    *path = (app->data_dir() / target).string();
+    return parsed->dump();
 }
 
 }  // namespace
@@ -103,7 +106,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (auto initialised = trolvin::init_database(*app); !initialised) fail(initialised.error());
     pristine_db = app->data_dir().parent_path().parent_path() / "pristine.db";
     fs::copy_file(app->data_dir() / "trolvin.db", pristine_db);
-    fs::current_path(app->data_dir());
     return 0;
 }
 
@@ -119,9 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view command = line.substr(0, tab);
         const std::string_view args = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
 
-        if (writes_outside_the_data_dir(command, args)) continue;
+        const auto confined = confined_export_args(command, args);
+        if (!confined) continue;
         const std::string counter_before = change_counter();
-        auto answer = trolvin::dispatch(command, args, *app);
+        auto answer = trolvin::dispatch(command, *confined, *app);
         if (answer) {
             // An answer is always one JSON document.
             if (!trolvin::parse_json_strict(*answer)) fail("answer is not JSON: " + *answer);
