@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,25 @@ void restore_data_dir() {
     fs::copy_file(pristine_db, data_dir / "trolvin.db", fs::copy_options::overwrite_existing);
 }
 
+// export_spools writes wherever its path points, and the fuzzer may run with
+// rights over the whole machine: a relative path without ".." is put below
+// the data directory, which is emptied after every input; any other is not
+// run. Answers the arguments to run with, or none.
+std::optional<std::string> confined_export_args(std::string_view command, std::string_view args) {
+    if (command != "export_spools") return std::string(args);
+    auto parsed = trolvin::parse_json_strict(args);
+    if (!parsed || !parsed->is_object()) return std::string(args);
+    const auto path = parsed->find("path");
+    if (path == parsed->end() || !path->is_string()) return std::string(args);
+    const fs::path target(path->get<std::string>());
+    if (target.is_absolute()) return std::nullopt;
+    for (const fs::path& part : target) {
+        if (part == "..") return std::nullopt;
+    }
+    *path = (app->data_dir() / target).string();
+    return parsed->dump();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -101,8 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view command = line.substr(0, tab);
         const std::string_view args = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
 
+        const auto confined = confined_export_args(command, args);
+        if (!confined) continue;
         const std::string counter_before = change_counter();
-        auto answer = trolvin::dispatch(command, args, *app);
+        auto answer = trolvin::dispatch(command, *confined, *app);
         if (answer) {
             // An answer is always one JSON document.
             if (!trolvin::parse_json_strict(*answer)) fail("answer is not JSON: " + *answer);

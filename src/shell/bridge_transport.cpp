@@ -6,7 +6,9 @@
 #include "core/bridge/page_request.h"
 #include "core/json/json_strict.h"
 #include "platform/allocator_policy.h"
+#include "core/storage/backup.h"
 #include "shell/asset_scheme.h"
+#include "shell/file_choosers.h"
 #include "shell/native_dialogs.h"
 
 namespace trolvin::shell {
@@ -101,6 +103,10 @@ void BridgeTransport::answer(Message message) {
         return;
     }
 
+    if (auto* request = std::get_if<PageShellRequest>(&outcome)) {
+        serve(*request, context, reply);
+        return;
+    }
     const auto& dialog = std::get<PageDialogRequest>(outcome);
     if (dialog.ask) {
         show_ask_dialog(app_.main_window(), dialog.title, dialog.text, dialog.kind, [context, reply](bool yes) {
@@ -109,6 +115,49 @@ void BridgeTransport::answer(Message message) {
     } else {
         show_message_dialog(app_.main_window(), dialog.title, dialog.text, dialog.kind, true,
                             [context, reply] { resolve(context, reply, "null"); });
+    }
+}
+
+// Cancelling a file dialog answers null.
+void BridgeTransport::serve(const PageShellRequest& request, JSCContext* context, WebKitScriptMessageReply* reply) {
+    const auto settle = [context, reply](const Result<std::string>& answer) {
+        if (answer) {
+            resolve(context, reply, *answer);
+        } else {
+            reject(context, reply, answer.error());
+        }
+    };
+    switch (request.kind) {
+        case PageShellRequest::Kind::export_spools: {
+            const std::string name = request.format == "json" ? "trolvin-spulen.json" : "trolvin-spulen.csv";
+            choose_file_to_save(app_.main_window(), kExportTitle, name,
+                                [this, request, settle, context, reply](std::optional<std::filesystem::path> file) {
+                                    if (!file) return resolve(context, reply, "null");
+                                    settle(run_on_chosen_file(request, *file, app_));
+                                });
+            return;
+        }
+        case PageShellRequest::Kind::preview_import:
+            choose_file_to_open(app_.main_window(), kImportTitle,
+                                [this, request, settle, context, reply](std::optional<std::filesystem::path> file) {
+                                    if (!file) return resolve(context, reply, "null");
+                                    import_file_ = *file;
+                                    settle(run_on_chosen_file(request, *file, app_));
+                                });
+            return;
+        case PageShellRequest::Kind::import_chosen:
+            if (!import_file_) return reject(context, reply, "Es ist keine Datei zum Importieren gewählt.");
+            settle(run_on_chosen_file(request, *import_file_, app_));
+            return;
+        case PageShellRequest::Kind::open_backup_folder: {
+            auto folder = get_backup_dir(app_);
+            if (!folder) return reject(context, reply, folder.error());
+            if (auto failed = show_folder(app_.main_window(), *folder)) {
+                return reject(context, reply, "Backup-Ordner kann nicht geöffnet werden: " + *failed);
+            }
+            resolve(context, reply, "null");
+            return;
+        }
     }
 }
 

@@ -3,8 +3,11 @@
 #include <webkit2/webkit2.h>
 
 #include <deque>
+#include <filesystem>
+#include <optional>
 #include <string>
 
+#include "core/bridge/page_request.h"
 #include "shell/gtk_app_context.h"
 
 namespace trolvin::shell {
@@ -35,6 +38,7 @@ private:
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                gpointer self);
     void answer(Message message);
+    void serve(const PageShellRequest& request, JSCContext* context, WebKitScriptMessageReply* reply);
     void release_memory_when_idle();
 
     GtkAppContext& app_;
@@ -42,6 +46,9 @@ private:
     bool open_ = false;
     bool release_pending_ = false;
     std::deque<Message> waiting_;
+    // The file of the last import preview: the page asks to import it without
+    // ever holding its path.
+    std::optional<std::filesystem::path> import_file_;
 };
 
 }  // namespace trolvin::shell

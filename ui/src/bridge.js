@@ -70,3 +70,22 @@ export function readTextFile(path) {
 export function writeTextFile(path, contents) {
   return send({ op: 'write_text', base: BASE_DIRECTORY, path, contents });
 }
+
+// Operations only the shell can do: it shows its native file dialog and runs
+// the command on the chosen file, so the page never names a path. A cancelled
+// dialog answers null.
+export function exportSpoolsToChosenFile(format) {
+  return send({ op: 'export_spools', format });
+}
+
+export function previewImportOfChosenFile() {
+  return send({ op: 'preview_import' });
+}
+
+export function importChosenFile() {
+  return send({ op: 'import_chosen' });
+}
+
+export function openBackupFolder() {
+  return send({ op: 'open_backup_folder' });
+}

@@ -8,15 +8,19 @@
 #include "core/inventory/inventory_summary.h"
 #include "core/inventory/legacy_import.h"
 #include "core/print_files/read_print_file.h"
+#include "core/inventory/spool_export.h"
+#include "core/inventory/spool_import.h"
 #include "core/inventory/spool_store.h"
 #include "core/json/json_fields.h"
 #include "core/storage/backup.h"
+#include "core/storage/backup_restore.h"
 
 namespace trolvin {
 
 namespace {
 
 OrderedJson to_answer(const std::string& text) { return OrderedJson(text); }
+OrderedJson to_answer(std::uint64_t count) { return OrderedJson(count); }
 
 OrderedJson to_answer(const InventorySummary& summary) {
     OrderedJson answer = OrderedJson::object();
@@ -115,6 +119,37 @@ constexpr std::array kCommands = {
                      return answer(read_print_file(app, *path));
                  },
                  false},
+    CommandEntry{"export_spools",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto path = args.read("path", required_path);
+                     if (!path) return std::unexpected(path.error());
+                     auto format = args.read("format", required_string);
+                     if (!format) return std::unexpected(format.error());
+                     return answer(export_spools(app, *path, *format));
+                 },
+                 false},
+    CommandEntry{"import_spools",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto path = args.read("path", required_path);
+                     if (!path) return std::unexpected(path.error());
+                     auto format = args.read("format", optional_string);
+                     if (!format) return std::unexpected(format.error());
+                     auto dry_run = args.read("dry_run", required_bool);
+                     if (!dry_run) return std::unexpected(dry_run.error());
+                     const auto format_name = *format ? std::optional<std::string_view>(**format) : std::nullopt;
+                     return answer(import_spools(app, *path, format_name, *dry_run));
+                 },
+                 false},
+    CommandEntry{"list_backups",
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> {
+                     return answer(list_backups(app));
+                 }},
+    CommandEntry{"restore_backup",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto file = args.read("file", required_string);
+                     if (!file) return std::unexpected(file.error());
+                     return answer(restore_backup(app, *file));
+                 }},
 };
 
 }  // namespace

@@ -80,7 +80,54 @@ Result<std::string> file_operation(std::string_view op, const Json& message, App
     return to_answer(page_write_text(app, *base, *path, *contents));
 }
 
+PageRequestOutcome shell_request(std::string_view op, const Json& message) {
+    PageShellRequest request;
+    if (op == "export_spools") {
+        auto format = required_string(message, "format");
+        if (!format) return Result<std::string>(std::unexpected(bad_message(op, format.error())));
+        request.format = std::move(*format);
+    } else if (op == "preview_import") {
+        request.kind = PageShellRequest::Kind::preview_import;
+    } else if (op == "import_chosen") {
+        request.kind = PageShellRequest::Kind::import_chosen;
+    } else {
+        request.kind = PageShellRequest::Kind::open_backup_folder;
+    }
+    return request;
+}
+
 }  // namespace
+
+Result<std::string> run_on_chosen_file(const PageShellRequest& request, const std::filesystem::path& file,
+                                       AppContext& app) {
+    Json args{{"path", file.string()}};
+    std::string_view command = "import_spools";
+    switch (request.kind) {
+        case PageShellRequest::Kind::export_spools:
+            command = "export_spools";
+            args["format"] = request.format;
+            break;
+        case PageShellRequest::Kind::preview_import:
+            args["dry_run"] = true;
+            break;
+        case PageShellRequest::Kind::import_chosen:
+            args["dry_run"] = false;
+            break;
+        case PageShellRequest::Kind::open_backup_folder:
+            return std::unexpected(std::string("kein Befehl für eine gewählte Datei"));
+    }
+    auto answer = dispatch(command, args.dump(), app);
+    if (!answer) return answer;
+    OrderedJson named = OrderedJson::object();
+    named["file"] = file.filename().string();
+    OrderedJson result = OrderedJson::parse(*answer);
+    if (result.is_object()) {
+        named.update(result);
+    } else {
+        named["count"] = std::move(result);
+    }
+    return dump_json(named);
+}
 
 PageRequestOutcome handle_page_request(std::string_view message_json, AppContext& app) {
     auto message = parse_json_strict(message_json);
@@ -93,6 +140,9 @@ PageRequestOutcome handle_page_request(std::string_view message_json, AppContext
 
     if (*op == "invoke") return invoke(*message, app);
     if (*op == "message" || *op == "ask") return dialog(*op, *message);
+    if (*op == "export_spools" || *op == "preview_import" || *op == "import_chosen" || *op == "open_backup_folder") {
+        return shell_request(*op, *message);
+    }
     if (*op == "exists" || *op == "mkdir" || *op == "read_text" || *op == "write_text") {
         return file_operation(*op, *message, app);
     }

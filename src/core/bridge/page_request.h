@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,10 +20,29 @@ struct PageDialogRequest {
     DialogKind kind = DialogKind::info;
 };
 
-// Either the answer (its JSON text, or the error string for the page) or a
-// dialog the shell shows before it answers.
-using PageRequestOutcome = std::variant<Result<std::string>, PageDialogRequest>;
+// What only the shell can do for the page: pick a file in its native dialog
+// (the page never names a path) and run a command on it, or open the backup
+// folder in the file manager.
+struct PageShellRequest {
+    enum class Kind {
+        export_spools,      // save dialog, then export_spools in `format`
+        preview_import,     // open dialog, then import_spools as a preview; the shell keeps the file
+        import_chosen,      // import_spools for real on the file of the last preview
+        open_backup_folder,
+    };
+    Kind kind = Kind::export_spools;
+    std::string format;
+};
+
+// Either the answer (its JSON text, or the error string for the page), a
+// dialog the shell shows before it answers, or a request for the shell.
+using PageRequestOutcome = std::variant<Result<std::string>, PageDialogRequest, PageShellRequest>;
 
 PageRequestOutcome handle_page_request(std::string_view message_json, AppContext& app);
+
+// Runs the request's command, through dispatch, on the file the user chose;
+// the answer names the file by its name alone: {"file": …, …}.
+Result<std::string> run_on_chosen_file(const PageShellRequest& request, const std::filesystem::path& file,
+                                       AppContext& app);
 
 }  // namespace trolvin

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/catalogue/text_keys.h"
+#include "core/inventory/spool_rows.h"
 #include "core/json/json_text_writer.h"
 #include "core/storage/data_dir.h"
 #include "core/storage/sqlite_binding.h"
@@ -42,19 +43,10 @@ Result<void> visit_spools(const AppContext& app, Sized sized, Each each) {
         // Sized once: growing a long list copies everything again at each step.
         SQLite::Statement count(*db, CountSpools::sql.c_str());
         sized(count.executeStep() ? static_cast<std::size_t>(count.getColumn(0).getInt64()) : 0);
-        auto query = prepare_raw(*db, SelectSpools::sql.c_str());
-        if (!query) return std::unexpected(query.error());
-        Spool spool;
-        int step = SQLITE_OK;
-        while ((step = sqlite3_step(query->get())) == SQLITE_ROW) {
-            if (auto read = SelectSpools::read(query->get(), spool); !read) return std::unexpected(read.error());
-            each(spool);
-        }
-        if (step != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db->getHandle())));
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
     }
-    return {};
+    return for_each_spool_row<SelectSpools>(*db, each);
 }
 
 }  // namespace

@@ -30,11 +30,6 @@ constexpr std::string_view kPartialMarker = ".db.partial-";
 
 std::string backup_file_name(std::time_t now) { return fmt::format("trolvin_{}.db", local_time_stamp(now)); }
 
-bool counts_as_backup(const fs::path& entry) {
-    if (entry.extension() != ".db") return false;
-    return entry.filename().string().starts_with("trolvin_");
-}
-
 // The reason the last stream operation failed, as the system gave it.
 std::error_code last_stream_error() {
     return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
@@ -114,6 +109,11 @@ void remove_partial_copies(const fs::path& dir) {
 }
 
 }  // namespace
+
+bool counts_as_backup(const fs::path& entry) {
+    if (entry.extension() != ".db") return false;
+    return entry.filename().string().starts_with("trolvin_");
+}
 
 std::expected<fs::path, std::string> get_backup_dir(const AppContext& app) {
     auto data_dir = get_data_dir(app);

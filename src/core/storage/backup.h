@@ -14,6 +14,9 @@ inline constexpr int kBackupsKept = 5;
 
 std::expected<std::filesystem::path, std::string> get_backup_dir(const AppContext& app);
 
+// An entry of the backup folder that is a backup: "trolvin_….db".
+bool counts_as_backup(const std::filesystem::path& entry);
+
 // Copies the database (and its companions) into the backup folder, named by the
 // local time `now`, then prunes the folder. Answers the new file's name.
 std::expected<std::string, std::string> create_backup(const AppContext& app, std::string_view reason,

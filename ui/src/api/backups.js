@@ -1,10 +1,20 @@
 // The backup commands of the settings page.
 import { invoke } from '../bridge.js';
 
+export { openBackupFolder } from '../bridge.js';
+
 export function getBackupDirPath() {
   return invoke('get_backup_dir_path');
 }
 
 export function createManualBackup() {
   return invoke('create_manual_backup');
+}
+
+export function listBackups() {
+  return invoke('list_backups');
+}
+
+export function restoreBackup(file) {
+  return invoke('restore_backup', { file });
 }

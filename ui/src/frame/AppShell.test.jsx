@@ -12,6 +12,7 @@ function pageData(extra = {}) {
     get_spools: () => [],
     get_inventory_summary: () => ({ spools: 0, nearly_empty: 0, change_token: '0-0' }),
     get_backup_dir_path: () => '/home/anna/.local/share/Trolvin/backups',
+    list_backups: () => [],
     get_custom_templates: () => [],
     exists: () => true,
     read_text: () => '{}',

@@ -7,6 +7,7 @@ import { quotedErrorText } from '../common/errorText.js';
 import { rowOffsets, useRowWindow } from '../common/windowedRows.js';
 import { saveSpoolForm } from '../editor/saveSpoolForm.js';
 import SpoolEditor from '../editor/SpoolEditor.jsx';
+import ExchangeActions from '../settings/ExchangeActions.jsx';
 import { loadSettings, saveSettings } from '../settings/settingsFile.js';
 import { DEFAULT_DENSITY, densityOf, rowHeightOf, rowHeightProperties } from './rowHeights.js';
 import {
@@ -186,6 +187,7 @@ export default function MaterialPage() {
             {grouped ? '☰ Liste' : '◫ Gruppieren'}
           </button>
         </div>
+        <ExchangeActions onImported={loadSpools} />
         <button type="button" class="material-button material-button-primary" onClick={() => openEditor(null)}>
           + Neue Spule
         </button>

@@ -1,6 +1,8 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { createManualBackup, getBackupDirPath } from '../api/backups.js';
 import { errorText } from '../common/errorText.js';
+import BackupList from './BackupList.jsx';
+import ExchangeActions from './ExchangeActions.jsx';
 
 const COPY_CONFIRMATION_MS = 2000;
 
@@ -32,6 +34,7 @@ export default function SettingsPage() {
   const [backupDir, setBackupDir] = useState('');
   const [status, setStatus] = useState('');
   const [busy, setBusy] = useState(false);
+  const [backupsVersion, setBackupsVersion] = useState(0);
   const mounted = useRef(true);
   const clearTimer = useRef(null);
   // Guards against a second backup before the disabled button is drawn.
@@ -61,6 +64,7 @@ export default function SettingsPage() {
     try {
       const fileName = await createManualBackup();
       text = '✅ Backup erstellt: ' + fileName;
+      setBackupsVersion((version) => version + 1);
     } catch (error) {
       text = '❌ Fehler: ' + errorText(error);
     }
@@ -113,6 +117,14 @@ export default function SettingsPage() {
             </div>
           </div>
         )}
+
+        <BackupList version={backupsVersion} />
+      </section>
+
+      <section class="settings-section">
+        <h2>📤 Export und Import</h2>
+        <p>Der Bestand als Tabelle (CSV) oder JSON-Datei.</p>
+        <ExchangeActions />
       </section>
     </div>
   );

@@ -24,7 +24,7 @@ function backupButton() {
 }
 
 async function showPage(handlers = {}) {
-  const bridge = installFakeBridge({ get_backup_dir_path: () => BACKUP_DIR, ...handlers });
+  const bridge = installFakeBridge({ get_backup_dir_path: () => BACKUP_DIR, list_backups: () => [], ...handlers });
   render(<SettingsPage />);
   return bridge;
 }

@@ -1,0 +1,206 @@
+#include "core/inventory/spool_file_reader.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+#include "core/exchange/csv_reader.h"
+#include "core/exchange/record_csv.h"
+#include "platform/regular_file.h"
+#include "platform/regular_file_stream.h"
+
+namespace fs = std::filesystem;
+
+namespace trolvin {
+
+namespace {
+
+std::string cannot_open(const fs::path& file, const std::error_code& error) {
+    return fmt::format("Die Datei „{}“ kann nicht geöffnet werden: {}", file.string(), error.message());
+}
+
+Result<platform::RegularFile> open_regular(const fs::path& file) {
+    auto opened = platform::RegularFile::open(file);
+    if (!opened) return std::unexpected(cannot_open(file, opened.error()));
+    return std::move(*opened);
+}
+
+// JSON when the first character after a byte-order mark and white space opens
+// an object or an array: no CSV header of ours starts that way.
+bool looks_like_json(const platform::RegularFile& file) {
+    std::array<char, 256> start{};
+    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), start.size()));
+    if (!file.read_at(0, std::span<char>(start.data(), size))) return false;
+    std::string_view text(start.data(), size);
+    if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && (text[first] == '{' || text[first] == '[');
+}
+
+void note_unknown(std::vector<std::string>& unknown, const std::string& name) {
+    if (std::find(unknown.begin(), unknown.end(), name) == unknown.end()) unknown.push_back(name);
+}
+
+bool is_spool_key(std::string_view key) {
+    return std::find(kSpoolCsvColumns.begin(), kSpoolCsvColumns.end(), key) != kSpoolCsvColumns.end();
+}
+
+// The list of records in a JSON file: the document's "spools", or the bare
+// array of spools.json. Keys besides the document's own are noted as unknown.
+Result<Json> json_records(Json document, std::vector<std::string>& unknown) {
+    if (document.is_array()) return document;
+    if (!document.is_object()) {
+        return std::unexpected(std::string("Die Datei enthält weder eine Liste von Spulen noch ein Objekt mit „spools“"));
+    }
+    const auto format = document.find("format");
+    if (format == document.end() || !format->is_string() || format->get<std::string>() != kSpoolDocumentFormat) {
+        return std::unexpected(fmt::format("Keine Spulendatei von Trolvin: „format“ ist {} statt „{}“",
+                                           format == document.end() ? "nicht angegeben" : format->dump(),
+                                           kSpoolDocumentFormat));
+    }
+    const auto version = document.find("version");
+    if (version == document.end() || !version->is_number_integer()) {
+        return std::unexpected(std::string("Die Formatversion („version“) fehlt oder ist keine ganze Zahl"));
+    }
+    if (version->get<std::int64_t>() != kSpoolDocumentVersion) {
+        return std::unexpected(fmt::format("Die Datei hat die Formatversion {}; diese Trolvin-Version liest Version {}",
+                                           version->dump(), kSpoolDocumentVersion));
+    }
+    const auto list = document.find(kSpoolDocumentList);
+    if (list == document.end() || !list->is_array()) {
+        return std::unexpected(fmt::format("Die Datei enthält keine Liste „{}“", kSpoolDocumentList));
+    }
+    for (const auto& [key, value] : document.items()) {
+        if (key != "format" && key != "version" && key != kSpoolDocumentList) note_unknown(unknown, key);
+    }
+    return std::move(*list);
+}
+
+Result<Json> parse_json_file(platform::RegularFile file, const fs::path& path) {
+    if (file.size() > kMaxJsonImportBytes) {
+        return std::unexpected(fmt::format("Die JSON-Datei ist größer als {} MB; größere Bestände bitte als CSV importieren",
+                                           kMaxJsonImportBytes / (1024 * 1024)));
+    }
+    auto text = file.read_rest();
+    if (!text) return std::unexpected(cannot_open(path, text.error()));
+    std::string_view content(*text);
+    if (content.starts_with(kUtf8ByteOrderMark)) content.remove_prefix(kUtf8ByteOrderMark.size());
+    auto parsed = parse_json_strict(content);
+    if (!parsed) return std::unexpected(fmt::format("Die Datei ist kein gültiges JSON: {}", parsed.error()));
+    return std::move(*parsed);
+}
+
+}  // namespace
+
+Result<SpoolFile> SpoolFile::open(const fs::path& file, std::optional<std::string_view> format_name) {
+    std::optional<ExchangeFormat> format;
+    if (format_name) {
+        auto named = exchange_format_named(*format_name);
+        if (!named) return std::unexpected(named.error());
+        format = *named;
+    }
+    auto opened = open_regular(file);
+    if (!opened) return std::unexpected(opened.error());
+    if (!format && looks_like_json(*opened)) format = ExchangeFormat{};
+
+    SpoolFile spools;
+    spools.file_ = file;
+    if (format && !format->csv) {
+        auto document = parse_json_file(std::move(*opened), file);
+        if (!document) return std::unexpected(document.error());
+        auto records = json_records(std::move(*document), spools.unknown_columns_);
+        if (!records) return std::unexpected(records.error());
+        for (const Json& record : *records) {
+            if (!record.is_object()) continue;
+            for (const auto& [key, value] : record.items()) {
+                if (!is_spool_key(key)) note_unknown(spools.unknown_columns_, key);
+            }
+        }
+        spools.json_entries_.reserve(records->size());
+        std::size_t number = 0;
+        for (const Json& element : *records) spools.json_entries_.push_back(decode_json_record(++number, element));
+        spools.format_name_ = "json";
+        return spools;
+    }
+
+    platform::RegularFileStream stream(std::move(*opened));
+    auto reader = CsvReader::from_stream(stream, format ? format->csv : std::nullopt);
+    if (!reader) return std::unexpected(reader.error().message());
+    // The dialect found now holds for every later reading.
+    spools.csv_dialect_ = reader->dialect();
+    spools.format_name_ = std::string(reader->dialect().name);
+    spools.unknown_columns_ = csv_layout<kSpoolFields>(*reader).unknown_columns;
+    return spools;
+}
+
+Result<void> SpoolFile::read(const RecordVisitor& record, const RefusalVisitor& refused) const {
+    return csv_dialect_ ? read_csv(record, refused) : read_json(record, refused);
+}
+
+Result<void> SpoolFile::read_csv(const RecordVisitor& record, const RefusalVisitor& refused) const {
+    auto opened = open_regular(file_);
+    if (!opened) return std::unexpected(opened.error());
+    platform::RegularFileStream stream(std::move(*opened));
+    auto reader = CsvReader::from_stream(stream, csv_dialect_);
+    if (!reader) return std::unexpected(reader.error().message());
+    const CsvLayout layout = csv_layout<kSpoolFields>(*reader);
+    if (!layout.missing_required.empty()) {
+        // No row can be read without them; the header line says what is missing.
+        for (const std::string& key : layout.missing_required) refused({1, key, "Pflichtspalte fehlt"});
+        return {};
+    }
+    CsvRow row;
+    Spool spool;
+    for (;;) {
+        auto read = reader->next(row);
+        if (!read) {
+            const CsvError& fault = read.error();
+            if (fault.fatal && fault.line == 0) return std::unexpected(fault.message());
+            refused({fault.line, fault.column.empty() && fault.column_number != 0 ? fmt::format("{}", fault.column_number)
+                                                                                   : fault.column,
+                     fault.reason});
+            if (fault.fatal) return {};
+            continue;
+        }
+        if (!*read) return {};
+        const auto faults = read_csv_record<kSpoolFields>(reader->dialect(), layout, row, spool);
+        for (const CsvFieldFault& fault : faults) refused({row.line, fault.column, fault.reason});
+        if (faults.empty()) record(row.line, spool);
+    }
+}
+
+// One element of the list, decoded field by field, every fault named by its key.
+SpoolFile::JsonEntry SpoolFile::decode_json_record(std::size_t number, const Json& element) {
+    JsonEntry entry;
+    entry.number = number;
+    if (!element.is_object()) {
+        entry.refusals.push_back({number, "", fmt::format("kein JSON-Objekt, sondern {}", describe_json_value(element))});
+        return entry;
+    }
+    Spool spool;
+    for_each_field(kSpoolFields, [&](const auto& field, int) {
+        auto decoded = field.decode(element, field.key);
+        if (decoded) {
+            spool.*(field.member) = std::move(*decoded);
+            return;
+        }
+        entry.refusals.push_back({number, std::string(field.key),
+                                  element.contains(field.key) ? fmt::format("ungültiger Wert: {}", decoded.error())
+                                                              : std::string("Pflichtfeld fehlt")});
+    });
+    if (entry.refusals.empty()) entry.spool = std::move(spool);
+    return entry;
+}
+
+Result<void> SpoolFile::read_json(const RecordVisitor& record, const RefusalVisitor& refused) const {
+    for (const JsonEntry& entry : json_entries_) {
+        for (const ImportRefusal& refusal : entry.refusals) refused(refusal);
+        if (!entry.spool) continue;
+        Spool spool = *entry.spool;
+        record(entry.number, spool);
+    }
+    return {};
+}
+
+}  // namespace trolvin

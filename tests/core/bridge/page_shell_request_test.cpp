@@ -1,0 +1,78 @@
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/bridge/page_request.h"
+#include "testing/spool_test_support.h"
+#include "testing/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace trolvin::testing {
+namespace {
+
+TEST(PageShellRequest, FileOperationsComeBackToTheShellWithoutAPath) {
+    TestAppContext app;
+    using Kind = PageShellRequest::Kind;
+    const struct {
+        const char* message;
+        Kind kind;
+        std::string format;
+    } cases[] = {
+        {R"({"op":"export_spools","format":"csv-de"})", Kind::export_spools, "csv-de"},
+        {R"({"op":"preview_import"})", Kind::preview_import, ""},
+        {R"({"op":"import_chosen"})", Kind::import_chosen, ""},
+        {R"({"op":"open_backup_folder"})", Kind::open_backup_folder, ""},
+    };
+    for (const auto& expected : cases) {
+        SCOPED_TRACE(expected.message);
+        auto outcome = handle_page_request(expected.message, app);
+        ASSERT_TRUE(std::holds_alternative<PageShellRequest>(outcome));
+        EXPECT_EQ(std::get<PageShellRequest>(outcome).kind, expected.kind);
+        EXPECT_EQ(std::get<PageShellRequest>(outcome).format, expected.format);
+    }
+    auto no_format = handle_page_request(R"({"op":"export_spools"})", app);
+    ASSERT_TRUE(std::holds_alternative<Result<std::string>>(no_format));
+    EXPECT_EQ(std::get<Result<std::string>>(no_format).error(),
+              "ungültige Nachricht `export_spools` an das Programm: missing field `format`");
+}
+
+TEST(PageShellRequest, ThePageCannotNameAPathItself) {
+    TestAppContext app;
+    init_schema(app);
+    for (const char* command : {"export_spools", "import_spools"}) {
+        const std::string message = std::string(R"({"op":"invoke","command":")") + command +
+                                    R"(","args":{"path":"/tmp/x.csv","format":"csv","dry_run":true}})";
+        auto outcome = handle_page_request(message, app);
+        ASSERT_TRUE(std::holds_alternative<Result<std::string>>(outcome));
+        EXPECT_EQ(std::get<Result<std::string>>(outcome).error(),
+                  fmt::format("command `{}` is not available to the page", command));
+    }
+}
+
+TEST(PageShellRequest, TheChosenFileIsExportedPreviewedAndImportedByName) {
+    TestAppContext app;
+    init_schema(app);
+    ASSERT_TRUE(call(app, "save_spool", {{"spool", sample_spool()}}));
+    TempDir files;
+    const fs::path file = files.path() / "bestand.json";
+
+    auto exported = run_on_chosen_file({PageShellRequest::Kind::export_spools, "json"}, file, app);
+    ASSERT_TRUE(exported) << exported.error();
+    EXPECT_EQ(*exported, R"({"file":"bestand.json","count":1})");
+
+    auto preview = run_on_chosen_file({PageShellRequest::Kind::preview_import, ""}, file, app);
+    ASSERT_TRUE(preview) << preview.error();
+    EXPECT_EQ(*preview, R"({"file":"bestand.json","new":0,"updated":1,"refused":[],"refused_total":0,)"
+                        R"("unknown_columns":[],"format":"json"})");
+
+    write_file(file, read_file(file).replace(read_file(file).find("Bambu Lab"), 9, "Prusa"));
+    auto imported = run_on_chosen_file({PageShellRequest::Kind::import_chosen, ""}, file, app);
+    ASSERT_TRUE(imported) << imported.error();
+    EXPECT_EQ(call(app, "get_spools").value().at(0)["manufacturer"], "Prusa");
+}
+
+}  // namespace
+}  // namespace trolvin::testing

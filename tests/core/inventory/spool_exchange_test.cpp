@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "testing/spool_test_support.h"
+#include "testing/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace trolvin::testing {
+namespace {
+
+// The header with every column, as the export writes it.
+constexpr char kHeader[] =
+    "id,manufacturer,name_en,name_de,type,color,color_name_en,color_name_de,color_code,colors,diameter,"
+    "weight_total,weight_empty,weight_remaining,location,in_stock_spools,in_stock_refills,price,purchase_date";
+
+// One valid row after kHeader, with the id and the price given.
+std::string csv_row(const std::string& id, const std::string& price = "19.5") {
+    return id + ",Prusa,Galaxy Black,,PETG,#111111,Black,Schwarz,,,1.75,1000,200,800,Keller,1,0," + price + ",\r\n";
+}
+
+class SpoolExchangeTest : public ::testing::Test {
+protected:
+    void SetUp() override { init_schema(app); }
+
+    fs::path file(const std::string& name) const { return files.path() / name; }
+
+    Json save(Json spool) {
+        auto saved = call(app, "save_spool", {{"spool", std::move(spool)}});
+        EXPECT_TRUE(saved) << saved.error();
+        return saved.value_or(Json());
+    }
+
+    std::expected<Json, std::string> export_to(TestAppContext& from, const fs::path& target, const std::string& format) {
+        return call(from, "export_spools", {{"path", target.string()}, {"format", format}});
+    }
+
+    std::expected<Json, std::string> import_from(TestAppContext& into, const fs::path& source, bool dry_run,
+                                                 const Json& format = nullptr) {
+        Json args{{"path", source.string()}, {"dry_run", dry_run}};
+        if (!format.is_null()) args["format"] = format;
+        std::expected<Json, std::string> answer;
+        // A real import prints nothing, but the shared start-up lines of a fresh app may.
+        capture_output([&] { answer = call(into, "import_spools", args); });
+        return answer;
+    }
+
+    // Spools whose texts try every way a cell can go wrong in a spreadsheet.
+    void save_awkward_spools() {
+        Json formula = sample_spool();
+        formula["manufacturer"] = "=HYPERLINK(\"http://x\")";
+        formula["name_en"] = "-5 Rabatt";
+        formula["name_de"] = "+49 Spule";
+        formula["location"] = "@Regal; \"oben\",\r\nlinks";
+        formula["color_code"] = "'Apostroph";
+        save(formula);
+        Json sparse = sample_spool();
+        sparse["name_de"] = nullptr;
+        sparse["color_code"] = nullptr;
+        sparse["colors"] = Json::array();
+        sparse["price"] = nullptr;
+        sparse["purchase_date"] = nullptr;
+        sparse["diameter"] = 2.85;
+        sparse["weight_remaining"] = 0.1;
+        sparse["location"] = "Schrank – Fach 3 ✓";
+        save(sparse);
+        // Ids with gaps: the round trip must keep them.
+        Json gap = sample_spool();
+        gap["id"] = 0;
+        save(gap);
+        call(app, "delete_spool", {{"id", 2}});
+    }
+
+    TestAppContext app;
+    TempDir files;
+};
+
+class RoundTrip : public SpoolExchangeTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RoundTrip, ExportImportIntoAnEmptyInventoryExportsTheSameBytes) {
+    save_awkward_spools();
+    const std::string format = GetParam();
+    auto first = export_to(app, file("first"), format);
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_EQ(*first, 2);
+
+    TestAppContext empty;
+    init_schema(empty);
+    auto preview = import_from(empty, file("first"), true);
+    ASSERT_TRUE(preview) << preview.error();
+    EXPECT_EQ((*preview)["new"], 2);
+    EXPECT_EQ((*preview)["updated"], 0);
+    EXPECT_EQ((*preview)["refused"], Json::array());
+    EXPECT_EQ((*preview)["format"], format);
+    EXPECT_EQ(spools_rows(empty), std::vector<std::string>()) << "a preview writes nothing";
+
+    auto imported = import_from(empty, file("first"), false);
+    ASSERT_TRUE(imported) << imported.error();
+    auto second = export_to(empty, file("second"), format);
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ(read_file(file("second")), read_file(file("first")));
+    EXPECT_EQ(call(empty, "get_spools").value(), call(app, "get_spools").value());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, RoundTrip, ::testing::Values("csv", "csv-de", "json"));
+
+TEST_F(SpoolExchangeTest, CsvCellsAreGuardedAndWrittenInTheDialect) {
+    save_awkward_spools();
+    ASSERT_TRUE(export_to(app, file("out.csv"), "csv"));
+    ASSERT_TRUE(export_to(app, file("out-de.csv"), "csv-de"));
+    const std::string rfc = read_file(file("out.csv"));
+    const std::string german = read_file(file("out-de.csv"));
+
+    EXPECT_TRUE(rfc.starts_with(std::string(kHeader) + "\r\n")) << rfc;
+    EXPECT_NE(rfc.find("1,\"'=HYPERLINK(\"\"http://x\"\")\",'-5 Rabatt,'+49 Spule,PLA,"), std::string::npos) << rfc;
+    EXPECT_NE(rfc.find("\"'@Regal; \"\"oben\"\",\r\nlinks\""), std::string::npos) << rfc;
+    EXPECT_NE(rfc.find(",''Apostroph,\"[\"\"#FF0000\"\",\"\"#00FF00\"\"]\",1.75,1000.5,"), std::string::npos) << rfc;
+
+    EXPECT_TRUE(german.starts_with("\xEF\xBB\xBFid;manufacturer;name_en;")) << german;
+    EXPECT_NE(german.find(";1,75;1000,5;250,25;730,125;"), std::string::npos) << german;
+    EXPECT_NE(german.find(";24,99;2024-05-17\r\n"), std::string::npos) << german;
+}
+
+TEST_F(SpoolExchangeTest, JsonDocumentCarriesFormatVersionAndAnswerShapedRecords) {
+    const Json saved = save(sample_spool());
+    ASSERT_TRUE(export_to(app, file("out.json"), "json"));
+    const std::string text = read_file(file("out.json"));
+    EXPECT_TRUE(text.starts_with(R"({"format":"trolvin-spools","version":1,"spools":[{"id":1,)")) << text;
+    EXPECT_EQ(Json::parse(text)["spools"], Json::array({saved}));
+}
+
+TEST_F(SpoolExchangeTest, PreviewCountsNewAndUpdatedAndTheImportKeepsIdsAndGivesOthersFreshOnes) {
+    save(sample_spool());  // id 1
+    save(sample_spool());  // id 2
+    write_file(file("in.csv"), std::string(kHeader) + "\r\n" + csv_row("1") + csv_row("") + csv_row("40"));
+    const auto before = spools_rows(app);
+
+    auto preview = import_from(app, file("in.csv"), true);
+    ASSERT_TRUE(preview) << preview.error();
+    EXPECT_EQ((*preview)["new"], 2);
+    EXPECT_EQ((*preview)["updated"], 1);
+    EXPECT_EQ(spools_rows(app), before);
+
+    auto imported = import_from(app, file("in.csv"), false);
+    ASSERT_TRUE(imported) << imported.error();
+    EXPECT_EQ(*imported, *preview);
+    const Json listed = call(app, "get_spools").value();
+    std::vector<std::pair<int, std::string>> ids_and_makers;
+    for (const Json& spool : listed) {
+        ids_and_makers.emplace_back(spool["id"].get<int>(), spool["manufacturer"].get<std::string>());
+    }
+    std::sort(ids_and_makers.begin(), ids_and_makers.end());
+    // The row without id comes after every id of the inventory and of the file.
+    const std::vector<std::pair<int, std::string>> expected = {
+        {1, "Prusa"}, {2, "Bambu Lab"}, {40, "Prusa"}, {41, "Prusa"}};
+    EXPECT_EQ(ids_and_makers, expected);
+}
+
+TEST_F(SpoolExchangeTest, UnknownColumnsAreNamedAndOptionalOnesMayBeLeftOut) {
+    write_file(file("in.csv"),
+               "Notiz,manufacturer,name_en,type,color,color_name_en,color_name_de,diameter,weight_total,"
+               "weight_empty,weight_remaining,location,in_stock_spools,in_stock_refills,extra\n"
+               "egal,Sunlu,Matte,PLA,#222222,Grey,Grau,1.75,1000,150,999.5,Box,2,1,x\n");
+    auto imported = import_from(app, file("in.csv"), false);
+    ASSERT_TRUE(imported) << imported.error();
+    EXPECT_EQ((*imported)["unknown_columns"], Json::array({"Notiz", "extra"}));
+    const Json spool = call(app, "get_spools").value().at(0);
+    EXPECT_EQ(spool["manufacturer"], "Sunlu");
+    EXPECT_EQ(spool["weight_remaining"], 999.5);
+    EXPECT_EQ(spool["name_de"], nullptr);
+    EXPECT_EQ(spool["colors"], Json::array());
+    EXPECT_EQ(spool["price"], nullptr);
+}
+
+TEST_F(SpoolExchangeTest, TheBareArrayOfSpoolsJsonIsAccepted) {
+    Json legacy = sample_spool();
+    legacy["id"] = 7;
+    write_file(file("spools.json"), Json::array({legacy}).dump());
+    auto imported = import_from(app, file("spools.json"), false);
+    ASSERT_TRUE(imported) << imported.error();
+    EXPECT_EQ((*imported)["format"], "json");
+    EXPECT_EQ(call(app, "get_spools").value().at(0)["id"], 7);
+}
+
+struct BadFile {
+    const char* name;
+    std::string content;
+    Json format;
+    // Either the command's error contains `error`, or the preview refuses
+    // exactly one thing at line/column with a reason containing `reason`.
+    std::string error;
+    std::size_t line = 0;
+    Json column = nullptr;
+    std::string reason;
+};
+
+std::string without(std::string text, std::string_view part) { return text.erase(text.find(part), part.size()); }
+
+std::vector<BadFile> bad_files() {
+    const std::string header = std::string(kHeader) + "\r\n";
+    const std::string json_start = R"({"format":"trolvin-spools","version":)";
+    Json without_name = sample_spool();
+    without_name.erase("name_en");
+    return {
+        {"number_not_a_number", header + csv_row("") + csv_row("", "zwölf"), nullptr, "", 3, "price", "„zwölf“ ist keine Zahl"},
+        {"german_decimal_point", "\xEF\xBB\xBFid;manufacturer;name_en;type;color;color_name_en;color_name_de;diameter;"
+                                 "weight_total;weight_empty;weight_remaining;location;in_stock_spools;in_stock_refills\r\n"
+                                 ";A;B;PLA;#1;R;R;1.75;1000;200;800;K;1;0\r\n",
+         nullptr, "", 2, "diameter", "Dezimaltrennzeichen ist das Komma"},
+        {"required_column_missing", without(header, "manufacturer,") + without(csv_row(""), "Prusa,"), "csv", "", 1,
+         "manufacturer", "Pflichtspalte fehlt"},
+        {"latin1_bytes", header + csv_row("").replace(csv_row("").find("Keller"), 6, "K\xF6ln"), nullptr, "", 2,
+         "location", "ungültiges UTF-8"},
+        {"utf16_file", "\xFF\xFEi\0d\0", nullptr, "UTF-16", 0, nullptr, ""},
+        {"quote_left_open", header + csv_row("") + "\"3,Prusa\r\n" + csv_row(""), nullptr, "", 3, "id",
+         "Anführungszeichen wird bis zum Dateiende nicht geschlossen"},
+        {"duplicate_header", "id,manufacturer,id\n", nullptr, "Spaltennamen doppelt: „id“", 0, nullptr, ""},
+        {"stock_negative", header + csv_row("").replace(csv_row("").find("Keller,1"), 8, "Keller,-1"), nullptr, "", 2,
+         "in_stock_spools", "nicht zwischen 0 und 4294967295"},
+        {"colors_not_a_list", header + csv_row("").replace(csv_row("").find(",,1.75"), 6, ",rot,1.75"), nullptr, "", 2,
+         "colors", "keine Farbliste"},
+        {"same_id_twice", header + csv_row("5") + csv_row("5"), nullptr, "", 3, "id", "ID 5 steht schon bei Zeile 2"},
+        {"json_wrong_version", json_start + R"(2,"spools":[]})", nullptr, "Formatversion 2; diese Trolvin-Version liest Version 1", 0, nullptr, ""},
+        {"json_foreign_document", R"({"format":"etwas","version":1,"spools":[]})", nullptr, "Keine Spulendatei von Trolvin", 0, nullptr, ""},
+        {"json_field_missing", json_start + "1,\"spools\":[" + without_name.dump() + "]}", nullptr, "", 1, "name_en",
+         "Pflichtfeld fehlt"},
+        {"json_not_json", "{\"format\":", "json", "kein gültiges JSON", 0, nullptr, ""},
+        {"unknown_format_name", header, "xlsx", "Unbekanntes Format „xlsx“", 0, nullptr, ""},
+    };
+}
+
+TEST_F(SpoolExchangeTest, BadFilesGetAClearMessageAndWriteNothing) {
+    save(sample_spool());
+    const auto before = spools_rows(app);
+    for (const BadFile& bad : bad_files()) {
+        SCOPED_TRACE(bad.name);
+        const fs::path path = file(bad.name);
+        write_file(path, bad.content);
+        auto preview = import_from(app, path, true, bad.format);
+        auto imported = import_from(app, path, false, bad.format);
+        ASSERT_FALSE(imported) << imported->dump();
+        EXPECT_EQ(spools_rows(app), before);
+        if (!bad.error.empty()) {
+            ASSERT_FALSE(preview);
+            EXPECT_NE(preview.error().find(bad.error), std::string::npos) << preview.error();
+            EXPECT_EQ(imported.error(), preview.error());
+            continue;
+        }
+        ASSERT_TRUE(preview) << preview.error();
+        ASSERT_EQ((*preview)["refused"].size(), 1u) << preview->dump();
+        const Json& refusal = (*preview)["refused"][0];
+        EXPECT_EQ(refusal["line"], bad.line);
+        EXPECT_EQ(refusal["column"], bad.column);
+        EXPECT_NE(refusal["reason"].get<std::string>().find(bad.reason), std::string::npos) << refusal.dump();
+        EXPECT_TRUE(imported.error().starts_with("Import abgebrochen, nichts wurde übernommen: 1 Eintrag ist nicht lesbar"))
+            << imported.error();
+    }
+}
+
+TEST_F(SpoolExchangeTest, OnlyRegularFilesAreReadAndWritten) {
+    fs::create_directory(file("folder"));
+    auto imported = import_from(app, file("folder"), true);
+    ASSERT_FALSE(imported);
+    EXPECT_NE(imported.error().find("Is a directory"), std::string::npos) << imported.error();
+    auto exported = export_to(app, file("folder"), "csv");
+    ASSERT_FALSE(exported);
+    EXPECT_NE(exported.error().find("Export fehlgeschlagen"), std::string::npos) << exported.error();
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(files.path()), fs::directory_iterator()),
+              std::vector<fs::path>{file("folder")})
+        << "no partial file is left behind";
+}
+
+TEST_F(SpoolExchangeTest, AFailedExportLeavesTheOldFileWholeAndNoPartialFile) {
+    write_file(file("out.csv"), "alter Inhalt");
+    auto exported = export_to(app, file("out.csv"), "ods");
+    ASSERT_FALSE(exported);
+    EXPECT_EQ(read_file(file("out.csv")), "alter Inhalt");
+    // A database that cannot be read fails after the partial file was made.
+    open_db(app).exec("DROP TABLE spools");
+    exported = export_to(app, file("out.csv"), "csv");
+    ASSERT_FALSE(exported);
+    EXPECT_NE(exported.error().find("no such table: spools"), std::string::npos) << exported.error();
+    EXPECT_EQ(read_file(file("out.csv")), "alter Inhalt");
+    EXPECT_EQ(std::distance(fs::directory_iterator(files.path()), fs::directory_iterator()), 1);
+}
+
+// Peak resident memory of this process, reset first (Linux: clear_refs 5).
+std::size_t reset_peak_kib() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6));
+    }
+    return 0;
+}
+std::size_t peak_kib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6));
+    }
+    return 0;
+}
+
+TEST_F(SpoolExchangeTest, AHundredMegabyteCsvIsStreamedInBoundedMemory) {
+    const fs::path big = file("big.csv");
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << kHeader << "\r\n";
+        const std::string row = csv_row("");
+        for (std::size_t written = 0; written < 100u * 1024 * 1024; written += row.size()) out << row;
+        // The last row is broken, so that the import must read to the end to refuse it.
+        out << "x\r\n";
+    }
+    const std::size_t rows = (100u * 1024 * 1024 + csv_row("").size() - 1) / csv_row("").size();
+    const std::size_t before = reset_peak_kib();
+    auto preview = import_from(app, big, true);
+    const std::size_t grown_kib = peak_kib() - before;
+    ASSERT_TRUE(preview) << preview.error();
+    EXPECT_EQ((*preview)["new"], rows);
+    ASSERT_EQ((*preview)["refused"].size(), 1u);
+    EXPECT_EQ((*preview)["refused"][0]["line"], rows + 2);
+    EXPECT_LT(grown_kib, 32u * 1024) << "the file is not held in memory";
+}
+
+}  // namespace
+}  // namespace trolvin::testing

@@ -1,0 +1,158 @@
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/storage/backup.h"
+#include "testing/spool_test_support.h"
+#include "testing/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace trolvin::testing {
+namespace {
+
+class BackupRestoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { init_schema(app); }
+
+    fs::path backups() const { return app.data_dir() / "backups"; }
+
+    void add_spools(int count) {
+        for (int i = 0; i < count; ++i) ASSERT_TRUE(call(app, "save_spool", {{"spool", sample_spool()}}));
+    }
+
+    // A backup named by a day in 2020, so that its place in the list is known.
+    std::string backup_on_day(int day) {
+        std::tm tm{};
+        tm.tm_year = 120;
+        tm.tm_mday = day;
+        tm.tm_hour = 12;
+        tm.tm_isdst = -1;
+        std::expected<std::string, std::string> name;
+        capture_output([&] { name = create_backup(app, "manuell", std::mktime(&tm)); });
+        EXPECT_TRUE(name) << name.error();
+        return name.value_or("");
+    }
+
+    std::expected<Json, std::string> restore(const std::string& file) {
+        std::expected<Json, std::string> answer;
+        capture_output([&] { answer = call(app, "restore_backup", {{"file", file}}); });
+        return answer;
+    }
+
+    Json listed() {
+        auto list = call(app, "list_backups");
+        EXPECT_TRUE(list) << list.error();
+        return list.value_or(Json());
+    }
+
+    TestAppContext app;
+};
+
+TEST_F(BackupRestoreTest, ListsNewestFirstWithSizeAndSpoolsAndMarksDamagedFiles) {
+    add_spools(2);
+    const std::string older = backup_on_day(1);
+    add_spools(1);
+    const std::string newer = backup_on_day(2);
+    write_file(backups() / "trolvin_2020-01-03_120000.db", std::string(8192, 'x'));
+    SQLite::Database(backups() / "trolvin_2020-01-04_120000.db", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+        .exec("CREATE TABLE etwas (x)");
+    write_file(backups() / "notizen.txt", "keine Sicherung");
+
+    const Json list = listed();
+    ASSERT_EQ(list.size(), 4u) << list.dump();
+    const std::vector<std::string> files = {list[0]["file"], list[1]["file"], list[2]["file"], list[3]["file"]};
+    EXPECT_EQ(files, (std::vector<std::string>{"trolvin_2020-01-04_120000.db", "trolvin_2020-01-03_120000.db", newer,
+                                               older}));
+    EXPECT_EQ(list[2], (Json{{"file", newer},
+                             {"created_at", "2020-01-02T12:00:00"},
+                             {"size", fs::file_size(backups() / newer)},
+                             {"spools", 3},
+                             {"sound", true}}));
+    EXPECT_EQ(list[3]["spools"], 2);
+    for (int damaged : {0, 1}) {
+        EXPECT_EQ(list[damaged]["sound"], false) << list[damaged].dump();
+        EXPECT_EQ(list[damaged]["spools"], nullptr);
+    }
+    EXPECT_EQ(list[1]["size"], 8192);
+}
+
+TEST_F(BackupRestoreTest, RestoreBringsTheBackupBackAfterSavingTheCurrentState) {
+    add_spools(2);
+    const auto saved_rows = spools_rows(app);
+    const std::string chosen = backup_on_day(1);
+    ASSERT_TRUE(call(app, "delete_spool", {{"id", 1}}));
+    ASSERT_TRUE(call(app, "delete_spool", {{"id", 2}}));
+    // A connection that stays open across the restore sees the restored state.
+    SQLite::Database other = open_db(app);
+
+    auto restored = restore(chosen);
+    ASSERT_TRUE(restored) << restored.error();
+    EXPECT_EQ(*restored, nullptr);
+    EXPECT_EQ(spools_rows(app), saved_rows);
+    EXPECT_EQ(other.execAndGet("SELECT count(*) FROM spools").getInt(), 2);
+    EXPECT_EQ(other.execAndGet("PRAGMA integrity_check").getString(), "ok");
+
+    // The state before the restore is the newest backup now.
+    const Json list = listed();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["spools"], 0);
+    EXPECT_EQ(list[1]["file"], chosen);
+}
+
+TEST_F(BackupRestoreTest, TheChosenBackupMayBePrunedByTheBackupTakenFirst) {
+    add_spools(1);
+    const std::string oldest = backup_on_day(1);
+    add_spools(1);
+    for (int day = 2; day <= 5; ++day) backup_on_day(day);
+
+    auto restored = restore(oldest);
+    ASSERT_TRUE(restored) << restored.error();
+    EXPECT_FALSE(fs::exists(backups() / oldest)) << "pruned as the sixth";
+    EXPECT_EQ(call(app, "get_spools").value().size(), 1u);
+}
+
+TEST_F(BackupRestoreTest, RefusesEverythingButASoundBackupOfTheFolder) {
+    add_spools(1);
+    const std::string real = backup_on_day(1);
+    write_file(backups() / "trolvin_2020-01-09_120000.db", "kaputt");
+    write_file(backups() / "notizen.txt", "x");
+    fs::create_directory(backups() / "trolvin_ordner.db");
+    fs::create_directory(backups() / "sub");
+    fs::copy_file(backups() / real, backups() / "sub" / real);
+    const auto before = spools_rows(app);
+
+    struct Refused {
+        std::string file;
+        std::string error;
+    };
+    const std::string absent = "Keine Sicherung";
+    const std::vector<Refused> cases = {
+        {"", absent},
+        {"..", absent},
+        {"../trolvin.db", absent},
+        {"../backups/" + real, absent},
+        {(backups() / real).string(), absent},
+        {"sub/" + real, absent},
+        {"sub\\" + real, absent},
+        {"notizen.txt", absent},
+        {"trolvin_ordner.db", absent},
+        {"trolvin_2099-01-01_000000.db", absent},
+        {"trolvin_2020-01-09_120000.db", "ist beschädigt und kann nicht wiederhergestellt werden"},
+    };
+    for (const Refused& refused : cases) {
+        SCOPED_TRACE(refused.file);
+        auto restored = restore(refused.file);
+        ASSERT_FALSE(restored);
+        EXPECT_NE(restored.error().find(refused.error), std::string::npos) << restored.error();
+    }
+    EXPECT_EQ(spools_rows(app), before);
+    EXPECT_EQ(listed().size(), 2u) << "no backup was taken for a refused restore";
+}
+
+}  // namespace
+}  // namespace trolvin::testing

@@ -1,0 +1,134 @@
+// Export, import and restore in the real window: the files are picked in the
+// shell's own file dialog, driven with keys as a user would.
+import assert from 'node:assert/strict';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { By, until } from 'selenium-webdriver';
+import { findWindows, keysTo, sleep, waitFor, xdotool } from './desktop.mjs';
+import { callCommand, makeProfile, seedSpools, startApp, waitForPage } from './harness.mjs';
+
+async function dialogWindow(pid, title) {
+  return (await waitFor(async () => {
+    const found = await findWindows(title, pid);
+    return found.length ? found : null;
+  }, `the dialog "${title}"`)).at(-1);
+}
+
+// Types a full path into the file dialog: the save dialog's name field takes
+// one as it is; the open dialog shows its location field on Ctrl+L.
+async function answerFileDialog(pid, title, path, { open = false } = {}) {
+  const window = await dialogWindow(pid, title);
+  await keysTo(window, open ? 'ctrl+l' : 'ctrl+a');
+  await xdotool('type', '--delay', '20', path);
+  // The location field may first take a Return for its completion.
+  for (let attempt = 0; attempt < 5 && (await findWindows(title, pid)).length > 0; attempt += 1) {
+    await sleep(300);
+    if ((await findWindows(title, pid)).length > 0) await keysTo(window, 'Return');
+  }
+}
+
+function withProfile(seed) {
+  const context = {};
+  before(async () => {
+    context.profile = makeProfile();
+    await seed(context.profile);
+    context.app = await startApp(context.profile);
+    context.driver = context.app.driver;
+    await waitForPage(context.driver);
+    await context.driver.wait(until.elementLocated(By.css('.sidebar')), 10000);
+  });
+  after(async () => {
+    await context.app?.stop();
+    context.profile?.remove();
+  });
+  return context;
+}
+
+async function openPage(driver, label) {
+  await driver.findElement(By.xpath(`//nav//button[normalize-space(.)="${label}"]`)).click();
+}
+
+async function statusText(driver, expected) {
+  await driver.wait(async () => {
+    for (const status of await driver.findElements(By.css('[role="status"]'))) {
+      if ((await status.getText()).includes(expected)) return true;
+    }
+    return false;
+  }, 20000, `the status "${expected}"`);
+}
+
+async function tableText(driver) {
+  return driver.executeScript('return document.querySelector(".material-table")?.textContent ?? ""');
+}
+
+describe('export to CSV, change a cell, import it with the preview', () => {
+  const context = withProfile((profile) => seedSpools(profile, [
+    { manufacturer: 'Prusament', name_en: 'Galaxy Black', location: 'Regal oben' },
+    { manufacturer: 'Sunlu', name_en: 'Matte Grey', location: 'Kiste' },
+  ]));
+
+  test('the change is in the table after the import', async () => {
+    const { driver, app, profile } = context;
+    const [pid] = app.appPids;
+    const file = join(profile.root, 'bestand.csv');
+    await openPage(driver, 'Material');
+    await driver.wait(async () => (await tableText(driver)).includes('Regal oben'), 10000);
+
+    await driver.findElement(By.xpath('//button[normalize-space(.)="Exportieren…"]')).click();
+    await answerFileDialog(pid, 'Spulen exportieren', file);
+    await statusText(driver, '✅ 2 Spulen exportiert nach bestand.csv');
+
+    const exported = readFileSync(file, 'utf8');
+    assert.match(exported, /^id,manufacturer,name_en,/);
+    writeFileSync(file, exported.replace('Regal oben', 'Keller links'));
+
+    await driver.findElement(By.xpath('//button[normalize-space(.)="Importieren…"]')).click();
+    await answerFileDialog(pid, 'Spulen importieren', file, { open: true });
+    const preview = await driver.wait(until.elementLocated(By.css('[role="dialog"]')), 20000);
+    assert.match(await preview.getText(), /Import-Vorschau: bestand\.csv/);
+    assert.match(await preview.getText(), /0 neu, 2 aktualisiert/);
+    await preview.findElement(By.xpath('.//button[normalize-space(.)="Importieren"]')).click();
+    await statusText(driver, '✅ Importiert aus bestand.csv: 0 neu, 2 aktualisiert');
+    await driver.wait(async () => (await tableText(driver)).includes('Keller links'), 10000, 'the imported change');
+    assert.doesNotMatch(await tableText(driver), /Regal oben/);
+  });
+});
+
+describe('restore a backup after deleting spools', () => {
+  const context = withProfile(async (profile) => {
+    await seedSpools(profile, [
+      { manufacturer: 'Prusament', name_en: 'Galaxy Black' },
+      { manufacturer: 'Sunlu', name_en: 'Matte Grey' },
+      { manufacturer: 'Elegoo', name_en: 'Rapid PLA' },
+    ]);
+    context.backup = await callCommand(profile, 'create_manual_backup');
+    writeFileSync(join(profile.dataDir, 'backups', 'trolvin_2020-01-01_000000.db'), 'kein SQLite');
+    for (const id of [1, 2, 3]) await callCommand(profile, 'delete_spool', { id });
+  });
+
+  test('a damaged backup cannot be chosen; the sound one brings the spools back', async () => {
+    const { driver, app } = context;
+    const [pid] = app.appPids;
+    await openPage(driver, 'Einstellungen');
+    const entries = await driver.wait(until.elementsLocated(By.css('.backup-entries li')), 10000);
+    assert.equal(entries.length, 2);
+    assert.match(await entries[0].getText(), /3 Spulen/);
+    assert.match(await entries[1].getText(), /01\.01\.2020, 00:00.*beschädigt/s);
+    const radios = await driver.findElements(By.css('.backup-entries input[type="radio"]'));
+    assert.equal(await radios[1].isEnabled(), false);
+    const restore = driver.findElement(By.xpath('//button[normalize-space(.)="Wiederherstellen"]'));
+    assert.equal(await restore.isEnabled(), false);
+
+    await radios[0].click();
+    await restore.click();
+    await keysTo(await dialogWindow(pid, 'Wiederherstellen'), 'Return');
+    await statusText(driver, '✅ Wiederhergestellt');
+
+    await openPage(driver, 'Material');
+    await driver.wait(async () => {
+      const text = await tableText(driver);
+      return ['Prusament', 'Sunlu', 'Elegoo'].every((maker) => text.includes(maker));
+    }, 10000, 'the restored spools');
+  });
+});
