@@ -38,3 +38,19 @@ export function GradientCircle({ colors, size, radius, strokeWidth = 1, classNam
     </svg>
   );
 }
+
+// A spool's colour as a small circle: its gradient when it has several
+// colours, else a dot of its one colour with a thin ring.
+export function SpoolSwatch({ spool, size = 12 }) {
+  if (Array.isArray(spool?.colors) && spool.colors.length > 1) {
+    return <GradientCircle className="spool-swatch" colors={spool.colors} size={size} radius={size / 2 - 0.5} />;
+  }
+  return (
+    <span
+      class="spool-swatch spool-swatch-dot"
+      data-testid="spool-swatch"
+      aria-hidden="true"
+      style={{ backgroundColor: spool?.color || 'transparent', width: `${size}px`, height: `${size}px` }}
+    />
+  );
+}

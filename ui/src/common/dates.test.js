@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  germanDate, germanDateTime, germanLocalTime, localDateString, localDateTimeString, parseGermanDate,
+  germanDate, germanDateTime, germanLocalTime, localDateString, localDateTimeString, parseGermanDate, parseTimeOfDay,
 } from './dates.js';
 
 describe('dates', () => {
@@ -36,5 +36,19 @@ describe('dates', () => {
     ['', null],
   ])('reads %j', (text, iso) => {
     expect(parseGermanDate(text)).toBe(iso);
+  });
+
+  it.each([
+    ['14:30', '14:30'],
+    [' 9:05 ', '09:05'],
+    ['00:00', '00:00'],
+    ['23:59', '23:59'],
+    ['24:00', null],
+    ['12:60', null],
+    ['1430', null],
+    ['14.30', null],
+    ['', null],
+  ])('reads the time %j', (text, time) => {
+    expect(parseTimeOfDay(text)).toBe(time);
   });
 });
