@@ -2,6 +2,7 @@
 // picker. A multi-colour filament is drawn as a diagonal gradient from the
 // top-left to the bottom-right corner with evenly spaced stops.
 import { useId } from 'preact/hooks';
+import './colorSwatch.css';
 
 export function gradientStops(colors) {
   const last = colors.length - 1;

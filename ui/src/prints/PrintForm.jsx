@@ -5,8 +5,8 @@ import { useRef, useState } from 'preact/hooks';
 import { recordPrint, updatePrint } from '../api/prints.js';
 import { errorText } from '../common/errorText.js';
 import Modal, { FormField, messageProps } from '../common/Modal.jsx';
+import SpoolChooser from '../common/SpoolChooser.jsx';
 import { checkPrintForm, defaultPrintForm, formToPrint, hasMessages, printToForm, usageRow } from './printForm.js';
-import SpoolChooser from './SpoolChooser.jsx';
 
 export default function PrintForm({ print = null, spools, projects, onSaved, onClose }) {
   const [form, setForm] = useState(() => (print ? printToForm(print) : defaultPrintForm()));

@@ -1,9 +1,11 @@
-// Picks a spool for one row of the print form: typing searches label, maker,
-// material and colour; each match shows its colour and remaining weight.
+// Picks a spool (the print form's rows, the journal's filter): typing
+// searches label, maker, material and colour; each match shows its colour and
+// remaining weight. Typing over a chosen spool lets go of it (onChoose(null)).
 import { useMemo, useState } from 'preact/hooks';
-import { SpoolSwatch } from '../common/colorSwatch.jsx';
-import { gramsText } from '../common/numbers.js';
-import { spoolDescription, spoolMatches, spoolTitle } from '../common/spoolText.js';
+import { SpoolSwatch } from './colorSwatch.jsx';
+import { gramsText } from './numbers.js';
+import { spoolDescription, spoolMatches, spoolTitle } from './spoolText.js';
+import './SpoolChooser.css';
 
 // A long inventory shows the first matches; typing more narrows them.
 const SHOWN_MATCHES = 50;
@@ -12,7 +14,7 @@ function Remaining({ grams }) {
   return <span class={grams < 0 ? 'remaining negative' : 'remaining'}>Rest {gramsText(grams)}</span>;
 }
 
-export default function SpoolChooser({ id, label, spools, spoolId, onChoose, invalidProps = {} }) {
+export default function SpoolChooser({ id, label, spools, spoolId, onChoose, placeholder = 'Spule suchen …', invalidProps = {} }) {
   const chosen = spools.find((spool) => spool.id === spoolId) ?? null;
   const [query, setQuery] = useState(null);
   const [open, setOpen] = useState(false);
@@ -60,7 +62,7 @@ export default function SpoolChooser({ id, label, spools, spoolId, onChoose, inv
           aria-label={label}
           aria-expanded={open ? 'true' : 'false'}
           aria-controls={listId}
-          placeholder="Spule suchen …"
+          placeholder={placeholder}
           value={text}
           onFocus={() => setOpen(true)}
           onBlur={() => {
