@@ -89,7 +89,7 @@ export function eventSentence(event) {
     case 'stock':
       return `Bestand: ${changesText(event.details)}`;
     case 'moved':
-      return `Ort: ${change('location', event.details ?? {})}`;
+      return `Ort: ${change('location', event.details?.location ?? {})}`;
     case 'deleted':
       return 'Gelöscht';
     default:

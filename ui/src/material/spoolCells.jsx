@@ -15,7 +15,14 @@ export function FillLevel({ remaining, total }) {
           style={{ width: `${Math.max(0, percent)}%`, backgroundColor: fillColor(percent) }}
         />
       </div>
-      <span class="fill-text">{`${formatWeight(remaining)}g (${percent}%)`}</span>
+      {remaining < 0 ? (
+        // Below zero the estimate was wrong: a weigh-in sets it right.
+        <span class="fill-text fill-negative" title="Der Rest liegt unter null: bitte die Spule wiegen.">
+          {`${formatWeight(remaining)}g (${percent}%) · bitte wiegen`}
+        </span>
+      ) : (
+        <span class="fill-text">{`${formatWeight(remaining)}g (${percent}%)`}</span>
+      )}
     </>
   );
 }

@@ -8,7 +8,7 @@ import { groupLocation } from './spoolTable.js';
 // width span all of them, also while columns are hidden.
 const FULL_WIDTH = 9;
 
-export function SpoolRow({ spool, shown, member, onOpen, onDelete }) {
+export function SpoolRow({ spool, shown, member, onOpen, onWeigh, onDelete }) {
   const cells = {
     label: <td class="cell-label">{spool.name_en ? <strong>{spool.name_en}</strong> : '—'}</td>,
     manufacturer: <td>{member ? null : spool.manufacturer}</td>,
@@ -51,6 +51,17 @@ export function SpoolRow({ spool, shown, member, onOpen, onDelete }) {
           }}
         >
           ✎
+        </button>
+        <button
+          type="button"
+          class="row-action"
+          title="Wiegen"
+          onClick={(event) => {
+            event.stopPropagation();
+            if (spool.id !== undefined && spool.id !== null) onWeigh(spool);
+          }}
+        >
+          ⚖
         </button>
         <button
           type="button"
