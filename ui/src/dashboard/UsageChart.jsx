@@ -21,6 +21,32 @@ export function materialColour(index) {
   return MATERIAL_COLOURS[index % MATERIAL_COLOURS.length];
 }
 
+function isLanguageTag(tag) {
+  try {
+    new Intl.NumberFormat(tag);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// uPlot makes a number format for navigator.language when it is first
+// evaluated; under the C locale the web view reports "C", which is no
+// language tag, and that throws. The chart writes every number itself, so
+// the library may be evaluated with a German tag in its place.
+export async function withLanguageTag(load) {
+  const nav = globalThis.navigator;
+  if (!nav || isLanguageTag(nav.language)) return load();
+  const own = Object.getOwnPropertyDescriptor(nav, 'language');
+  Object.defineProperty(nav, 'language', { value: 'de-DE', configurable: true });
+  try {
+    return await load();
+  } finally {
+    if (own) Object.defineProperty(nav, 'language', own);
+    else delete nav.language;
+  }
+}
+
 function paletteColour(element, name, fallback) {
   return getComputedStyle(element).getPropertyValue(name).trim() || fallback;
 }
@@ -38,7 +64,7 @@ export function chartSetup(uPlot, weeks, rows, { width, textColour, gridColour }
     width,
     height: CHART_HEIGHT,
     scales: { x: { time: false, range: [-0.5, weeks.length - 0.5] }, y: { range: (_u, _min, max) => [0, Math.max(max, 1) * 1.1] } },
-    cursor: { points: { show: false }, drag: { x: false, y: false } },
+    cursor: { y: false, points: { show: false }, drag: { x: false, y: false } },
     legend: { live: true },
     axes: [
       { ...axis, splits: () => weeks.map((_, i) => i), values: (_u, splits) => splits.map((i) => weekLabel(weeks[i])) },
@@ -68,7 +94,7 @@ export default function UsageChart({ weeks, rows }) {
     let chart = null;
     let observer = null;
     let current = true;
-    import('uplot').then(({ default: uPlot }) => {
+    withLanguageTag(() => import('uplot')).then(({ default: uPlot }) => {
       const element = holder.current;
       if (!current || !element) return;
       const { options, data } = chartSetup(uPlot, weeks, rows, {
