@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "init_database.h"
+#include "core/storage/init_database.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app_context.h"
+#include "core/support/app_context.h"
 
 namespace trolvin::bench {
 

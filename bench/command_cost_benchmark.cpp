@@ -6,7 +6,7 @@
 
 #include "bench_inventory.h"
 #include "command_loop.h"
-#include "data_dir.h"
+#include "core/storage/data_dir.h"
 #include "raw_sqlite.h"
 
 namespace trolvin::bench {

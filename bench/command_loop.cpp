@@ -1,6 +1,6 @@
 #include "command_loop.h"
 
-#include "command_table.h"
+#include "core/bridge/command_table.h"
 
 namespace trolvin::bench {
 

@@ -3,6 +3,7 @@
 #   - `trolvin call greet` on an initialised data directory beside `sqlite3 <db> 'PRAGMA user_version'`
 #   - the first start on an empty data directory (catalogue synchronisation, search index)
 #   - peak resident memory of those calls (/usr/bin/time -v)
+#   - peak resident memory of `trolvin call read_print_file` by file size (5 MB to 500 MB)
 #   - the window figures of bench/window_benchmarks.mjs under Xvfb (skipped with --no-window)
 #
 # Usage: bench/run_process_benchmarks.sh [BUILD_DIR] [--no-window]
@@ -20,6 +21,7 @@ for arg in "$@"; do
 done
 TROLVIN="$(realpath "$BUILD_DIR/trolvin")"
 FLOOR_WINDOW="$(realpath "$BUILD_DIR/bench/floor_window")"
+WRITE_PRINT_FILES="$(realpath "$BUILD_DIR/bench/write_print_files")"
 OUT="$BUILD_DIR/bench-results"
 RUNS="${BENCH_RUNS:-30}"
 mkdir -p "$OUT"
@@ -62,6 +64,15 @@ peak_rss_kb() {
 CALL_RSS=$(peak_rss_kb env $(home_env "$READY") "$TROLVIN" call greet '{"name":"x"}')
 SQLITE_RSS=$(peak_rss_kb sqlite3 "$DB" 'PRAGMA user_version')
 echo "trolvin call greet: ${CALL_RSS} kB; sqlite3 PRAGMA user_version: ${SQLITE_RSS} kB" | tee "$OUT/peak_rss.txt"
+
+echo "== peak resident memory of read_print_file by file size (median of 5)"
+PRINTS="$WORK/prints"
+"$WRITE_PRINT_FILES" "$PRINTS"
+for file in klein.gcode gross.gcode gross_mitte.gcode gross.gcode.gz gross.gcode.3mf; do
+  rss=$(peak_rss_kb env $(home_env "$READY") "$TROLVIN" call read_print_file "{\"path\": \"$PRINTS/$file\"}")
+  echo "$file ($(( $(stat -c %s "$PRINTS/$file") / 1048576 )) MB): ${rss} kB"
+done | tee "$OUT/print_file_rss.txt"
+rm -rf "$PRINTS"
 
 python3 - "$OUT" <<'PY'
 import json, sys

@@ -38,10 +38,6 @@ void check(int rc, sqlite3* db, std::string_view what) {
     std::exit(1);
 }
 
-void bind_text(sqlite3_stmt* statement, int index, std::string_view text) {
-    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
 const Colour& colour_of(int n) { return kColours[static_cast<std::size_t>(n) % kColours.size()]; }
 std::string_view maker_of(int n) { return kMakers[static_cast<std::size_t>(n / 7) % kMakers.size()]; }
 std::string_view material_of(int n) { return kMaterials[static_cast<std::size_t>(n / 3) % kMaterials.size()]; }
@@ -51,53 +47,38 @@ double remaining_of(int n) { return static_cast<double>((n * 37) % 1001); }
 
 }  // namespace
 
-void bind_spool_row(sqlite3_stmt* insert, int n) {
+Spool synthetic_spool(int n) {
     const Colour& colour = colour_of(n);
-    const std::string label = fmt::format("{} #{}", material_of(n), n + 1);
-    const std::string colors =
-        has_gradient(n) ? fmt::format(R"(["{}","{}"])", colour.hex, colour_of(n + 3).hex) : std::string();
-    bind_text(insert, 1, maker_of(n));
-    bind_text(insert, 2, label);
-    if (n % 4 == 0) {
-        bind_text(insert, 3, "Basis");
-    } else {
-        sqlite3_bind_null(insert, 3);
-    }
-    bind_text(insert, 4, material_of(n));
-    bind_text(insert, 5, colour.hex);
-    bind_text(insert, 6, colour.name_en);
-    bind_text(insert, 7, colour.name_de);
-    if (n % 3 == 0) {
-        bind_text(insert, 8, fmt::format("{}", 10100 + n % 900));
-    } else {
-        sqlite3_bind_null(insert, 8);
-    }
-    bind_text(insert, 9, colors);
-    sqlite3_bind_double(insert, 10, n % 10 == 9 ? 2.85 : 1.75);
-    sqlite3_bind_double(insert, 11, 1000);
-    sqlite3_bind_double(insert, 12, 250);
-    sqlite3_bind_double(insert, 13, remaining_of(n));
-    bind_text(insert, 14, kPlaces[static_cast<std::size_t>(n) % kPlaces.size()]);
-    sqlite3_bind_int64(insert, 15, n % 4);
-    sqlite3_bind_int64(insert, 16, n % 3);
-    if (n % 2 == 0) {
-        sqlite3_bind_double(insert, 17, 19.99 + n % 10);
-    } else {
-        sqlite3_bind_null(insert, 17);
-    }
-    if (n % 6 == 0) {
-        bind_text(insert, 18, fmt::format("2024-{:02}-{:02}", 1 + n % 12, 1 + n % 28));
-    } else {
-        sqlite3_bind_null(insert, 18);
-    }
+    Spool spool;
+    spool.manufacturer = maker_of(n);
+    spool.name_en = fmt::format("{} #{}", material_of(n), n + 1);
+    if (n % 4 == 0) spool.name_de = "Basis";
+    spool.type = material_of(n);
+    spool.color = colour.hex;
+    spool.color_name_en = colour.name_en;
+    spool.color_name_de = colour.name_de;
+    if (n % 3 == 0) spool.color_code = fmt::format("{}", 10100 + n % 900);
+    if (has_gradient(n)) spool.colors = {std::string(colour.hex), std::string(colour_of(n + 3).hex)};
+    spool.diameter = n % 10 == 9 ? 2.85 : 1.75;
+    spool.weight_total = 1000;
+    spool.weight_empty = 250;
+    spool.weight_remaining = remaining_of(n);
+    spool.location = kPlaces[static_cast<std::size_t>(n) % kPlaces.size()];
+    spool.in_stock_spools = static_cast<std::uint32_t>(n % 4);
+    spool.in_stock_refills = static_cast<std::uint32_t>(n % 3);
+    if (n % 2 == 0) spool.price = 19.99 + n % 10;
+    if (n % 6 == 0) spool.purchase_date = fmt::format("2024-{:02}-{:02}", 1 + n % 12, 1 + n % 28);
+    return spool;
 }
+
+void bind_spool_row(sqlite3_stmt* insert, int n) { InsertSpool::bind(insert, synthetic_spool(n)); }
 
 void seed_spools(const std::filesystem::path& db_file, int count) {
     sqlite3* db = nullptr;
     check(sqlite3_open_v2(db_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open");
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
-    check(sqlite3_prepare_v2(db, kInsertSpoolRowSql, -1, &insert, nullptr), db, "prepare insert");
+    check(sqlite3_prepare_v2(db, InsertSpool::sql.c_str(), -1, &insert, nullptr), db, "prepare insert");
     for (int n = 0; n < count; ++n) {
         bind_spool_row(insert, n);
         check(sqlite3_step(insert), db, "insert");
@@ -110,7 +91,7 @@ void seed_spools(const std::filesystem::path& db_file, int count) {
 
 std::int64_t insert_spool_row(sqlite3* db, int n) {
     sqlite3_stmt* insert = nullptr;
-    check(sqlite3_prepare_v2(db, kInsertSpoolRowSql, -1, &insert, nullptr), db, "prepare insert");
+    check(sqlite3_prepare_v2(db, InsertSpool::sql.c_str(), -1, &insert, nullptr), db, "prepare insert");
     bind_spool_row(insert, n);
     check(sqlite3_step(insert), db, "insert");
     sqlite3_finalize(insert);
@@ -118,30 +99,14 @@ std::int64_t insert_spool_row(sqlite3* db, int n) {
 }
 
 std::string save_spool_args(int n) {
-    const Colour& colour = colour_of(n);
-    nlohmann::ordered_json spool = {
-        {"id", nullptr},
-        {"manufacturer", maker_of(n)},
-        {"name_en", fmt::format("{} #{}", material_of(n), n + 1)},
-        {"name_de", nullptr},
-        {"type", material_of(n)},
-        {"color", colour.hex},
-        {"color_name_en", colour.name_en},
-        {"color_name_de", colour.name_de},
-        {"color_code", nullptr},
-        {"colors", has_gradient(n) ? nlohmann::ordered_json::array({colour.hex, colour_of(n + 3).hex})
-                                   : nlohmann::ordered_json::array()},
-        {"diameter", 1.75},
-        {"weight_total", 1000},
-        {"weight_empty", 250},
-        {"weight_remaining", remaining_of(n)},
-        {"location", kPlaces[static_cast<std::size_t>(n) % kPlaces.size()]},
-        {"in_stock_spools", n % 4},
-        {"in_stock_refills", n % 3},
-        {"price", nullptr},
-        {"purchase_date", nullptr},
-    };
-    return nlohmann::ordered_json({{"spool", spool}}).dump();
+    // A new record as the page sends it, without the optional texts and the price.
+    Spool spool = synthetic_spool(n);
+    spool.name_de.reset();
+    spool.color_code.reset();
+    spool.diameter = 1.75;
+    spool.price.reset();
+    spool.purchase_date.reset();
+    return nlohmann::ordered_json({{"spool", to_answer(spool)}}).dump();
 }
 
 }  // namespace trolvin::bench

@@ -6,16 +6,16 @@
 #include <filesystem>
 #include <string>
 
+#include "core/inventory/spool_record.h"
+
 namespace trolvin::bench {
 
-// Stored the way save_spool stores a record: same columns, same value kinds.
-inline constexpr char kInsertSpoolRowSql[] = R"(INSERT INTO spools (manufacturer, name_en, name_de, material,
-    color, color_name_en, color_name_de, color_code, colors, diameter, weight_total, weight_empty,
-    weight_remaining, location, in_stock_spools, in_stock_refills, price, purchase_date)
-    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18))";
+// The n-th synthetic spool as stored (varied makers, materials, colours, some
+// gradients, prices and dates), without an id.
+Spool synthetic_spool(int n);
 
-// Binds the n-th synthetic spool (varied makers, materials, colours, some
-// gradients, prices and dates) to a statement of kInsertSpoolRowSql.
+// Binds synthetic_spool(n) to a statement of InsertSpool, the statement and
+// the binder save_spool uses.
 void bind_spool_row(sqlite3_stmt* insert, int n);
 
 // Adds `count` spools to an initialised database in one transaction.

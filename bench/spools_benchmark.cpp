@@ -9,10 +9,10 @@
 
 #include "bench_inventory.h"
 #include "command_loop.h"
-#include "command_table.h"
+#include "core/bridge/command_table.h"
+#include "core/inventory/spool_record.h"
 #include "raw_sqlite.h"
 #include "spool_seeding.h"
-#include "spool_statements.h"
 
 namespace trolvin::bench {
 
@@ -45,7 +45,7 @@ void BM_GetSpoolsFloor(benchmark::State& state) {
     for (auto _ : state) {
         sqlite3* db = open_raw(app);
         std::uint64_t checksum = 0;
-        const int rows = read_all(db, kSelectSpoolsSql, nullptr, checksum);
+        const int rows = read_all(db, SelectSpools::sql.c_str(), nullptr, checksum);
         sqlite3_close(db);
         if (rows != spools) {
             state.SkipWithError("the floor read a different number of rows");
@@ -106,7 +106,7 @@ void BM_DeleteSpoolFloor(benchmark::State& state) {
         state.ResumeTiming();
         sqlite3* db = open_raw(app);
         sqlite3_stmt* remove = nullptr;
-        sqlite3_prepare_v2(db, kDeleteSpoolSql, -1, &remove, nullptr);
+        sqlite3_prepare_v2(db, DeleteSpool::sql.c_str(), -1, &remove, nullptr);
         sqlite3_bind_int64(remove, 1, id);
         if (sqlite3_step(remove) != SQLITE_DONE || sqlite3_changes(db) != 1) state.SkipWithError("floor delete failed");
         sqlite3_finalize(remove);

@@ -11,8 +11,8 @@
 
 #include "bench_inventory.h"
 #include "command_loop.h"
+#include "core/catalogue/template_statements.h"
 #include "raw_sqlite.h"
-#include "template_statements.h"
 
 namespace trolvin::bench {
 

@@ -6,9 +6,10 @@
 //     xvfb-run -a -s "-screen 0 1600x1000x24" node bench/window_benchmarks.mjs
 //
 // BENCH_RUNS, BENCH_SAMPLES: runs and samples per figure; BENCH_PARTS: a comma
-// list of start, material, memory (all by default).
+// list of start, material, memory (all by default); BENCH_DENSITIES: the
+// material table's row heights to time it in (comfortable,compact by default).
 import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { callCommand, makeProfile, startApp } from '../tests/e2e/harness.mjs';
 
@@ -16,6 +17,7 @@ const RUNS = Number(process.env.BENCH_RUNS ?? 7);
 // Which parts to run, e.g. BENCH_PARTS=material,memory (all by default).
 const PARTS = new Set((process.env.BENCH_PARTS ?? 'start,material,memory').split(','));
 const SAMPLES = Number(process.env.BENCH_SAMPLES ?? 5);
+const DENSITIES = (process.env.BENCH_DENSITIES ?? 'comfortable,compact').split(',');
 const TROLVIN = resolve(process.env.TROLVIN_BINARY ?? 'build/bench/trolvin');
 const FLOOR = resolve(process.env.FLOOR_WINDOW_BINARY ?? 'build/bench/bench/floor_window');
 process.env.TROLVIN_BINARY = TROLVIN;
@@ -121,10 +123,15 @@ function seedInventory(profile, count) {
   execFileSync('sqlite3', [join(profile.dataDir, 'trolvin.db')], { input: sql });
 }
 
-async function initialisedProfile(spools) {
+// density: the material table's row height as the page keeps it in
+// settings.json; none leaves the file to the page.
+async function initialisedProfile(spools, density = null) {
   const profile = makeProfile();
   await callCommand(profile, 'get_spools');
   if (spools > 0) seedInventory(profile, spools);
+  if (density) {
+    writeFileSync(join(profile.dataDir, 'settings.json'), JSON.stringify({ tables: { material: { density } } }));
+  }
   return profile;
 }
 
@@ -243,8 +250,11 @@ const BACK_TO_DASHBOARD = `
   const check = () => (shown() > before ? done() : setTimeout(check, 20));
   check();`;
 
-async function materialPage(spools) {
-  const profile = await initialisedProfile(spools);
+// The height of the table's first spool row, to tell the densities apart.
+const FIRST_ROW_HEIGHT = `return document.querySelector('.material-table tbody tr.spool-row')?.getBoundingClientRect().height ?? null;`;
+
+async function materialPage(spools, density) {
+  const profile = await initialisedProfile(spools, density);
   const app = await start(TROLVIN, profile);
   try {
     const { driver } = app;
@@ -252,10 +262,12 @@ async function materialPage(spools) {
     const navigations = [];
     const getSpoolsCalls = [];
     const sorts = [];
+    let rowHeight = null;
     for (let sample = 0; sample < SAMPLES; sample += 1) {
       const navigation = await driver.executeAsyncScript(NAVIGATE_AND_DRAW, 'Material', spools);
       navigations.push(navigation.ms);
       getSpoolsCalls.push(navigation.getSpoolsMs);
+      rowHeight ??= await driver.executeScript(FIRST_ROW_HEIGHT);
       for (const header of ['Aktuell offen', 'Hersteller']) {
         const sorted = await driver.executeAsyncScript(SORT_AND_DRAW, header, spools);
         if (!sorted.changed) throw new Error(`sorting by ${header} did not change the first row`);
@@ -263,7 +275,7 @@ async function materialPage(spools) {
       }
       await driver.executeAsyncScript(BACK_TO_DASHBOARD);
     }
-    return { spools, navigations, getSpoolsCalls, sorts, firstNavigationMs: navigations[0],
+    return { spools, density, rowHeight, navigations, getSpoolsCalls, sorts, firstNavigationMs: navigations[0],
       navigationMedianMs: median(navigations), getSpoolsMedianMs: median(getSpoolsCalls), sortMedianMs: median(sorts) };
   } finally {
     await app.stop();
@@ -333,9 +345,11 @@ async function main() {
 
   results.materialPage = [];
   for (const spools of PARTS.has('material') ? [1000, 10000] : []) {
-    const page = await materialPage(spools);
-    results.materialPage.push(page);
-    console.error(`material page: ${JSON.stringify(page)}`);
+    for (const density of DENSITIES) {
+      const page = await materialPage(spools, density);
+      results.materialPage.push(page);
+      console.error(`material page: ${JSON.stringify(page)}`);
+    }
   }
 
   const samples = [];

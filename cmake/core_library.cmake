@@ -10,6 +10,11 @@ find_package(fmt REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+
+include(${CMAKE_CURRENT_LIST_DIR}/platform_library.cmake)
 
 configure_file(${TROLVIN_ROOT}/src/version.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/version.h @ONLY)
 
@@ -25,10 +30,11 @@ add_custom_command(OUTPUT ${TROLVIN_SEED_SOURCE}
 
 # What loading and hashing the bundle needs, as a library of its own: a build
 # step hashes the compiled-in bundle with it before the rest of the core is built.
-set(TROLVIN_SEED_MODEL_SOURCES seed_bundle text_keys json_strict json_fields sha256 bundle_hash)
+set(TROLVIN_SEED_MODEL_SOURCES catalogue/seed_bundle catalogue/text_keys json/json_strict json/json_fields
+    support/sha256 catalogue/bundle_hash)
 list(TRANSFORM TROLVIN_SEED_MODEL_SOURCES REPLACE "(.+)" "${TROLVIN_ROOT}/src/core/\\1.cpp")
 add_library(trolvin_seed_model STATIC ${TROLVIN_SEED_MODEL_SOURCES} ${TROLVIN_SEED_SOURCE})
-target_include_directories(trolvin_seed_model PUBLIC ${TROLVIN_ROOT}/src/core ${CMAKE_CURRENT_BINARY_DIR}/generated)
+target_include_directories(trolvin_seed_model PUBLIC ${TROLVIN_ROOT}/src ${CMAKE_CURRENT_BINARY_DIR}/generated)
 target_link_libraries(trolvin_seed_model PUBLIC nlohmann_json::nlohmann_json fmt::fmt PkgConfig::NETTLE ICU::uc ICU::i18n)
 
 add_executable(write_embedded_bundle_hash ${TROLVIN_ROOT}/src/tools/write_embedded_bundle_hash.cpp)
@@ -39,7 +45,9 @@ add_custom_command(OUTPUT ${TROLVIN_BUNDLE_HASH_SOURCE}
   DEPENDS write_embedded_bundle_hash
   COMMENT "Hashing the compiled-in seed bundle")
 
-file(GLOB TROLVIN_CORE_SOURCES CONFIGURE_DEPENDS ${TROLVIN_ROOT}/src/core/*.cpp)
+# Every subsystem folder below src/core, and any folder added to it later.
+file(GLOB_RECURSE TROLVIN_CORE_SOURCES CONFIGURE_DEPENDS ${TROLVIN_ROOT}/src/core/*.cpp)
 list(REMOVE_ITEM TROLVIN_CORE_SOURCES ${TROLVIN_SEED_MODEL_SOURCES})
 add_library(trolvin_core STATIC ${TROLVIN_CORE_SOURCES} ${TROLVIN_BUNDLE_HASH_SOURCE})
-target_link_libraries(trolvin_core PUBLIC trolvin_seed_model SQLiteCpp PkgConfig::SQLITE3)
+target_link_libraries(trolvin_core PUBLIC trolvin_seed_model trolvin_platform SQLiteCpp PkgConfig::SQLITE3
+                      PkgConfig::LIBZIP PkgConfig::PUGIXML PkgConfig::ZLIB)

@@ -9,7 +9,7 @@ string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${content}")
 string(REPEAT "'\\\\x[0-9a-f][0-9a-f]'," 16 sixteen_bytes)
 string(REGEX REPLACE "(${sixteen_bytes})" "\\1\n    " bytes "${bytes}")
 file(WRITE "${OUTPUT}" "// Generated from ${FILE_NAME} at build time; do not edit.
-#include \"seed_bundle.h\"
+#include \"core/catalogue/seed_bundle.h\"
 
 #include <array>
 

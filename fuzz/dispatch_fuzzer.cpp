@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "app_context.h"
-#include "command_table.h"
-#include "init_database.h"
-#include "json_strict.h"
+#include "core/bridge/command_table.h"
+#include "core/json/json_strict.h"
+#include "core/storage/init_database.h"
+#include "core/support/app_context.h"
 
 namespace fs = std::filesystem;
 

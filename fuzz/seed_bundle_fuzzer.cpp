@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "seed_bundle.h"
+#include "core/catalogue/seed_bundle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "call_command.h"
-#include "diagnostics.h"
+#include "cli/call_command.h"
+#include "core/support/diagnostics.h"
 #include "platform/allocator_policy.h"
 #include "platform/shell_module.h"
 #include "version.h"

@@ -1,8 +1,8 @@
-#include "about_dialog.h"
+#include "shell/about_dialog.h"
 
 #include <fmt/format.h>
 
-#include "native_dialogs.h"
+#include "shell/native_dialogs.h"
 #include "version.h"
 
 namespace trolvin::shell {

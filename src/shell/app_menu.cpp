@@ -1,11 +1,11 @@
-#include "app_menu.h"
+#include "shell/app_menu.h"
 
 #include <fmt/format.h>
 
 #include <string>
 
-#include "about_dialog.h"
-#include "core/diagnostics.h"
+#include "core/support/diagnostics.h"
+#include "shell/about_dialog.h"
 
 namespace trolvin::shell {
 

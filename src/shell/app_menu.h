@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "gtk_app_context.h"
+#include "shell/gtk_app_context.h"
 
 namespace trolvin::shell {
 

@@ -1,4 +1,4 @@
-#include "asset_scheme.h"
+#include "shell/asset_scheme.h"
 
 #include <libsoup/soup.h>
 

@@ -1,4 +1,4 @@
-#include "automation.h"
+#include "shell/automation.h"
 
 #include <cstdio>
 

@@ -1,13 +1,13 @@
-#include "bridge_transport.h"
+#include "shell/bridge_transport.h"
 
 #include <utility>
 #include <variant>
 
-#include "asset_scheme.h"
-#include "core/json_strict.h"
-#include "core/page_request.h"
-#include "native_dialogs.h"
+#include "core/bridge/page_request.h"
+#include "core/json/json_strict.h"
 #include "platform/allocator_policy.h"
+#include "shell/asset_scheme.h"
+#include "shell/native_dialogs.h"
 
 namespace trolvin::shell {
 
@@ -91,7 +91,7 @@ void BridgeTransport::answer(Message message) {
     }
 
     auto outcome = handle_page_request(message.json, app_);
-    if (auto* answer = std::get_if<PageAnswer>(&outcome)) {
+    if (auto* answer = std::get_if<Result<std::string>>(&outcome)) {
         if (!*answer) {
             reject(context, reply, answer->error());
         } else {

@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-#include "gtk_app_context.h"
+#include "shell/gtk_app_context.h"
 
 namespace trolvin::shell {
 

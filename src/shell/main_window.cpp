@@ -1,7 +1,7 @@
-#include "main_window.h"
+#include "shell/main_window.h"
 
+#include "shell/window_icon.h"
 #include "version.h"
-#include "window_icon.h"
 
 namespace trolvin::shell {
 

@@ -1,14 +1,11 @@
-#include "module_entry.h"
-
 #include <type_traits>
 
-#include "run.h"
-#include "webview_data_folder.h"
+#include "platform/shell_module.h"
+#include "shell/run.h"
 
 extern "C" __attribute__((visibility("default"))) int trolvin_shell_open_window(bool automation) {
-    trolvin::shell::prepare_webview_data_folder();
     return trolvin::shell::run({.automation = automation});
 }
 
 // The loader looks the entry up by name; this keeps the name and the type in step.
-static_assert(std::is_same_v<decltype(&trolvin_shell_open_window), trolvin::shell::OpenWindowFunction>);
+static_assert(std::is_same_v<decltype(&trolvin_shell_open_window), trolvin::platform::OpenWindowFunction>);

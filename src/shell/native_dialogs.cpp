@@ -1,4 +1,4 @@
-#include "native_dialogs.h"
+#include "shell/native_dialogs.h"
 
 #include <string>
 #include <utility>

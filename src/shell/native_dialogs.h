@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "core/app_context.h"
+#include "core/support/app_context.h"
 
 namespace trolvin::shell {
 

@@ -1,6 +1,6 @@
-#include "navigation_lock.h"
+#include "shell/navigation_lock.h"
 
-#include "asset_scheme.h"
+#include "shell/asset_scheme.h"
 
 namespace trolvin::shell {
 

@@ -1,18 +1,22 @@
-#include "run.h"
+#include "shell/run.h"
 
 #include <fmt/format.h>
 
-#include "app_menu.h"
-#include "asset_scheme.h"
-#include "automation.h"
-#include "bridge_transport.h"
-#include "core/diagnostics.h"
-#include "gtk_app_context.h"
-#include "main_window.h"
-#include "navigation_lock.h"
-#include "setup_app.h"
-#include "shortcut_suppression.h"
-#include "web_view.h"
+#include <filesystem>
+#include <optional>
+
+#include "core/support/diagnostics.h"
+#include "shell/app_menu.h"
+#include "shell/asset_scheme.h"
+#include "shell/automation.h"
+#include "shell/bridge_transport.h"
+#include "shell/gtk_app_context.h"
+#include "shell/main_window.h"
+#include "shell/navigation_lock.h"
+#include "shell/setup_app.h"
+#include "shell/shortcut_suppression.h"
+#include "shell/web_view.h"
+#include "shell/webview_data_folder.h"
 
 namespace trolvin::shell {
 
@@ -21,11 +25,11 @@ namespace {
 constexpr char kApplicationId[] = "app.trolvin.Trolvin";
 
 struct Shell {
-    explicit Shell(GtkApplication* application, ShellOptions shell_options)
-        : options(shell_options), app(application), bridge(app) {}
+    explicit Shell(ShellOptions shell_options) : options(shell_options), bridge(app) {}
 
     ShellOptions options;
     GtkAppContext app;
+    std::optional<std::filesystem::path> webview_folder;
     BridgeTransport bridge;
     WebKitWebView* view = nullptr;
     int exit_code = 0;
@@ -44,7 +48,7 @@ void on_activate(GtkApplication* application, gpointer data) {
         return;
     }
 
-    WebKitWebContext* context = create_web_context();
+    WebKitWebContext* context = create_web_context(shell.webview_folder);
     if (shell.options.automation) allow_automation(context, &shell.view);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     shell.view = create_web_view(context, content, shell.options.automation);
@@ -70,6 +74,10 @@ void on_activate(GtkApplication* application, gpointer data) {
 }  // namespace
 
 int run(const ShellOptions& options) {
+    Shell shell(options);
+    // Exported while this is the only thread: GTK's threads read the environment.
+    shell.webview_folder = prepare_webview_data_folder(shell.app);
+
     g_set_prgname("trolvin");
     g_set_application_name("Trolvin");
     if (!gtk_init_check(nullptr, nullptr)) {
@@ -79,7 +87,7 @@ int run(const ShellOptions& options) {
     }
 
     GtkApplication* application = gtk_application_new(kApplicationId, G_APPLICATION_NON_UNIQUE);
-    Shell shell(application, options);
+    shell.app.set_application(application);
     g_signal_connect(application, "activate", G_CALLBACK(on_activate), &shell);
     // The program's own options are handled by main; GApplication sees none.
     char program[] = "trolvin";

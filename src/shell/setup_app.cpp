@@ -1,10 +1,10 @@
-#include "setup_app.h"
+#include "shell/setup_app.h"
 
 #include <fmt/format.h>
 
-#include "app_menu.h"
-#include "core/diagnostics.h"
-#include "core/init_database.h"
+#include "core/storage/init_database.h"
+#include "core/support/diagnostics.h"
+#include "shell/app_menu.h"
 
 namespace trolvin::shell {
 

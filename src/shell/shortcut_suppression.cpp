@@ -1,9 +1,10 @@
-#include "shortcut_suppression.h"
+#include "shell/shortcut_suppression.h"
 
 namespace trolvin::shell {
 
-// Each entry: the key (compared case-insensitively) and the modifiers that
-// must be down — Alt, Ctrl, Meta, Shift; all others must be up.
+// Each entry: the key (compared case-insensitively, by its name or, when the
+// web view cannot name it, by its physical key) and the modifiers that must
+// be down — Alt, Ctrl, Meta, Shift; all others must be up.
 const char kShortcutSuppressionScript[] = R"JS((() => {
   const entries = [
     ['F3', ''], ['f', 'C'], ['g', 'C'], ['g', 'CS'],
@@ -16,9 +17,16 @@ const char kShortcutSuppressionScript[] = R"JS((() => {
     ['o', 'C'],
     ['p', 'C'], ['p', 'CS'],
   ];
+  // GTK hands Shift+Tab over as ISO_Left_Tab, which reaches the page as an
+  // unidentified key; the physical key (code) still says Tab.
+  const keyName = (event) => {
+    const key = typeof event.key === 'string' ? event.key : '';
+    if (key !== '' && key !== 'Unidentified' && key !== 'ISO_Left_Tab') return key;
+    const code = typeof event.code === 'string' ? event.code : '';
+    return code.startsWith('Key') ? code.slice(3) : code;
+  };
   const matches = (event, [key, modifiers]) =>
-    typeof event.key === 'string' &&
-    event.key.toLowerCase() === key.toLowerCase() &&
+    keyName(event).toLowerCase() === key.toLowerCase() &&
     event.altKey === modifiers.includes('A') &&
     event.ctrlKey === modifiers.includes('C') &&
     event.metaKey === modifiers.includes('M') &&

@@ -1,15 +1,13 @@
-#include "web_view.h"
+#include "shell/web_view.h"
 
-#include <cstdlib>
-
-#include "asset_scheme.h"
-#include "webview_data_folder.h"
+#include "shell/asset_scheme.h"
 
 namespace trolvin::shell {
 
-WebKitWebContext* create_web_context() {
+WebKitWebContext* create_web_context(const std::optional<std::filesystem::path>& profile_folder) {
     WebKitWebContext* context = nullptr;
-    if (const char* folder = std::getenv(kWebViewFolderVariable); folder != nullptr && folder[0] != '\0') {
+    if (profile_folder) {
+        const char* folder = profile_folder->c_str();
         WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
             "base-data-directory", folder, "base-cache-directory", folder, nullptr);
         context = webkit_web_context_new_with_website_data_manager(data);

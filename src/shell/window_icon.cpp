@@ -1,8 +1,8 @@
-#include "window_icon.h"
+#include "shell/window_icon.h"
 
 #include <fmt/format.h>
 
-#include "core/diagnostics.h"
+#include "core/support/diagnostics.h"
 
 namespace trolvin::shell {
 

@@ -1,17 +1,13 @@
 // Retakes the README pictures from the real window: a fresh data folder with a
-// handful of spools, the dashboard, then the material page.
-// WebKitWebDriver's own screenshot command does not answer under Xvfb here, so
-// the picture is the X window itself (ImageMagick's import), menu bar included.
+// handful of spools, the dashboard, then the material page, light and dark.
 // Run from tests/e2e:  TROLVIN_BINARY=../../build/default/trolvin xvfb-run -a -s "-screen 0 1600x1000x24" node screenshots.mjs
-import { execFile } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { promisify } from 'node:util';
 import { By, until } from 'selenium-webdriver';
 import { makeProfile, seedSpools, startApp, waitForPage } from './harness.mjs';
+import { appWindow, pictureOfWindow } from './windowPicture.mjs';
 
-const run = promisify(execFile);
 const docsDir = resolve(dirname(fileURLToPath(import.meta.url)), '../../docs');
 
 const SPOOLS = [
@@ -53,45 +49,47 @@ const SPOOLS = [
   },
 ];
 
-// The app's visible top-level window, found by its process.
-async function appWindow(appPids) {
-  for (const pid of appPids) {
-    const found = await run('xdotool', ['search', '--onlyvisible', '--pid', String(pid)]).catch(() => ({ stdout: '' }));
-    const ids = found.stdout.split('\n').filter(Boolean);
-    if (ids.length > 0) return ids[0];
-  }
-  throw new Error('no visible trolvin window');
-}
-
 async function save(driver, windowId, name) {
-  // Let fonts and the last layout settle before the picture is taken.
-  await driver.executeAsyncScript(
-    'const done = arguments[0]; document.fonts.ready.then(() => requestAnimationFrame(() => setTimeout(done, 300)));');
-  const path = join(docsDir, name);
-  await run('import', ['-window', windowId, path]);
+  const path = await pictureOfWindow(driver, windowId, join(docsDir, name));
   console.log(`saved ${path}`);
 }
 
-const profile = makeProfile();
-let app;
-try {
-  await seedSpools(profile, SPOOLS);
-  app = await startApp(profile);
-  const { driver } = app;
-  await waitForPage(driver);
-  mkdirSync(docsDir, { recursive: true });
-  const windowId = await appWindow(app.appPids);
-
-  const count = await driver.wait(until.elementLocated(By.css('.dashboard-card .big-number')), 15000);
-  await driver.wait(async () => (await count.getText()) === String(SPOOLS.length), 15000,
-    `the dashboard did not count ${SPOOLS.length} spools`);
-  await save(driver, windowId, 'dashboard.png');
-
+async function showMaterial(driver) {
   await driver.findElement(By.xpath("//nav//button[normalize-space()='Material']")).click();
   await driver.wait(async () => (await driver.findElements(By.css('.material-table tbody tr'))).length >= SPOOLS.length,
     15000, 'the material table did not list the spools');
-  await save(driver, windowId, 'material.png');
+}
+
+// One start of the window on the profile; `pictures` takes the pictures.
+async function withWindow(profile, env, pictures) {
+  const app = await startApp({ ...profile, env: { ...profile.env, ...env } });
+  try {
+    await waitForPage(app.driver);
+    await pictures(app.driver, await appWindow(app.appPids));
+  } finally {
+    await app.stop();
+  }
+}
+
+const profile = makeProfile();
+try {
+  await seedSpools(profile, SPOOLS);
+  mkdirSync(docsDir, { recursive: true });
+
+  await withWindow(profile, {}, async (driver, windowId) => {
+    const count = await driver.wait(until.elementLocated(By.css('.dashboard-card .big-number')), 15000);
+    await driver.wait(async () => (await count.getText()) === String(SPOOLS.length), 15000,
+      `the dashboard did not count ${SPOOLS.length} spools`);
+    await save(driver, windowId, 'dashboard.png');
+    await showMaterial(driver);
+    await save(driver, windowId, 'material.png');
+  });
+
+  // GTK's dark variant: the web view then asks the page for its dark palette.
+  await withWindow(profile, { GTK_THEME: 'Adwaita:dark' }, async (driver, windowId) => {
+    await showMaterial(driver);
+    await save(driver, windowId, 'material-dark.png');
+  });
 } finally {
-  await app?.stop();
   profile.remove();
 }

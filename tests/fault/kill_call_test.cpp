@@ -18,9 +18,12 @@
 #include <string>
 #include <thread>
 
-#include "data_dir.h"
 #include "program_home.h"
-#include "schema.h"
+#include "core/json/json_strict.h"
+#include "core/storage/data_dir.h"
+#include "core/storage/schema.h"
+#include "testing/fault_test_support.h"
+#include "testing/test_support.h"
 
 namespace fs = std::filesystem;
 

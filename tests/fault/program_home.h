@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "fault_test_support.h"
-#include "json_strict.h"
-#include "test_support.h"
+#include "testing/fault_test_support.h"
+#include "core/json/json_strict.h"
+#include "testing/test_support.h"
 
 namespace trolvin::testing {
 

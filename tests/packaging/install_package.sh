@@ -10,7 +10,7 @@ trap 'rm -rf "$scratch"' EXIT
 deb=$(ls "$scratch"/out/trolvin_0.1.1_*.deb)
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsqlite3 libc6 libnettle8 libgtk-3-0 libwebkit2gtk-4.1-0; do
+for lib in libsqlite3 libc6 libnettle8 libgtk-3-0 libwebkit2gtk-4.1-0 libzip4 libpugixml1v5 zlib1g; do
   grep -q "$lib" <<<"$depends" || { echo "Depends lacks $lib: $depends"; exit 1; }
 done
 
@@ -27,6 +27,11 @@ answer=$(HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" 
   "$scratch/root/usr/bin/trolvin" call get_spools 2>/dev/null)
 [ "$answer" = "[]" ] || { echo "unexpected answer from the installed program: $answer"; exit 1; }
 [ -f "$home/data/Trolvin/trolvin.db" ] || { echo "no database created"; exit 1; }
+# The print file readers and their libraries work in the installed program.
+fixture="$(cd "$(dirname "$0")/../fixtures/print_files" && pwd)/two_slots_header_style.gcode"
+summary=$(HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+  "$scratch/root/usr/bin/trolvin" call read_print_file "{\"path\": \"$fixture\"}" 2>/dev/null)
+grep -q '"grams":12.89' <<<"$summary" || { echo "unexpected print file summary from the installed program: $summary"; exit 1; }
 # The window code is a module of its own: without a display the installed program
 # gets as far as the window module, which says that no display is there.
 window_error=$(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_DATA_HOME="$home/data" \

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "shell/module_entry.h"
 
 namespace trolvin::platform {
 
@@ -15,11 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The module's file name as the build writes it.
+constexpr char kModuleFileName[] = TROLVIN_SHELL_MODULE_FILE_NAME;
+
 // Only places fixed relative to the program itself are searched, never the
 // library search path, so nothing in the environment can put other code here.
 std::array<fs::path, 2> module_candidates(const fs::path& program_folder) {
-    return {program_folder / shell::kModuleFileName,
-            program_folder / TROLVIN_SHELL_MODULE_FROM_BINDIR / shell::kModuleFileName};
+    return {program_folder / kModuleFileName,
+            program_folder / TROLVIN_SHELL_MODULE_FROM_BINDIR / kModuleFileName};
 }
 
 }  // namespace
@@ -38,14 +40,14 @@ std::expected<int, std::string> open_window_through_module(bool automation) {
             continue;
         }
         auto* open_window =
-            reinterpret_cast<shell::OpenWindowFunction>(::dlsym(module, shell::kOpenWindowSymbol));
+            reinterpret_cast<OpenWindowFunction>(::dlsym(module, kOpenWindowSymbol));
         if (open_window == nullptr) return std::unexpected(fmt::format("{}: {}", candidate.string(), ::dlerror()));
         // The module stays loaded until the process ends: GTK and WebKit keep
         // threads and handlers of their own that outlive the window.
         return open_window(automation);
     }
     if (failures.empty()) {
-        return std::unexpected(fmt::format("{} not found beside {} or in {}", shell::kModuleFileName,
+        return std::unexpected(fmt::format("{} not found beside {} or in {}", kModuleFileName,
                                            program.string(),
                                            (program.parent_path() / TROLVIN_SHELL_MODULE_FROM_BINDIR).lexically_normal().string()));
     }

@@ -62,3 +62,61 @@ export function parseGermanDate(text) {
   if (probe.getFullYear() !== year || probe.getMonth() !== month - 1 || probe.getDate() !== day) return null;
   return `${year}-${pad2(month)}-${pad2(day)}`;
 }
+
+// What a date field shows while it is typed in: the digits as TT.MM.JJJJ with
+// the points put in by the field. A typed point closes a day or month of one
+// digit ("1.2.2026"); every other character is dropped. No point is added at
+// the end of a part on its own, so deleting one back to "15.12" stays there.
+export function maskGermanDate(text) {
+  const parts = ['', '', ''];
+  const lengths = [2, 2, 4];
+  let part = 0;
+  for (const character of String(text ?? '')) {
+    if (character >= '0' && character <= '9') {
+      if (parts[part].length === lengths[part]) {
+        if (part === 2) break;
+        part += 1;
+      }
+      parts[part] += character;
+    } else if (character === '.' && part < 2 && parts[part] !== '') {
+      part += 1;
+    }
+  }
+  return parts.slice(0, part + 1).join('.');
+}
+
+// The position in a masked text just after its n-th digit: where the caret
+// goes back to after the field rewrote what was typed.
+export function positionAfterDigits(masked, digits) {
+  if (digits <= 0) return 0;
+  let seen = 0;
+  for (let i = 0; i < masked.length; i += 1) {
+    if (masked[i] >= '0' && masked[i] <= '9') {
+      seen += 1;
+      if (seen === digits) return i + 1;
+    }
+  }
+  return masked.length;
+}
+
+export const GERMAN_MONTHS = [
+  'Januar', 'Februar', 'März', 'April', 'Mai', 'Juni',
+  'Juli', 'August', 'September', 'Oktober', 'November', 'Dezember',
+];
+
+export const GERMAN_WEEKDAYS = ['Mo', 'Di', 'Mi', 'Do', 'Fr', 'Sa', 'So'];
+
+// The days of one month as weeks from Monday to Sunday, each day an ISO date;
+// null stands for the places before the first and after the last day.
+// month counts from 0 (January) as Date does.
+export function monthWeeks(year, month) {
+  const first = new Date(year, month, 1);
+  const leading = (first.getDay() + 6) % 7;
+  const days = new Date(year, month + 1, 0).getDate();
+  const cells = Array(leading).fill(null);
+  for (let day = 1; day <= days; day += 1) cells.push(localDateString(new Date(year, month, day)));
+  while (cells.length % 7 !== 0) cells.push(null);
+  const weeks = [];
+  for (let i = 0; i < cells.length; i += 7) weeks.push(cells.slice(i, i + 7));
+  return weeks;
+}

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
-  germanDate, germanDateTime, germanLocalTime, localDateString, localDateTimeString, parseGermanDate, parseTimeOfDay,
+  germanDate, germanDateTime, germanLocalTime, localDateString, localDateTimeString, maskGermanDate, monthWeeks,
+  parseGermanDate, parseTimeOfDay, positionAfterDigits,
 } from './dates.js';
 
 describe('dates', () => {
@@ -36,6 +37,48 @@ describe('dates', () => {
     ['', null],
   ])('reads %j', (text, iso) => {
     expect(parseGermanDate(text)).toBe(iso);
+  });
+
+  it.each([
+    ['15122026', '15.12.2026'],
+    ['15.12.2026', '15.12.2026'],
+    ['1.2.2026', '1.2.2026'],
+    ['15', '15'],
+    ['151', '15.1'],
+    ['15.', '15.'],
+    ['15.12', '15.12'],
+    ['15..12', '15.12'],
+    ['.15', '15'],
+    ['15/12-2026', '15.12.2026'],
+    ['ab15c12d2026', '15.12.2026'],
+    ['1512202699', '15.12.2026'],
+    ['15.12.20261', '15.12.2026'],
+    ['', ''],
+  ])('masks %j as %j', (typed, shown) => {
+    expect(maskGermanDate(typed)).toBe(shown);
+  });
+
+  it.each([
+    ['15.12.2026', 0, 0],
+    ['15.12.2026', 2, 2],
+    ['15.12.2026', 3, 4],
+    ['15.12.2026', 8, 10],
+    ['15.1', 9, 4],
+  ])('puts the caret of %j after digit %i at %i', (masked, digits, position) => {
+    expect(positionAfterDigits(masked, digits)).toBe(position);
+  });
+
+  it('lays out a month from Monday to Sunday', () => {
+    // December 2026 begins on a Tuesday and ends on a Thursday.
+    const weeks = monthWeeks(2026, 11);
+    expect(weeks).toHaveLength(5);
+    expect(weeks[0]).toEqual([null, '2026-12-01', '2026-12-02', '2026-12-03', '2026-12-04', '2026-12-05', '2026-12-06']);
+    expect(weeks[2][1]).toBe('2026-12-15');
+    expect(weeks[4]).toEqual(['2026-12-28', '2026-12-29', '2026-12-30', '2026-12-31', null, null, null]);
+    // February 2027 begins on a Monday and fills four weeks exactly.
+    expect(monthWeeks(2027, 1).map((week) => week.length)).toEqual([7, 7, 7, 7]);
+    expect(monthWeeks(2027, 1)[0][0]).toBe('2027-02-01');
+    expect(monthWeeks(2028, 1).flat().filter(Boolean)).toHaveLength(29);
   });
 
   it.each([

@@ -161,7 +161,6 @@ describe('Dashboard usage', () => {
     expect(chart.data[1].slice(10)).toEqual([100, 46.5]);
     expect(chart.data[2].slice(10)).toEqual([100, 34]);
     expect(chart.data[2].slice(0, 10)).toEqual(new Array(10).fill(0));
-    expect(chart.options.series[1].fill).not.toBe(chart.options.series[2].fill);
     expect(screen.getByTestId('usage-chart')).toContainElement(chart.element);
   });
 

@@ -14,12 +14,9 @@ import 'uplot/dist/uPlot.min.css';
 
 export const CHART_HEIGHT = 220;
 
-// Material colours in the order of the rows (most grams first).
-const MATERIAL_COLOURS = ['#3b82f6', '#f97316', '#22c55e', '#a855f7', '#eab308', '#ef4444', '#14b8a6', '#ec4899'];
-
-export function materialColour(index) {
-  return MATERIAL_COLOURS[index % MATERIAL_COLOURS.length];
-}
+// The palette's chart colours (--chart-1 …), given to the materials in the
+// order of their grams.
+const CHART_COLOURS = 8;
 
 function isLanguageTag(tag) {
   try {
@@ -47,15 +44,26 @@ export async function withLanguageTag(load) {
   }
 }
 
-function paletteColour(element, name, fallback) {
-  return getComputedStyle(element).getPropertyValue(name).trim() || fallback;
+function paletteColour(element, name) {
+  return getComputedStyle(element).getPropertyValue(name).trim();
+}
+
+// Canvas draws with colour values, not with custom properties: the palette
+// is read once when the chart is made, in the appearance shown then.
+function chartPalette(element) {
+  return {
+    textColour: paletteColour(element, '--text-muted'),
+    gridColour: paletteColour(element, '--border-color'),
+    materialColours: Array.from({ length: CHART_COLOURS }, (_, i) => paletteColour(element, `--chart-${i + 1}`)),
+  };
 }
 
 // The options and data uPlot gets: x is the week's index, one series per
 // material whose value is the top of its part of the stack; a series is
 // drawn before the ones below it so that each bar shows every part. The
 // legend under the chart shows a week's grams per material on hover.
-export function chartSetup(uPlot, weeks, rows, { width, textColour, gridColour }) {
+export function chartSetup(uPlot, weeks, rows, { width, textColour, gridColour, materialColours }) {
+  const colourOf = (index) => materialColours[index % materialColours.length];
   const tops = stackedTops(rows);
   const order = rows.map((_, i) => i).reverse();
   const bars = uPlot.paths.bars({ size: [0.6, 48], align: 0 });
@@ -74,8 +82,8 @@ export function chartSetup(uPlot, weeks, rows, { width, textColour, gridColour }
       { label: 'Woche', value: (_u, i) => (i == null || weeks[i] === undefined ? '–' : `ab ${weekLabel(weeks[i])}`) },
       ...order.map((i) => ({
         label: rows[i].material,
-        fill: materialColour(i),
-        stroke: materialColour(i),
+        fill: colourOf(i),
+        stroke: colourOf(i),
         width: 0,
         paths: bars,
         points: { show: false },
@@ -97,11 +105,7 @@ export default function UsageChart({ weeks, rows }) {
     withLanguageTag(() => import('uplot')).then(({ default: uPlot }) => {
       const element = holder.current;
       if (!current || !element) return;
-      const { options, data } = chartSetup(uPlot, weeks, rows, {
-        width: element.clientWidth || 600,
-        textColour: paletteColour(element, '--text-muted', '#6b7280'),
-        gridColour: paletteColour(element, '--border-color', '#e5e7eb'),
-      });
+      const { options, data } = chartSetup(uPlot, weeks, rows, { width: element.clientWidth || 600, ...chartPalette(element) });
       chart = new uPlot(options, data, element);
       if (typeof ResizeObserver === 'function') {
         observer = new ResizeObserver(() => {

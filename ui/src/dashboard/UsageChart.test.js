@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { withLanguageTag } from './UsageChart.jsx';
+import { chartSetup, withLanguageTag } from './UsageChart.jsx';
 
 afterEach(() => {
   delete navigator.language;
@@ -29,5 +29,24 @@ describe('loading the chart library', () => {
       throw new Error('kaputt');
     })).rejects.toThrow('kaputt');
     expect(navigator.language).toBe('C');
+  });
+});
+
+describe('the chart setup', () => {
+  const fakeUplot = { paths: { bars: (options) => ({ bars: options }) } };
+  const weeks = ['2026-11-30', '2026-12-07', '2026-12-14'];
+  const rows = ['PLA', 'PETG', 'ABS'].map((material, i) => ({ material, grams: [i, 0, 10 - i], total: 10 }));
+
+  it('gives each material a palette colour in the order of its grams, again from the first when they run out', () => {
+    const { options } = chartSetup(fakeUplot, weeks, rows, { width: 600, textColour: 'grey', gridColour: 'silver', materialColours: ['blue', 'orange'] });
+    // Drawn top down: ABS, PETG, PLA.
+    expect(options.series.slice(1).map((series) => [series.label, series.fill, series.stroke])).toEqual([
+      ['ABS', 'blue', 'blue'],
+      ['PETG', 'orange', 'orange'],
+      ['PLA', 'blue', 'blue'],
+    ]);
+    expect(options.axes.map((axis) => axis.stroke)).toEqual(['grey', 'grey']);
+    expect(options.axes[0].values(null, [0, 1, 2])).toEqual(['30.11.', '07.12.', '14.12.']);
+    expect(options.axes[1].values(null, [0, 500, 1500])).toEqual(['0 g', '500 g', '1.500 g']);
   });
 });

@@ -4,6 +4,8 @@
 // the editor after a successful save.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { cssGradient } from '../common/colorSwatch.jsx';
+import { hexColour, swatchRingClass } from '../common/colours.js';
+import DateField from '../common/DateField.jsx';
 import { isFieldMarked, markersAfterChange } from '../templates/customTemplate.js';
 import { deleteTemplate, saveFormAsTemplate, useTemplateList } from '../templates/templateActions.js';
 import { applyTemplate } from '../templates/templates.js';
@@ -14,8 +16,6 @@ import { defaultSpoolForm, spoolToForm } from './spoolForm.js';
 import SpoolEvents from './SpoolEvents.jsx';
 import './SpoolEditor.css';
 import './RemainingDialogs.css';
-
-const HEX_COLOUR = /^#[0-9a-fA-F]{6}$/;
 
 function numberText(value) {
   return Number.isFinite(value) ? String(value) : '';
@@ -59,18 +59,23 @@ function ColourField({ form, update }) {
   if (form.colors.length > 1) {
     return (
       <div class="editor-colour">
-        <span class="editor-colour-square" data-testid="multicolour-square" style={{ background: cssGradient(form.colors) }} />
+        <span
+          class={`editor-colour-square ${swatchRingClass(form.colors)}`}
+          data-testid="multicolour-square"
+          style={{ background: cssGradient(form.colors) }}
+        />
         <input id="spool-color" type="text" value="mehrfarbig" disabled />
       </div>
     );
   }
+  // "00AE42" is shown as the colour it means; the text keeps what was typed.
   return (
     <div class="editor-colour">
       <input
         type="color"
-        class="editor-colour-picker"
+        class={`editor-colour-picker ${swatchRingClass([form.color])}`}
         aria-label="Farbwähler"
-        value={HEX_COLOUR.test(form.color) ? form.color.toLowerCase() : '#000000'}
+        value={hexColour(form.color) ?? '#000000'}
         onInput={(event) => update('color', event.currentTarget.value.toLowerCase())}
       />
       <input
@@ -156,15 +161,17 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose, onRem
   // null, 'weigh' or 'correct': the dialog open over the editor.
   const [remainingDialog, setRemainingDialog] = useState(null);
   const [eventsVersion, setEventsVersion] = useState(0);
+  const [calendarOpen, setCalendarOpen] = useState(false);
   const { templates, reload } = useTemplateList();
 
   useEffect(() => {
     reload();
   }, [reload]);
 
-  // Escape belongs to the editor while it is open: it closes the picker first.
+  // Escape belongs to the editor while it is open: it closes the picker or
+  // the calendar first.
   const escapeState = useRef({});
-  escapeState.current = { pickerOpen, remainingDialog, onClose };
+  escapeState.current = { pickerOpen, calendarOpen, remainingDialog, onClose };
   useEffect(() => {
     const onKeyDown = (event) => {
       if (event.key !== 'Escape') return;
@@ -173,6 +180,8 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose, onRem
       if (escapeState.current.pickerOpen) {
         setPickerOpen(false);
         setSearchText('');
+      } else if (escapeState.current.calendarOpen) {
+        setCalendarOpen(false);
       } else if (escapeState.current.remainingDialog) {
         setRemainingDialog(null);
       } else {
@@ -212,6 +221,7 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose, onRem
   const clearFields = () => {
     setForm(defaultSpoolForm());
     closePicker();
+    setCalendarOpen(false);
     setSpecsOpen(false);
   };
   const submit = (event) => {
@@ -296,11 +306,12 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose, onRem
                     {numberInput('price', 'spool-price', '0.01')}
                   </Field>
                   <Field id="spool-purchase-date" label="Kaufdatum">
-                    <input
+                    <DateField
                       id="spool-purchase-date"
-                      type="date"
                       value={form.purchase_date}
-                      onInput={(event) => update('purchase_date', event.currentTarget.value)}
+                      onChange={(iso) => update('purchase_date', iso)}
+                      calendarOpen={calendarOpen}
+                      onCalendarOpenChange={setCalendarOpen}
                     />
                   </Field>
                   <div class="editor-field">

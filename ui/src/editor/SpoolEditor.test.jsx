@@ -65,7 +65,8 @@ describe('SpoolEditor modes', () => {
     expect(screen.getByLabelText('Material')).toHaveValue('PLA Basic');
     expect(screen.getByLabelText('Spulen-Label (optional)')).toHaveValue('PLA #1');
     expect(screen.getByText('Auto: PLA Basic #?')).toBeInTheDocument();
-    expect(screen.getByLabelText('Kaufdatum')).toHaveValue('2025-07-14');
+    // Shown as a German date; the form keeps it ISO (see the date tests below).
+    expect(screen.getByLabelText('Kaufdatum')).toHaveValue('14.07.2025');
     expect(screen.getByRole('button', { name: 'Refill', pressed: true })).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Spule', pressed: false })).toBeInTheDocument();
   });
@@ -170,6 +171,66 @@ describe('SpoolEditor saving', () => {
     expect(screen.getByLabelText('Hersteller')).toHaveValue('');
     expect(screen.getByRole('button', { name: 'Spule', pressed: true })).toBeInTheDocument();
     expect(screen.queryByLabelText('Durchmesser (mm)')).not.toBeInTheDocument();
+  });
+});
+
+describe('SpoolEditor purchase date and colour text', () => {
+  it('shows the purchase date as a German date and hands it on as ISO', async () => {
+    catalogue();
+    const { onSave, user } = openEditor({ spoolToEdit: { ...stored, purchase_date: '2026-12-15' } });
+    const field = screen.getByLabelText('Kaufdatum');
+    expect(field).toHaveValue('15.12.2026');
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+    expect(onSave.mock.calls[0][0].purchase_date).toBe('2026-12-15');
+
+    await user.clear(field);
+    await user.type(field, '03042027');
+    expect(field).toHaveValue('03.04.2027');
+    await user.click(screen.getByRole('button', { name: 'Kalender öffnen' }));
+    expect(screen.getByRole('group', { name: 'Kalender' })).toHaveTextContent('April 2027');
+    await user.click(screen.getByRole('button', { name: '30.04.2027' }));
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+    expect(onSave.mock.calls[1][0].purchase_date).toBe('2027-04-30');
+  });
+
+  it('is refused with a purchase date that does not exist', async () => {
+    catalogue();
+    const { onSave, user } = openEditor({ spoolToEdit: stored });
+    await user.clear(screen.getByLabelText('Kaufdatum'));
+    await user.type(screen.getByLabelText('Kaufdatum'), '30022027');
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+    expect(onSave).not.toHaveBeenCalled();
+    expect(screen.getByLabelText('Kaufdatum')).toBeInvalid();
+  });
+
+  it('closes the calendar with the first Escape and the editor with the second', async () => {
+    catalogue();
+    const { onClose, user } = openEditor();
+    await user.click(screen.getByRole('button', { name: 'Kalender öffnen' }));
+    expect(screen.getByRole('group', { name: 'Kalender' })).toBeInTheDocument();
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('group', { name: 'Kalender' })).not.toBeInTheDocument();
+    expect(onClose).not.toHaveBeenCalled();
+    await user.keyboard('{Escape}');
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('shows a colour written without "#" as that colour and keeps its text', async () => {
+    catalogue();
+    const { onSave, user } = openEditor({ spoolToEdit: { ...stored, color: '00AE42' } });
+    expect(screen.getByLabelText('Farbwähler')).toHaveValue('#00ae42');
+    expect(screen.getByLabelText('Farbton')).toHaveValue('00AE42');
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+    expect(onSave.mock.calls[0][0].color).toBe('00AE42');
+  });
+
+  it.each([
+    ['#FFFDE7', true],
+    ['#1d4ed8', false],
+  ])('rings the colour picker of %s on a light card: %s', (color, ringed) => {
+    catalogue();
+    openEditor({ spoolToEdit: { ...stored, color } });
+    expect(screen.getByLabelText('Farbwähler').classList.contains('swatch-ring-light')).toBe(ringed);
   });
 });
 
@@ -287,6 +348,16 @@ describe('TemplatePicker in the editor', () => {
     await user.click(within(picker).getByText(/Black/));
     expect(screen.getByLabelText('Farbton')).toHaveValue('#000000');
     expect(screen.getByLabelText('Preis (€)')).toHaveValue(29.5);
+  });
+
+  it('draws a colour without "#" as that colour and rings a light one', async () => {
+    catalogue({ ...black, id: 21, color_name_en: 'Green', color: '00AE42' }, { ...black, id: 22, color_name_en: 'Cream', color: '#FFFDE7' });
+    const { user } = openEditor();
+    const picker = await openPicker(user);
+    const swatchOf = async (name) => within((await within(picker).findByText(new RegExp(name))).closest('li')).getByTestId('swatch');
+    expect(await swatchOf('Green')).toHaveStyle({ backgroundColor: '#00AE42' });
+    expect(await swatchOf('Cream')).toHaveClass('swatch-ring-light');
+    expect(await swatchOf('Cream')).not.toHaveClass('swatch-ring-dark');
   });
 
   it('closes with × and Abbrechen', async () => {

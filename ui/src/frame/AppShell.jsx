@@ -1,7 +1,8 @@
-import { useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { saveSpoolForm } from '../editor/saveSpoolForm.js';
 import SpoolEditor from '../editor/SpoolEditor.jsx';
 import { START_PAGE, pageFor, showsNewMenu } from './navigation.js';
+import { installPageShortcuts } from './pageShortcuts.js';
 import Sidebar from './Sidebar.jsx';
 
 // Which view each page gets from the frame; the others receive nothing.
@@ -51,6 +52,11 @@ export default function AppShell() {
     setMenuOpen(false);
     setEditorOpen(true);
   };
+
+  // Ctrl+N is the header's "Neue Spule" on every page, also where the header shows no button.
+  const newSpoolRef = useRef(openNewSpool);
+  newSpoolRef.current = openNewSpool;
+  useEffect(() => installPageShortcuts({ onNewSpool: () => newSpoolRef.current() }), []);
 
   // A new spool starts full: the conversion sets its remaining weight to the initial weight.
   const saveNewSpool = async (form) => {

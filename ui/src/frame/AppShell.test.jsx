@@ -274,11 +274,11 @@ describe('AppShell new spool from the header', () => {
       vi.setSystemTime(new Date(2025, 0, 31, 23, 59));
       render(<AppShell />);
       const first = openEditor();
-      expect(screen.getByLabelText('Kaufdatum')).toHaveValue('2025-01-31');
+      expect(screen.getByLabelText('Kaufdatum')).toHaveValue('31.01.2025');
       fireEvent.click(within(first).getByRole('button', { name: 'Abbrechen' }));
       vi.setSystemTime(new Date(2025, 1, 1, 0, 1));
       openEditor();
-      await waitFor(() => expect(screen.getByLabelText('Kaufdatum')).toHaveValue('2025-02-01'));
+      await waitFor(() => expect(screen.getByLabelText('Kaufdatum')).toHaveValue('01.02.2025'));
     } finally {
       vi.useRealTimers();
     }
@@ -323,5 +323,29 @@ describe('AppShell new spool from the header', () => {
     } finally {
       uninstall();
     }
+  });
+});
+
+describe('AppShell keys', () => {
+  it.each(['Übersicht', 'Material', 'Einstellungen'])('Ctrl+N opens "Neue Spule" on "%s", once', async (label) => {
+    installFakeBridge(pageData());
+    render(<AppShell />);
+    fireEvent.click(navItem(label));
+    fireEvent.keyDown(document.body, { key: 'n', ctrlKey: true });
+    expect(await screen.findByRole('dialog', { name: 'Neue Spule hinzufügen' })).toBeInTheDocument();
+    expect(activeItems()).toEqual([label]);
+    fireEvent.keyDown(screen.getByLabelText('Hersteller'), { key: 'n', ctrlKey: true });
+    expect(screen.getAllByRole('dialog')).toHaveLength(1);
+  });
+
+  it('"/" leaves the pages alone while none has a filter', async () => {
+    installFakeBridge(pageData());
+    render(<AppShell />);
+    fireEvent.click(navItem('Material'));
+    await screen.findByRole('button', { name: '👁 Ansicht' });
+    const button = screen.getByRole('button', { name: '👁 Ansicht' });
+    button.focus();
+    expect(fireEvent.keyDown(button, { key: '/' })).toBe(true);
+    expect(button).toHaveFocus();
   });
 });

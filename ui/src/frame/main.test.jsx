@@ -3,13 +3,16 @@ import { expect, it } from 'vitest';
 import { installFakeBridge } from '../testing/fakeBridge.js';
 
 it('starts the page: the frame in #app and the input policy on fields', async () => {
-  installFakeBridge({ get_spools: () => [], get_prints: () => [], get_usage_stats: () => [] });
+  const bridge = installFakeBridge({ get_spools: () => [], get_prints: () => [], get_usage_stats: () => [] });
   document.body.innerHTML = '<div id="app"></div>';
   await import('./main.jsx');
 
   const app = document.getElementById('app');
   expect(app.querySelector('nav')).toHaveTextContent('Trolvin');
   expect(await screen.findByText('Davon 0 fast leer')).toBeInTheDocument();
+  // The count above is drawn before any effect has run; wait for the effects
+  // (the dashboard's load, the page's keys) so none runs after the test.
+  await waitFor(() => expect(bridge.invoked('get_spools')).toHaveLength(1));
 
   const late = document.createElement('textarea');
   app.appendChild(late);

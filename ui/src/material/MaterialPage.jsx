@@ -9,7 +9,7 @@ import { WeighDialog } from '../editor/RemainingDialogs.jsx';
 import { saveSpoolForm } from '../editor/saveSpoolForm.js';
 import SpoolEditor from '../editor/SpoolEditor.jsx';
 import { loadSettings, saveSettings } from '../settings/settingsFile.js';
-import { DEFAULT_DENSITY, rowHeightOf, rowHeightProperties } from './rowHeights.js';
+import { DEFAULT_DENSITY, densityOf, rowHeightOf, rowHeightProperties } from './rowHeights.js';
 import {
   allColumnsVisible,
   COLUMN_IDS,
@@ -28,13 +28,11 @@ import './MaterialPage.css';
 
 const EMPTY_TEXT = 'Keine Spulen vorhanden. Füge eine neue Spule hinzu!';
 
-const rowHeight = rowHeightOf(DEFAULT_DENSITY);
-const rowHeightStyle = rowHeightProperties(DEFAULT_DENSITY);
-
 export default function MaterialPage() {
   const [spools, setSpools] = useState([]);
   const [sort, setSort] = useState({ key: 'manufacturer', direction: 'asc' });
   const [visibleColumns, setVisibleColumns] = useState(allColumnsVisible);
+  const [density, setDensity] = useState(DEFAULT_DENSITY);
   const [settingsLoaded, setSettingsLoaded] = useState(false);
   const [menuOpen, setMenuOpen] = useState(false);
   const [grouped, setGrouped] = useState(false);
@@ -62,6 +60,7 @@ export default function MaterialPage() {
       try {
         const settings = await loadSettings();
         setVisibleColumns((current) => visibleColumnsFrom(settings, current));
+        setDensity(densityOf(settings?.tables?.material?.density));
         await loadSpools();
       } catch (error) {
         console.error('Failed to init data:', error);
@@ -71,12 +70,12 @@ export default function MaterialPage() {
     })();
   }, []);
 
-  // The column choice is written after the load and after every change.
+  // The column choice and the density are written after the load and after every change.
   useEffect(() => {
     if (!settingsLoaded) return;
     const ordered = Object.fromEntries(COLUMN_IDS.map((id) => [id, visibleColumns[id]]));
-    saveSettings({ tables: { material: { visibleColumns: ordered } } });
-  }, [settingsLoaded, visibleColumns]);
+    saveSettings({ tables: { material: { visibleColumns: ordered, density } } });
+  }, [settingsLoaded, visibleColumns, density]);
 
   const shown = useMemo(() => COLUMNS.filter((column) => isColumnShown(visibleColumns, column.id)), [visibleColumns]);
   // Sorted and grouped once per change of the list, the sort or the mode; a
@@ -87,7 +86,7 @@ export default function MaterialPage() {
     () => (groups ? groupedRows(groups, expandedGroups) : listRows(sorted)),
     [groups, sorted, expandedGroups],
   );
-  const offsets = useMemo(() => rowOffsets(rows, rowHeight), [rows]);
+  const offsets = useMemo(() => rowOffsets(rows, rowHeightOf(density)), [rows, density]);
   const bodyRef = useRef(null);
   const drawn = useRowWindow(bodyRef, offsets);
 
@@ -185,7 +184,13 @@ export default function MaterialPage() {
             👁 Ansicht
           </button>
           {menuOpen && (
-            <ColumnMenu visibleColumns={visibleColumns} onToggle={toggleColumn} onClose={() => setMenuOpen(false)} />
+            <ColumnMenu
+              visibleColumns={visibleColumns}
+              onToggle={toggleColumn}
+              density={density}
+              onDensityChange={setDensity}
+              onClose={() => setMenuOpen(false)}
+            />
           )}
           <button
             type="button"
@@ -201,7 +206,7 @@ export default function MaterialPage() {
         </button>
       </div>
 
-      <table class="material-table" style={rowHeightStyle}>
+      <table class={`material-table density-${density}`} style={rowHeightProperties(density)}>
         <colgroup>
           <col style={{ width: '40px' }} />
           {shown.map((column) => (

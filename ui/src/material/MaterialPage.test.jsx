@@ -99,7 +99,9 @@ describe('MaterialPage table', () => {
 
     expect(within(row('voll')).getByText('1200.5g (120%)')).toBeInTheDocument();
     expect(within(row('voll')).getByTestId('fill-bar')).toHaveStyle({ backgroundColor: '#3b82f6' });
-    expect(within(row('voll')).getByTestId('color-dot')).toHaveStyle({ border: '1px solid #ddd' });
+    // White fades into the light row: it is ringed there, not on a dark one.
+    expect(within(row('voll')).getByTestId('color-dot')).toHaveClass('swatch-ring-light');
+    expect(within(row('voll')).getByTestId('color-dot')).not.toHaveClass('swatch-ring-dark');
     expect(within(row('voll')).getByTitle('Spule')).toHaveTextContent('2');
     expect(within(row('voll')).getByTitle('Refill')).toHaveTextContent('3');
     expect(within(row('voll')).getByText('|')).toBeInTheDocument();
@@ -111,7 +113,10 @@ describe('MaterialPage table', () => {
     expect(within(row('bunt')).getByTitle('Refill')).toHaveTextContent('1');
 
     const unnamed = screen.getByText('—').closest('tr');
-    expect(within(unnamed).getByTestId('color-dot').style.border).toBe('');
+    // Lower-case white is just as light and gets the same ring.
+    expect(within(unnamed).getByTestId('color-dot')).toHaveClass('swatch-ring-light');
+    expect(within(row('leer')).getByTestId('color-dot')).not.toHaveClass('swatch-ring-light');
+    expect(within(row('leer')).getByTestId('color-dot')).toHaveClass('swatch-ring-dark');
     expect(within(unnamed).getByText('Deutsch')).toBeInTheDocument();
   });
 
@@ -173,6 +178,84 @@ describe('MaterialPage columns', () => {
   });
 });
 
+describe('MaterialPage density', () => {
+  const storedMaterial = (bridge) => JSON.parse(bridge.files['settings.json']).tables.material;
+  const table = () => document.querySelector('.material-table');
+
+  it('takes the density from settings.json, offers it beside the column ticks and keeps the choice', async () => {
+    const bridge = shell({
+      spools: [spool(1)],
+      settingsText: JSON.stringify({ tables: { material: { visibleColumns: { location: false }, density: 'compact' } } }),
+    });
+    const user = await showPage();
+    await waitFor(() => expect(bridge.ops('write_text')).toHaveLength(1));
+    expect(table()).toHaveClass('density-compact');
+    expect(table().style.getPropertyValue('--spool-row-height')).toBe('44px');
+    expect(storedMaterial(bridge)).toEqual({
+      visibleColumns: { label: true, manufacturer: true, type: true, color_name: true, weight_remaining: true, stock_total: true, location: false, actions: true },
+      density: 'compact',
+    });
+
+    await user.click(screen.getByRole('button', { name: '👁 Ansicht' }));
+    const menu = screen.getByRole('group', { name: 'Spalten anzeigen' });
+    expect(within(menu).getAllByRole('checkbox')).toHaveLength(8);
+    const choice = within(menu).getByRole('group', { name: 'Zeilenhöhe' });
+    expect(within(choice).getAllByRole('radio').map((radio) => radio.parentElement.textContent)).toEqual(['Kompakt', 'Komfortabel']);
+    expect(within(choice).getByRole('radio', { name: 'Kompakt' })).toBeChecked();
+
+    await user.click(within(choice).getByRole('radio', { name: 'Komfortabel' }));
+    expect(table()).toHaveClass('density-comfortable');
+    expect(table().style.getPropertyValue('--spool-row-height')).toBe('79px');
+    await waitFor(() => expect(storedMaterial(bridge).density).toBe('comfortable'));
+    expect(storedMaterial(bridge).visibleColumns.location).toBe(false);
+    expect(screen.getByRole('group', { name: 'Spalten anzeigen' })).toBeInTheDocument();
+  });
+
+  it.each([
+    ['no file', null],
+    ['a file without a density', JSON.stringify({ tables: { material: { visibleColumns: {} } } })],
+    ['an unknown density', JSON.stringify({ tables: { material: { density: 'winzig' } } })],
+  ])('is comfortable with %s, and says so at the next save', async (_name, settingsText) => {
+    const bridge = shell({ spools: [spool(1)], settingsText });
+    await showPage();
+    await waitFor(() => expect(bridge.ops('write_text').length).toBeGreaterThan(0));
+    expect(table()).toHaveClass('density-comfortable');
+    await waitFor(() => expect(storedMaterial(bridge).density).toBe('comfortable'));
+  });
+});
+
+describe('MaterialPage cells that can be cut', () => {
+  it('give every text that may end in "…" its whole text as tooltip', async () => {
+    const long = {
+      name_en: 'Spule für das große Drachenmodell im Keller',
+      manufacturer: 'Polymaker Professional Filaments',
+      type: 'PLA Silk Multi-Color',
+      name_de: 'Seidenglanz Mehrfarbig Regenbogen',
+      color_name_en: 'Rainbow Gradient Sunset',
+      color_name_de: 'Regenbogen-Verlauf Sonnenuntergang',
+      location: 'Trockenbox 3, oberes Fach links hinten',
+    };
+    shell({ spools: [spool(1, long)] });
+    await showPage();
+    const row = (await screen.findByText(long.name_en)).closest('tr');
+    for (const text of Object.values(long)) {
+      const element = within(row).getByText(text);
+      expect(element).toHaveAttribute('title', text);
+      expect(element).toHaveClass('truncate');
+    }
+    expect(within(row).getByText('500g (50%)')).toHaveAttribute('title', '500g (50%)');
+  });
+
+  it('draws a colour written without "#" as that colour', async () => {
+    shell({ spools: [spool(1, { name_en: 'grün', color: '00AE42' }), spool(2, { name_en: 'hell', color: '#FFFDE7' })] });
+    await showPage();
+    const dot = (label) => within(screen.getByText(label).closest('tr')).getByTestId('color-dot');
+    await screen.findByText('grün');
+    expect(dot('grün')).toHaveStyle({ backgroundColor: '#00AE42' });
+    expect(dot('hell')).toHaveClass('swatch-ring-light');
+  });
+});
+
 describe('MaterialPage grouping', () => {
   it('folds spools of one filament into a group row and expands it', async () => {
     shell({
@@ -206,6 +289,10 @@ describe('MaterialPage grouping', () => {
     expect(within(rows[0]).getByRole('button', { name: '▼' })).toBeInTheDocument();
     const member = rows[1];
     expect([member.cells[2].textContent, member.cells[3].textContent, member.cells[4].textContent]).toEqual(['', '', '']);
+    // Member rows carry the same row actions, side by side in one box.
+    const actions = member.querySelector('.cell-actions .row-actions');
+    expect([...actions.children].map((button) => button.textContent)).toEqual(['✎', '⚖', '🗑']);
+    expect(rows[0].querySelector('.cell-actions').children).toHaveLength(0);
 
     // The expanded set survives a trip to the list and back.
     await user.click(screen.getByRole('button', { name: '☰ Liste' }));
@@ -371,8 +458,8 @@ describe('MaterialPage draws only the rows in view', () => {
   const GROUP_ROW = 58;
   const padded = (n) => String(n).padStart(4, '0');
 
-  async function showLongList(spools, { viewHeight = 790, bodyTop = 100 } = {}) {
-    shell({ spools });
+  async function showLongList(spools, { viewHeight = 790, bodyTop = 100, settingsText = null } = {}) {
+    shell({ spools, settingsText });
     const view = scrollingFrame({ viewHeight, bodyTop });
     const user = userEvent.setup();
     render(<MaterialPage />, { container: view.frame });
@@ -413,6 +500,35 @@ describe('MaterialPage draws only the rows in view', () => {
     await user.click(screen.getByText('S0500'));
     expect(screen.getByRole('dialog', { name: 'Spule bearbeiten' })).toBeInTheDocument();
     expect(screen.getByLabelText('Spulen-Label (optional)')).toHaveValue('S0500');
+  });
+
+  it('windows the compact rows by their own height, also after switching back', async () => {
+    const COMPACT_ROW = 44;
+    const spools = Array.from({ length: 1000 }, (_, i) => spool(i + 1, { name_en: `S${padded(i + 1)}` }));
+    const compact = JSON.stringify({ tables: { material: { density: 'compact' } } });
+    const { user, view } = await showLongList(spools, { settingsText: compact });
+    const table = view.frame.querySelector('.material-table');
+    expect(table.style.getPropertyValue('--spool-row-height')).toBe(`${COMPACT_ROW}px`);
+    expect(table.style.getPropertyValue('--group-row-height')).toBe(`${COMPACT_ROW}px`);
+
+    // View of 790 px, body 100 px down: rows 0..15 touch it, 8 more are drawn below.
+    expect(labelsInOrder()).toEqual(spools.slice(0, 24).map((s) => s.name_en));
+    expect(view.spacers()).toEqual([['below', (1000 - 24) * COMPACT_ROW]]);
+
+    // Row 500 at the view's top edge: rows 500..517 in view, 8 more on either side.
+    view.scrollTo(100 + 500 * COMPACT_ROW);
+    await waitFor(() => expect(labelsInOrder()[0]).toBe('S0493'));
+    expect(labelsInOrder()).toEqual(spools.slice(492, 526).map((s) => s.name_en));
+    expect(view.spacers()).toEqual([['above', 492 * COMPACT_ROW], ['below', (1000 - 526) * COMPACT_ROW]]);
+
+    // Comfortable again: the same scroll position now lies within row 278.
+    await user.click(screen.getByRole('button', { name: '👁 Ansicht' }));
+    await user.click(screen.getByRole('radio', { name: 'Komfortabel' }));
+    view.scrollTo(100 + 500 * COMPACT_ROW);
+    await waitFor(() => expect(labelsInOrder()[0]).toBe('S0271'));
+    const [above, below] = view.spacers();
+    expect(above).toEqual(['above', 270 * SPOOL_ROW]);
+    expect(above[1] + bodyRows().length * SPOOL_ROW + below[1]).toBe(1000 * SPOOL_ROW);
   });
 
   it('windows group rows and the members of an expanded group as one list', async () => {
@@ -474,7 +590,7 @@ describe('MaterialPage weighing', () => {
     await showPage();
     const below = within((await screen.findByText('minus')).closest('tr')).getByText('-12g (-1%) · bitte wiegen');
     expect(below).toHaveClass('fill-negative');
-    expect(below).toHaveAttribute('title', 'Der Rest liegt unter null: bitte die Spule wiegen.');
+    expect(below).toHaveAttribute('title', '-12g (-1%) · bitte wiegen');
     expect(within(screen.getByText('null').closest('tr')).getByText('0g (0%)')).not.toHaveClass('fill-negative');
   });
 

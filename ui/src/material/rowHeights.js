@@ -1,13 +1,23 @@
 // The heights of the material table's rows, in px, per density: the one
 // source for both the stylesheet (through the custom properties the table
 // carries) and the windowed body, which places rows by these numbers instead
-// of measuring them. 79 px holds a spool row's two stacked action buttons,
-// 58 px a group row's two colour names.
+// of measuring them. Comfortable rows stack two lines in a cell (the badge
+// over the German name, the two colour names, the fill text under its bar);
+// compact rows keep every cell on one line. The column menu offers the
+// densities in this order, by their labels.
 export const ROW_HEIGHTS = {
-  regular: { spool: 79, group: 58 },
+  compact: { label: 'Kompakt', spool: 44, group: 44 },
+  comfortable: { label: 'Komfortabel', spool: 79, group: 58 },
 };
 
-export const DEFAULT_DENSITY = 'regular';
+export const DENSITIES = Object.keys(ROW_HEIGHTS);
+
+export const DEFAULT_DENSITY = 'comfortable';
+
+// A stored density, or the default for anything else.
+export function densityOf(value) {
+  return DENSITIES.includes(value) ? value : DEFAULT_DENSITY;
+}
 
 // The custom properties MaterialPage.css sizes the rows with.
 export function rowHeightProperties(density = DEFAULT_DENSITY) {

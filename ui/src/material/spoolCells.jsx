@@ -1,13 +1,13 @@
-// The drawn cells of the material table: fill level, colour and stock.
-import { GradientCircle } from '../common/colorSwatch.jsx';
+// The drawn cells of the material table: fill level, colour, stock, material.
+import { ColourDot, GradientCircle } from '../common/colorSwatch.jsx';
+import TruncatedText from '../common/TruncatedText.jsx';
 import { fillColor, fillPercent, formatWeight } from './spoolTable.js';
 
+// Under the bar in the comfortable density, beside it in the compact one.
 export function FillLevel({ remaining, total }) {
   const percent = fillPercent(remaining, total);
-  // Track and text stand straight in the table cell: no wrapper element, as
-  // the table draws many of these.
   return (
-    <>
+    <div class="fill-level">
       <div class="fill-track">
         <div
           class="fill-bar"
@@ -17,13 +17,11 @@ export function FillLevel({ remaining, total }) {
       </div>
       {remaining < 0 ? (
         // Below zero the estimate was wrong: a weigh-in sets it right.
-        <span class="fill-text fill-negative" title="Der Rest liegt unter null: bitte die Spule wiegen.">
-          {`${formatWeight(remaining)}g (${percent}%) · bitte wiegen`}
-        </span>
+        <TruncatedText className="fill-text fill-negative" text={`${formatWeight(remaining)}g (${percent}%) · bitte wiegen`} />
       ) : (
-        <span class="fill-text">{`${formatWeight(remaining)}g (${percent}%)`}</span>
+        <TruncatedText className="fill-text" text={`${formatWeight(remaining)}g (${percent}%)`} />
       )}
-    </>
+    </div>
   );
 }
 
@@ -34,44 +32,52 @@ export function ColorCell({ color, colors, nameEn, nameDe }) {
       {several ? (
         <GradientCircle className="color-swatch" colors={colors} size={12} radius={5.5} />
       ) : (
-        <span
-          class="color-dot"
-          data-testid="color-dot"
-          style={{ backgroundColor: color, border: color === '#FFFFFF' ? '1px solid #ddd' : 'none' }}
-        />
+        <ColourDot className="color-dot" color={color} />
       )}
       <div class="color-names">
-        {nameEn ? <span>{nameEn}</span> : null}
-        {nameDe ? <span class="color-name-de">{nameDe}</span> : null}
+        <TruncatedText text={nameEn} />
+        <TruncatedText className="color-name-de" text={nameDe} />
       </div>
     </div>
   );
 }
 
-function SpoolIcon() {
-  return (
-    <svg width="18" height="18" viewBox="0 0 24 24" fill="none" stroke="#3b82f6" stroke-width="2" aria-hidden="true">
-      <circle cx="12" cy="12" r="9" />
-      <circle cx="12" cy="12" r="3" />
-    </svg>
-  );
-}
-
-function PackageIcon() {
+// 16 px line icons in the colour their class gives them (the palette's stock colours).
+function StockIcon({ kind, children }) {
   return (
     <svg
-      width="18"
-      height="18"
+      class={`stock-icon stock-icon-${kind}`}
+      width="16"
+      height="16"
       viewBox="0 0 24 24"
       fill="none"
-      stroke="#8b5cf6"
+      stroke="currentColor"
       stroke-width="2"
       stroke-linejoin="round"
       aria-hidden="true"
     >
+      {children}
+    </svg>
+  );
+}
+
+// Two concentric circles.
+function SpoolIcon() {
+  return (
+    <StockIcon kind="spool">
+      <circle cx="12" cy="12" r="9" />
+      <circle cx="12" cy="12" r="3" />
+    </StockIcon>
+  );
+}
+
+// The outline of a box seen from a corner.
+function PackageIcon() {
+  return (
+    <StockIcon kind="refill">
       <path d="M12 2 21 7v10l-9 5-9-5V7z" />
       <path d="M3 7l9 5 9-5M12 12v10" />
-    </svg>
+    </StockIcon>
   );
 }
 
@@ -96,6 +102,12 @@ export function StockCell({ spools, refills, spoolTitle = 'Spule', refillTitle =
   );
 }
 
-export function MaterialBadge({ material }) {
-  return <span class="material-badge">{material}</span>;
+// The badge, and under it (beside it when compact) the German name.
+export function MaterialCell({ material, nameDe }) {
+  return (
+    <div class="material-type">
+      <TruncatedText className="material-badge" text={material} />
+      <TruncatedText className="material-name-de" text={nameDe} />
+    </div>
+  );
 }

@@ -1,4 +1,5 @@
 // The header cells of the material table and its column menu.
+import { DENSITIES, ROW_HEIGHTS } from './rowHeights.js';
 import { COLUMNS, isColumnShown } from './spoolTable.js';
 
 export function SortHeader({ column, sort, onSort }) {
@@ -19,7 +20,22 @@ export function SortHeader({ column, sort, onSort }) {
   );
 }
 
-export function ColumnMenu({ visibleColumns, onToggle, onClose }) {
+// The row height: a choice of its own, not one more column.
+function DensityChoice({ density, onChange }) {
+  return (
+    <fieldset class="density-choice">
+      <legend class="column-menu-title">Zeilenhöhe</legend>
+      {DENSITIES.map((id) => (
+        <label class="column-menu-item" key={id}>
+          <input type="radio" name="material-density" checked={density === id} onChange={() => onChange(id)} />
+          {ROW_HEIGHTS[id].label}
+        </label>
+      ))}
+    </fieldset>
+  );
+}
+
+export function ColumnMenu({ visibleColumns, onToggle, density, onDensityChange, onClose }) {
   return (
     <>
       <div class="column-menu-backdrop" data-testid="column-menu-backdrop" onClick={onClose} />
@@ -37,6 +53,7 @@ export function ColumnMenu({ visibleColumns, onToggle, onClose }) {
             {column.menuLabel}
           </label>
         ))}
+        <DensityChoice density={density} onChange={onDensityChange} />
       </div>
     </>
   );

@@ -1,27 +1,57 @@
 // The rows of the material table's body: spool rows, group rows, the spacers
 // that stand in for the rows outside the drawn window, and the empty state.
 import { Fragment } from 'preact';
-import { ColorCell, FillLevel, MaterialBadge, StockCell } from './spoolCells.jsx';
+import TruncatedText from '../common/TruncatedText.jsx';
+import { ColorCell, FillLevel, MaterialCell, StockCell } from './spoolCells.jsx';
 import { groupLocation } from './spoolTable.js';
 
 // The first column and the eight data columns: rows that stand for the whole
 // width span all of them, also while columns are hidden.
 const FULL_WIDTH = 9;
 
+// "✎", "⚖" and "🗑" side by side; none counts as a click on the row too.
+function RowActions({ spool, onOpen, onWeigh, onDelete }) {
+  const act = (action) => (event) => {
+    event.stopPropagation();
+    action();
+  };
+  return (
+    <div class="row-actions">
+      <button type="button" class="row-action" onClick={act(() => onOpen(spool))}>
+        ✎
+      </button>
+      <button
+        type="button"
+        class="row-action"
+        title="Wiegen"
+        onClick={act(() => {
+          if (spool.id !== undefined && spool.id !== null) onWeigh(spool);
+        })}
+      >
+        ⚖
+      </button>
+      <button
+        type="button"
+        class="row-action row-action-delete"
+        onClick={act(() => {
+          if (spool.id !== undefined && spool.id !== null) onDelete(spool);
+        })}
+      >
+        🗑
+      </button>
+    </div>
+  );
+}
+
 export function SpoolRow({ spool, shown, member, onOpen, onWeigh, onDelete }) {
   const cells = {
-    label: <td class="cell-label">{spool.name_en ? <strong>{spool.name_en}</strong> : '—'}</td>,
-    manufacturer: <td>{member ? null : spool.manufacturer}</td>,
-    type: (
-      <td>
-        {member ? null : (
-          <>
-            <MaterialBadge material={spool.type} />
-            {spool.name_de ? <div class="material-name-de">{spool.name_de}</div> : null}
-          </>
-        )}
+    label: (
+      <td class="cell-label">
+        {spool.name_en ? <TruncatedText as="strong" text={spool.name_en} /> : '—'}
       </td>
     ),
+    manufacturer: <td>{member ? null : <TruncatedText text={spool.manufacturer} />}</td>,
+    type: <td>{member ? null : <MaterialCell material={spool.type} nameDe={spool.name_de} />}</td>,
     color_name: (
       <td>
         {member ? null : (
@@ -35,44 +65,18 @@ export function SpoolRow({ spool, shown, member, onOpen, onWeigh, onDelete }) {
       </td>
     ),
     stock_total: (
-      <td>
+      <td class="cell-stock">
         <StockCell spools={spool.in_stock_spools ?? 0} refills={spool.in_stock_refills ?? 0} />
       </td>
     ),
-    location: <td>{spool.location}</td>,
+    location: (
+      <td>
+        <TruncatedText text={spool.location} />
+      </td>
+    ),
     actions: (
       <td class="cell-actions">
-        <button
-          type="button"
-          class="row-action"
-          onClick={(event) => {
-            event.stopPropagation();
-            onOpen(spool);
-          }}
-        >
-          ✎
-        </button>
-        <button
-          type="button"
-          class="row-action"
-          title="Wiegen"
-          onClick={(event) => {
-            event.stopPropagation();
-            if (spool.id !== undefined && spool.id !== null) onWeigh(spool);
-          }}
-        >
-          ⚖
-        </button>
-        <button
-          type="button"
-          class="row-action row-action-delete"
-          onClick={(event) => {
-            event.stopPropagation();
-            if (spool.id !== undefined && spool.id !== null) onDelete(spool);
-          }}
-        >
-          🗑
-        </button>
+        <RowActions spool={spool} onOpen={onOpen} onWeigh={onWeigh} onDelete={onDelete} />
       </td>
     ),
   };
@@ -92,10 +96,14 @@ export function GroupRow({ group, shown, expanded, onToggle }) {
   const refills = group.spools.reduce((sum, s) => sum + (s.in_stock_refills ?? 0), 0);
   const cells = {
     label: <td />,
-    manufacturer: <td>{group.manufacturer}</td>,
+    manufacturer: (
+      <td>
+        <TruncatedText text={group.manufacturer} />
+      </td>
+    ),
     type: (
       <td>
-        <MaterialBadge material={group.material} />
+        <MaterialCell material={group.material} />
       </td>
     ),
     color_name: (
@@ -109,12 +117,16 @@ export function GroupRow({ group, shown, expanded, onToggle }) {
       </td>
     ),
     stock_total: (
-      <td>
+      <td class="cell-stock">
         <StockCell spools={spools} refills={refills} spoolTitle="Spulen" refillTitle="Refills" />
       </td>
     ),
-    location: <td>{groupLocation(group)}</td>,
-    actions: <td />,
+    location: (
+      <td>
+        <TruncatedText text={groupLocation(group)} />
+      </td>
+    ),
+    actions: <td class="cell-actions" />,
   };
   return (
     <tr class="group-row">

@@ -1,6 +1,9 @@
 // The page's own preferences in settings.json in the data directory, read and
 // written through the shell's file operations. Neither operation fails towards
 // its caller: problems are reported to the user and the defaults stand in.
+// The material page keeps its table there: tables → material → visibleColumns
+// (column id → shown) and density ("compact" or "comfortable"; a file without
+// one means comfortable, so the default document does not name it).
 import { exists, mkdir, readTextFile, writeTextFile } from '../api/files.js';
 import { quotedErrorText } from '../common/errorText.js';
 

@@ -41,6 +41,7 @@ describe('loadSettings merges the file over the defaults level by level', () => 
     ['columns the defaults lack', { tables: { material: { visibleColumns: { label: false, color_name: true } } } }, { tables: { material: { visibleColumns: allShown({ label: false, color_name: true }) } } }],
     ['an extra top-level key', { theme: 'dark' }, { ...defaultSettings(), theme: 'dark' }],
     ['extra keys on inner levels', { tables: { spools: { x: 1 }, material: { width: 3 } } }, { tables: { material: { visibleColumns: allShown(), width: 3 }, spools: { x: 1 } } }],
+    ['a density beside the columns', { tables: { material: { density: 'compact', visibleColumns: { location: false } } } }, { tables: { material: { visibleColumns: allShown({ location: false }), density: 'compact' } } }],
     ['a non-boolean flag', { tables: { material: { visibleColumns: { type: 'no' } } } }, { tables: { material: { visibleColumns: allShown({ type: 'no' }) } } }],
     ['tables that is not an object', { tables: 7 }, defaultSettings()],
     ['visibleColumns that is a list', { tables: { material: { visibleColumns: ['location'] } } }, defaultSettings()],

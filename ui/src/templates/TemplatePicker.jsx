@@ -1,7 +1,7 @@
 // The template overlay of the spool editor: the filtered list, choosing and
 // deleting. What choosing and deleting do is the editor's (templateActions.js).
 import { useEffect, useRef } from 'preact/hooks';
-import { GradientCircle } from '../common/colorSwatch.jsx';
+import { ColourDot, GradientCircle } from '../common/colorSwatch.jsx';
 import { filterTemplates, templateTitle } from './templates.js';
 import './TemplatePicker.css';
 
@@ -11,12 +11,7 @@ function TemplateSwatch({ template }) {
   if (colors.length > 1) {
     return <GradientCircle className="template-swatch" colors={colors} size={18} radius={7.5} />;
   }
-  const fill = template.color || colors[0] || '#cccccc';
-  return (
-    <svg class="template-swatch" width="18" height="18" viewBox="0 0 18 18" data-testid="swatch" aria-hidden="true">
-      <circle cx="9" cy="9" r="7.5" fill={fill} stroke="#ddd" stroke-width="1" />
-    </svg>
-  );
+  return <ColourDot className="template-swatch template-swatch-dot" color={template.color || colors[0] || '#cccccc'} testId="swatch" />;
 }
 
 function TemplateItem({ template, onChoose, onDelete }) {

@@ -1,0 +1,23 @@
+# Per-OS pieces behind the small interfaces in src/platform/*.h, as the static
+# library trolvin_platform. Only the folder of the system being built for is
+# compiled; a port adds its own folder (src/platform/windows) beside linux.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(TROLVIN_PLATFORM_FOLDER linux)
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  set(TROLVIN_PLATFORM_FOLDER windows)
+else()
+  message(FATAL_ERROR "No platform folder for ${CMAKE_SYSTEM_NAME} in src/platform")
+endif()
+
+file(GLOB TROLVIN_PLATFORM_SOURCES CONFIGURE_DEPENDS ${TROLVIN_ROOT}/src/platform/${TROLVIN_PLATFORM_FOLDER}/*.cpp)
+add_library(trolvin_platform STATIC ${TROLVIN_PLATFORM_SOURCES})
+target_include_directories(trolvin_platform PUBLIC ${TROLVIN_ROOT}/src)
+target_link_libraries(trolvin_platform PUBLIC fmt::fmt ${CMAKE_DL_LIBS})
+
+# Where the installed program finds the window module, relative to its own
+# folder, and the module's file name as its target writes it.
+include(GNUInstallDirs)
+file(RELATIVE_PATH TROLVIN_SHELL_MODULE_FROM_BINDIR /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR}/trolvin)
+target_compile_definitions(trolvin_platform PRIVATE
+  TROLVIN_SHELL_MODULE_FROM_BINDIR="${TROLVIN_SHELL_MODULE_FROM_BINDIR}"
+  TROLVIN_SHELL_MODULE_FILE_NAME="trolvin-shell${CMAKE_SHARED_MODULE_SUFFIX}")

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace trolvin {
+
+// The two spreadsheet dialects the exchange files come in. Both end lines with
+// CRLF and are UTF-8; only the German one starts with a byte-order mark, which
+// is how the spreadsheet programs there recognise UTF-8.
+struct CsvDialect {
+    std::string_view name;  // the format name commands take
+    char separator;
+    char decimal_separator;
+    bool byte_order_mark;
+
+    friend bool operator==(const CsvDialect&, const CsvDialect&) = default;
+};
+
+inline constexpr CsvDialect kCsvRfc4180{"csv", ',', '.', false};
+inline constexpr CsvDialect kCsvGerman{"csv-de", ';', ',', true};
+
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The dialect of a format name ("csv", "csv-de"); none for any other name.
+std::optional<CsvDialect> csv_dialect_named(std::string_view name);
+
+}  // namespace trolvin

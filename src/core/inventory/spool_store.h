@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/inventory/spool_record.h"
+#include "core/support/app_context.h"
+#include "core/support/result.h"
+
+namespace trolvin {
+
+// The inventory's commands on the `spools` table.
+Result<std::vector<Spool>> get_spools(const AppContext& app);
+// The answer of get_spools as JSON text, written row by row as the rows are
+// read: the same bytes as answer_text(get_spools(app)), without holding the list.
+Result<std::string> get_spools_answer(const AppContext& app);
+Result<Spool> save_spool(const AppContext& app, Spool spool);
+Result<void> delete_spool(const AppContext& app, std::uint64_t id);
+
+}  // namespace trolvin

@@ -1,0 +1,150 @@
+#include "core/json/json_strict.h"
+
+#include <fmt/format.h>
+
+#include <iterator>
+#include <set>
+#include <vector>
+
+namespace trolvin {
+
+namespace {
+
+// Where the reader stands in the text, so that faults found in the SAX events
+// (duplicate keys) can name a line and column like the parser's own errors.
+struct TextPosition {
+    std::size_t line = 1;
+    std::size_t column = 0;
+};
+
+// Input iterator over the text that keeps the reader's position up to date.
+class CountingIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    CountingIterator(const char* at, TextPosition* position) : at_(at), position_(position) {}
+
+    reference operator*() const { return *at_; }
+    CountingIterator& operator++() {
+        if (*at_ == '\n') {
+            ++position_->line;
+            position_->column = 0;
+        } else {
+            ++position_->column;
+        }
+        ++at_;
+        return *this;
+    }
+    CountingIterator operator++(int) {
+        CountingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
+    bool operator!=(const CountingIterator& other) const { return at_ != other.at_; }
+
+private:
+    const char* at_;
+    TextPosition* position_;
+};
+
+// Builds the document like the library's DOM parser, but refuses duplicate keys.
+class StrictDomBuilder {
+public:
+    explicit StrictDomBuilder(const TextPosition* position) : position_(position) {}
+
+    bool null() { return add(Json(nullptr)); }
+    bool boolean(bool v) { return add(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return add(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return add(Json(v)); }
+    bool number_float(Json::number_float_t v, const std::string&) { return add(Json(v)); }
+    bool string(std::string& v) { return add(Json(std::move(v))); }
+    bool binary(Json::binary_t& v) { return add(Json(std::move(v))); }
+
+    bool start_object(std::size_t) {
+        frames_.push_back(Frame{Json::object(), {}, {}});
+        return true;
+    }
+    bool key(std::string& k) {
+        Frame& frame = frames_.back();
+        if (!frame.keys.insert(k).second) {
+            error_ = fmt::format("duplicate key \"{}\" at line {}, column {}", k, position_->line,
+                                 position_->column);
+            return false;
+        }
+        frame.pending_key = k;
+        return true;
+    }
+    bool end_object() { return finish_container(); }
+    bool start_array(std::size_t) {
+        frames_.push_back(Frame{Json::array(), {}, {}});
+        return true;
+    }
+    bool end_array() { return finish_container(); }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
+        error_ = ex.what();
+        return false;
+    }
+
+    const std::string& error() const { return error_; }
+    Json take_root() { return std::move(root_); }
+
+private:
+    struct Frame {
+        Json value;
+        std::set<std::string> keys;
+        std::string pending_key;
+    };
+
+    bool add(Json v) {
+        if (frames_.empty()) {
+            root_ = std::move(v);
+        } else if (Frame& top = frames_.back(); top.value.is_object()) {
+            top.value.emplace(top.pending_key, std::move(v));
+        } else {
+            top.value.push_back(std::move(v));
+        }
+        return true;
+    }
+    bool finish_container() {
+        Json done = std::move(frames_.back().value);
+        frames_.pop_back();
+        return add(std::move(done));
+    }
+
+    const TextPosition* position_;
+    std::vector<Frame> frames_;
+    Json root_;
+    std::string error_;
+};
+
+}  // namespace
+
+std::expected<Json, std::string> parse_json_strict(std::string_view text) {
+    TextPosition position;
+    StrictDomBuilder builder(&position);
+    CountingIterator first(text.data(), &position);
+    CountingIterator last(text.data() + text.size(), &position);
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(first, last, &builder);
+    } catch (const nlohmann::json::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+    if (!ok) {
+        if (builder.error().empty()) return std::unexpected(std::string("invalid JSON"));
+        return std::unexpected(builder.error());
+    }
+    return builder.take_root();
+}
+
+std::string dump_json(const OrderedJson& value) {
+    return value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
+}  // namespace trolvin

@@ -1,0 +1,210 @@
+#include "core/storage/backup.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <fstream>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#include "core/storage/data_dir.h"
+#include "core/storage/database_snapshot.h"
+#include "core/support/diagnostics.h"
+#include "core/support/time_stamp.h"
+#include "platform/file_claim.h"
+#include "platform/file_sync.h"
+
+namespace fs = std::filesystem;
+
+namespace trolvin {
+
+namespace {
+
+// A backup is written under its name with this marker and a number appended,
+// and renamed to its name once it is complete: the extension is then no
+// longer "db", so a copy cut off half-way never counts as a backup.
+constexpr std::string_view kPartialMarker = ".db.partial-";
+
+std::string backup_file_name(std::time_t now) { return fmt::format("trolvin_{}.db", local_time_stamp(now)); }
+
+bool counts_as_backup(const fs::path& entry) {
+    if (entry.extension() != ".db") return false;
+    return entry.filename().string().starts_with("trolvin_");
+}
+
+// The reason the last stream operation failed, as the system gave it.
+std::error_code last_stream_error() {
+    return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+}
+
+// fs::copy_file turns every failed write into a bare "Input/output error"; this
+// copy keeps the system's reason (a full disk, a file size limit), which is the
+// part of the message a user can act on. A partial copy is removed.
+std::error_code copy_file_bytes(const fs::path& from, const fs::path& to) {
+    errno = 0;
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return last_stream_error();
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    if (!out) return last_stream_error();
+    const auto fail = [&] {
+        const std::error_code reason = last_stream_error();
+        out.close();
+        std::error_code ignored;
+        fs::remove(to, ignored);
+        return reason;
+    };
+    std::array<char, 64 * 1024> buffer{};
+    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
+        errno = 0;
+        if (!out.write(buffer.data(), in.gcount())) return fail();
+    }
+    if (in.bad()) return fail();
+    errno = 0;
+    out.close();
+    if (out.fail()) return fail();
+    return {};
+}
+
+// A file SQLite does not take for a database is copied byte for byte: no
+// program can be writing it as one, and the copy keeps whatever it holds for
+// whoever wants to rescue it. Everything else is a snapshot, checked.
+std::expected<void, std::string> write_backup_copy(const fs::path& db, const fs::path& target) {
+    auto snapshot = write_database_snapshot(db, target);
+    if (snapshot) return {};
+    if (!snapshot.error().source_is_no_database) return std::unexpected(snapshot.error().message);
+    if (const std::error_code ec = copy_file_bytes(db, target)) return std::unexpected(ec.message());
+    if (auto synced = platform::sync_file(target); !synced) {
+        std::error_code ignored;
+        fs::remove(target, ignored);
+        return std::unexpected(synced.error().message());
+    }
+    return {};
+}
+
+bool is_partial_copy(const std::string& name) {
+    return name.starts_with("trolvin_") && name.find(kPartialMarker) != std::string::npos;
+}
+
+// The partial copy a companion of SQLite's (-journal, -wal, -shm) belongs to.
+fs::path partial_copy_of(const fs::path& entry) {
+    const std::string name = entry.string();
+    for (std::string_view suffix : {"-journal", "-wal", "-shm"}) {
+        if (name.ends_with(suffix)) return name.substr(0, name.size() - suffix.size());
+    }
+    return entry;
+}
+
+// What a backup that was cut off (killed, or the machine went down) left
+// behind. A copy that another program is still writing is claimed by it and
+// stays, with its companions.
+void remove_partial_copies(const fs::path& dir) {
+    std::vector<fs::path> leftovers;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (is_partial_copy(it->path().filename().string())) leftovers.push_back(it->path());
+    }
+    for (const fs::path& leftover : leftovers) {
+        if (platform::is_claimed(partial_copy_of(leftover))) continue;
+        std::error_code ignored;
+        fs::remove(leftover, ignored);
+    }
+}
+
+}  // namespace
+
+std::expected<fs::path, std::string> get_backup_dir(const AppContext& app) {
+    auto data_dir = get_data_dir(app);
+    if (!data_dir) return std::unexpected(data_dir.error());
+    fs::path dir = *data_dir / "backups";
+    if (!path_exists(dir)) {
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec) return std::unexpected(fmt::format("Konnte Backup-Verzeichnis nicht erstellen: {}", ec.message()));
+    }
+    return dir;
+}
+
+std::expected<std::string, std::string> create_backup(const AppContext& app, std::string_view reason,
+                                                      std::time_t now) {
+    print_line(fmt::format("💾 Erstelle Backup (Grund: {})...", reason));
+    auto db = get_db_path(app);
+    if (!db) return std::unexpected(db.error());
+    if (!path_exists(*db)) return std::unexpected(std::string("Datenbank existiert nicht, kein Backup möglich"));
+    auto dir = get_backup_dir(app);
+    if (!dir) return std::unexpected(dir.error());
+
+    const std::string name = backup_file_name(now);
+    const fs::path target = *dir / name;
+    remove_partial_copies(*dir);
+    const fs::path partial =
+        *dir / fmt::format("{}{}{}", target.stem().string(), kPartialMarker, std::random_device()());
+    auto claim = platform::FileClaim::create(partial);
+    if (!claim) return std::unexpected(fmt::format("Backup fehlgeschlagen: {}", claim.error().message()));
+    if (auto written = write_backup_copy(*db, partial); !written) {
+        return std::unexpected(fmt::format("Backup fehlgeschlagen: {}", written.error()));
+    }
+    std::error_code ec;
+    fs::rename(partial, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        return std::unexpected(fmt::format("Backup fehlgeschlagen: {}", ec.message()));
+    }
+    (void)platform::sync_folder(*dir);  // the backup counts as made; at worst a crash now loses its name
+    print_line(fmt::format("✅ Backup erstellt: {}", name));
+
+    if (auto pruned = cleanup_old_backups(*dir); !pruned) {
+        warn_line(fmt::format("⚠️ Backup-Cleanup fehlgeschlagen (nicht kritisch): {}", pruned.error()));
+    }
+    return name;
+}
+
+std::expected<std::string, std::string> create_backup(const AppContext& app, std::string_view reason) {
+    return create_backup(app, reason, std::time(nullptr));
+}
+
+std::expected<void, std::string> cleanup_old_backups(const fs::path& dir) {
+    std::vector<fs::path> backups;
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) return std::unexpected(fmt::format("Konnte Backup-Verzeichnis nicht lesen: {}", ec.message()));
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) break;
+        if (counts_as_backup(it->path())) backups.push_back(it->path());
+    }
+    std::sort(backups.begin(), backups.end());
+    if (backups.size() <= static_cast<std::size_t>(kBackupsKept)) return {};
+
+    const std::size_t surplus = backups.size() - kBackupsKept;
+    for (std::size_t i = 0; i < surplus; ++i) {
+        const fs::path& old = backups[i];
+        std::error_code removed;
+        fs::remove(old, removed);
+        if (removed) {
+            warn_line(fmt::format("⚠️ Konnte altes Backup nicht löschen: {} ({})", old.string(), removed.message()));
+        } else {
+            print_line(fmt::format("🗑️ Altes Backup gelöscht: {}", old.filename().string()));
+        }
+        for (const DatabaseCompanion& companion : kDatabaseCompanions) {
+            std::error_code ignored;
+            fs::remove(companion_path(old, companion.extension), ignored);
+        }
+    }
+    return {};
+}
+
+std::expected<std::string, std::string> create_manual_backup(const AppContext& app) {
+    if (auto moved = migrate_roaming_to_local(app); !moved) return std::unexpected(moved.error());
+    return create_backup(app, "manuell");
+}
+
+std::expected<std::string, std::string> get_backup_dir_path(const AppContext& app) {
+    auto dir = get_backup_dir(app);
+    if (!dir) return std::unexpected(dir.error());
+    return dir->string();
+}
+
+}  // namespace trolvin

@@ -1,0 +1,267 @@
+#include "core/storage/init_database.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "core/catalogue/catalogue_sync.h"
+#include "core/catalogue/legacy_catalogue.h"
+#include "core/storage/backup.h"
+#include "core/storage/data_dir.h"
+#include "core/storage/schema.h"
+#include "core/storage/sqlite_helpers.h"
+#include "core/support/diagnostics.h"
+#include "core/support/result.h"
+#include "core/storage/write_transaction.h"
+
+namespace fs = std::filesystem;
+
+namespace trolvin {
+
+namespace {
+
+Result<void> fail_with(std::string_view format_text, const std::string& message) {
+    return std::unexpected(fmt::format(fmt::runtime(format_text), message));
+}
+
+// The version check: a file whose stored layout is older, or unreadable, is
+// backed up first. A file of 0 bytes holds no database yet (another program
+// may be creating it right now): there is nothing to back up.
+bool needs_backup(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec) || fs::file_size(path, ec) == 0) {
+        print_line("✅ Keine Migration nötig, kein Backup");
+        return false;
+    }
+    auto inspection = open_for_inspection(path);
+    if (!inspection) {
+        warn_line(fmt::format("⚠️ Konnte DB nicht öffnen für Version-Check: {} → Migration annehmen", inspection.error()));
+        return true;
+    }
+    int version = 0;
+    try {
+        SQLite::Statement query(*inspection, "PRAGMA user_version");
+        if (!query.executeStep()) throw SQLite::Exception("PRAGMA user_version returned no row");
+        version = query.getColumn(0).getInt();
+    } catch (const std::exception& e) {
+        warn_line(fmt::format("⚠️ Konnte user_version nicht lesen: {} → Migration annehmen", e.what()));
+        return true;
+    }
+    print_line(fmt::format("📊 DB Schema-Version: {} (aktuell: {})", version, schema::kSchemaVersion));
+    if (version >= schema::kSchemaVersion) {
+        print_line("✅ Keine Migration nötig, kein Backup");
+        return false;
+    }
+    return true;
+}
+
+void take_auto_backup(const AppContext& app) {
+    print_line("🔄 Migration erforderlich → Erstelle Auto-Backup");
+    if (auto backup = create_backup(app, "auto-migration"); !backup) {
+        warn_line(fmt::format("⚠️ Auto-Backup fehlgeschlagen (nicht kritisch): {}", backup.error()));
+    }
+}
+
+// Layout v1. Each back-fill runs only in the start that added its column, so
+// values the user stored later are never overwritten.
+Result<void> ensure_legacy_tables(SQLite::Database& db) {
+    if (auto created = exec_statement(db, schema::kCreateFilamentTemplates); !created) return created;
+    exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN color_name TEXT NOT NULL DEFAULT ''");
+    exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN color TEXT");
+    exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN is_system BOOLEAN NOT NULL DEFAULT 0");
+    const bool template_names_added =
+        exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN color_name_en TEXT NOT NULL DEFAULT ''") |
+        exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN color_name_de TEXT NOT NULL DEFAULT ''");
+    if (template_names_added) {
+        exec_ignoring_failure(db,
+                              "UPDATE filament_templates SET color_name_en = color_name, color_name_de = color_name "
+                              "WHERE color_name_en = '' AND color_name_de = ''");
+    }
+    exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN version INTEGER DEFAULT 1");
+    exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN is_customized BOOLEAN DEFAULT 0");
+    exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN deprecated BOOLEAN DEFAULT 0");
+    exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN sync_hash VARCHAR(64)");
+
+    if (auto created = exec_statement(db, schema::kCreateSpools); !created) return created;
+    if (exec_ignoring_failure(db, "ALTER TABLE spools ADD COLUMN color_name TEXT NOT NULL DEFAULT ''")) {
+        exec_ignoring_failure(db, "UPDATE spools SET color_name = name_en WHERE color_name = ''");
+    }
+    exec_ignoring_failure(db, "ALTER TABLE spools ADD COLUMN color_code TEXT");
+    const bool spool_names_added =
+        exec_ignoring_failure(db, "ALTER TABLE spools ADD COLUMN color_name_en TEXT NOT NULL DEFAULT ''") |
+        exec_ignoring_failure(db, "ALTER TABLE spools ADD COLUMN color_name_de TEXT NOT NULL DEFAULT ''");
+    if (spool_names_added) {
+        exec_ignoring_failure(db,
+                              "UPDATE spools SET color_name_en = color_name, color_name_de = color_name "
+                              "WHERE color_name_en = '' AND color_name_de = ''");
+    }
+    exec_ignoring_failure(db, "ALTER TABLE spools ADD COLUMN colors TEXT");
+
+    return exec_statement(db, schema::kCreateSeedState);
+}
+
+// Step v2 is all or nothing: a failure leaves the file as it was, so the next
+// start tries the whole step again.
+Result<void> migrate_to_products_and_variants(SQLite::Database& db) {
+    if (table_exists(db, "filament_products") && table_exists(db, "filament_variants")) return {};
+    print_line("🔄 Migration v2: Creating Product + Variant tables...");
+    WriteTransaction transaction(db);
+    if (auto r = exec_statement(db, schema::kCreateFilamentProducts); !r) {
+        return fail_with("Create products table failed: {}", r.error());
+    }
+    if (auto r = exec_statement(db, schema::kCreateFilamentVariants); !r) {
+        return fail_with("Create variants table failed: {}", r.error());
+    }
+    for (const char* index : schema::kCatalogueIndexes) exec_ignoring_failure(db, index);
+    if (table_exists(db, "filament_templates")) {
+        if (auto converted = convert_legacy_templates(db); !converted) return converted;
+        if (auto r = exec_statement(db, "ALTER TABLE filament_templates RENAME TO filament_templates_old"); !r) {
+            return fail_with("Rename old table failed: {}", r.error());
+        }
+    }
+    exec_ignoring_failure(db, "ALTER TABLE spools ADD COLUMN variant_id INTEGER");
+    transaction.commit();
+    print_line("✅ Migration v2 complete");
+    return {};
+}
+
+bool products_have_seed_keys(SQLite::Database& db) {
+    try {
+        SQLite::Statement columns(db, "PRAGMA table_info(filament_products)");
+        while (columns.executeStep()) {
+            const SQLite::Column name = columns.getColumn(1);
+            if (name.isText() && name.getString() == "product_seed_key") return true;
+        }
+    } catch (const std::exception&) {
+        // an unreadable layout gets the step
+    }
+    return false;
+}
+
+// Step v3, all or nothing like step v2.
+Result<void> add_seed_keys(SQLite::Database& db) {
+    if (products_have_seed_keys(db)) return {};
+    print_line("🔄 Migration v3: Adding seed keys...");
+    WriteTransaction transaction(db);
+    if (auto r = exec_statement(db, "ALTER TABLE filament_products ADD COLUMN product_seed_key TEXT"); !r) {
+        return fail_with("Add product_seed_key column failed: {}", r.error());
+    }
+    if (auto r = exec_statement(db, "ALTER TABLE filament_variants ADD COLUMN variant_seed_key TEXT"); !r) {
+        return fail_with("Add variant_seed_key column failed: {}", r.error());
+    }
+    if (auto filled = fill_seed_keys(db); !filled) return filled;
+    if (auto r = exec_statement(db, schema::kCreateProductSeedKeyIndex); !r) {
+        return fail_with("Create product seed_key index failed: {}", r.error());
+    }
+    if (auto r = exec_statement(db, schema::kCreateVariantSeedKeyIndex); !r) {
+        return fail_with("Create variant seed_key index failed: {}", r.error());
+    }
+    transaction.commit();
+    print_line("✅ Migration v3 complete");
+    return {};
+}
+
+// Whether FTS5 is there: a probe table is created and dropped. Both are rolled
+// back, so a start costs no commit (two commits with their syncs otherwise);
+// only a probe table left over from an interrupted older start is dropped for
+// good. It runs before the layout's transaction: rolled back inside that one,
+// its pages would still be written at the commit.
+bool probe_fts5(SQLite::Database& db) {
+    constexpr char kCreateProbe[] = "CREATE VIRTUAL TABLE IF NOT EXISTS _fts5_test USING fts5(test)";
+    constexpr char kDropProbe[] = "DROP TABLE IF EXISTS _fts5_test";
+    const bool leftover = table_exists(db, "_fts5_test");
+    WriteTransaction probe(db);
+    const bool available = exec_ignoring_failure(db, kCreateProbe);
+    if (available) exec_ignoring_failure(db, kDropProbe);
+    if (available && leftover) probe.commit();
+    return available;
+}
+
+// Step v4. Without FTS5 the searches fall back to LIKE.
+Result<void> create_search_table(SQLite::Database& db, bool fts5_available) {
+    if (!fts5_available) {
+        print_line("⚠️  FTS5 not available (no such module: fts5), search will use LIKE fallback");
+        return {};
+    }
+    if (table_exists(db, "filament_search")) return {};
+    print_line("🔄 Migration v4: Creating FTS5 search table...");
+    if (auto r = exec_statement(db, schema::kCreateFilamentSearch); !r) {
+        return fail_with("Create FTS5 table failed: {}", r.error());
+    }
+    print_line("✅ Migration v4 complete");
+    return {};
+}
+
+// Called "v5" in its lines, yet the schema version stays 4: the step is
+// additive and recognises its own column (a repeated ALTER fails harmlessly),
+// so builds with and without it open the same file, and older builds never
+// see a version they do not know.
+void add_gradient_colors(SQLite::Database& db) {
+    print_line("🔄 Migration v5: Adding gradient colors...");
+    exec_ignoring_failure(db, "ALTER TABLE filament_variants ADD COLUMN colors TEXT");
+    print_line("✅ Migration v5 complete");
+}
+
+int stored_schema_version(SQLite::Database& db) {
+    try {
+        SQLite::Statement query(db, "PRAGMA user_version");
+        return query.executeStep() ? query.getColumn(0).getInt() : -1;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// Writing the number it already holds would cost a commit at every start.
+Result<void> store_schema_version(SQLite::Database& db) {
+    if (stored_schema_version(db) == schema::kSchemaVersion) return {};
+    const std::string sql = fmt::format("PRAGMA user_version = {}", schema::kSchemaVersion);
+    if (auto r = exec_statement(db, sql.c_str()); !r) return fail_with("Konnte Schema-Version nicht setzen: {}", r.error());
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> init_database(AppContext& app) {
+    print_line("Initialisiere Datenbank...");
+    if (auto moved = migrate_roaming_to_local(app); !moved) return moved;
+    auto path = get_db_path(app);
+    if (!path) return std::unexpected(path.error());
+    print_line(fmt::format(">>> DATENBANK DATEI (LOCAL): {}", path->string()));
+
+    if (needs_backup(*path)) take_auto_backup(app);
+
+    auto db = open_work_connection(*path);
+    if (!db) return std::unexpected(db.error());
+
+    try {
+        {
+            const bool fts5_available = probe_fts5(*db);
+            // The layout steps test what is there and then change it. Several
+            // programs starting at once would interleave those tests and
+            // changes; in one immediate transaction a second start waits here
+            // and then finds everything in place. A current layout writes
+            // nothing, so its commit leaves the file as it was.
+            WriteTransaction layout(*db);
+            for (Result<void> (*step)(SQLite::Database&) :
+                 {ensure_legacy_tables, migrate_to_products_and_variants, add_seed_keys}) {
+                if (auto done = step(*db); !done) return done;
+            }
+            if (auto done = create_search_table(*db, fts5_available); !done) return done;
+            add_gradient_colors(*db);
+            layout.commit();
+        }
+        // Only a seed bundle that does not load ends the start-up; the catalogue
+        // reports its other failures itself.
+        if (auto synced = sync_catalogue(*db, app); !synced) return synced;
+        if (auto stored = store_schema_version(*db); !stored) return stored;
+    } catch (const std::exception& e) {
+        // A transaction that cannot begin or commit surfaces as an exception.
+        return std::unexpected(std::string(e.what()));
+    }
+    print_line(fmt::format("✅ DB initialisiert (Schema-Version: {})", schema::kSchemaVersion));
+    return {};
+}
+
+}  // namespace trolvin

@@ -1,0 +1,245 @@
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "core/storage/init_database.h"
+#include "testing/test_support.h"
+
+namespace fs = std::filesystem;
+using trolvin::testing::capture_output;
+using trolvin::testing::CapturedOutput;
+using trolvin::testing::TestAppContext;
+using trolvin::testing::write_file;
+
+namespace {
+
+CapturedOutput run_init(TestAppContext& app, std::expected<void, std::string>* result = nullptr) {
+    return capture_output([&] {
+        auto r = trolvin::init_database(app);
+        if (result != nullptr) *result = r;
+        else ASSERT_TRUE(r) << r.error();
+    });
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Each expected line appears, in this order (other lines may stand between).
+void expect_in_order(const std::string& text, const std::vector<std::string>& expected) {
+    const auto lines = lines_of(text);
+    std::size_t at = 0;
+    for (const std::string& want : expected) {
+        while (at < lines.size() && lines[at] != want) ++at;
+        ASSERT_LT(at, lines.size()) << "missing or out of order: " << want << "\nin:\n" << text;
+        ++at;
+    }
+}
+
+bool has_line(const std::string& text, const std::string& line) {
+    for (const auto& l : lines_of(text)) {
+        if (l == line) return true;
+    }
+    return false;
+}
+
+// Changes the file between two starts, as another program or an older version would.
+void exec_on(const fs::path& db, const char* sql) {
+    SQLite::Database conn(db.string(), SQLite::OPEN_READWRITE);
+    conn.exec(sql);
+}
+
+int user_version(const fs::path& db) {
+    SQLite::Database conn(db.string(), SQLite::OPEN_READONLY);
+    return conn.execAndGet("PRAGMA user_version").getInt();
+}
+
+std::vector<std::string> column_names(SQLite::Database& db, const std::string& table) {
+    std::vector<std::string> names;
+    SQLite::Statement columns(db, "PRAGMA table_info(" + table + ")");
+    while (columns.executeStep()) names.push_back(columns.getColumn(1).getString());
+    return names;
+}
+
+bool schema_object_exists(SQLite::Database& db, const std::string& type, const std::string& name) {
+    SQLite::Statement q(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = ?1 AND name = ?2");
+    q.bind(1, type);
+    q.bind(2, name);
+    q.executeStep();
+    return q.getColumn(0).getInt() > 0;
+}
+
+// The spools table as the first layout wrote it: no colour names, no colour code.
+constexpr char kV1Layout[] = R"(
+CREATE TABLE spools (
+    id INTEGER PRIMARY KEY AUTOINCREMENT, manufacturer TEXT NOT NULL, name_en TEXT NOT NULL, name_de TEXT,
+    material TEXT NOT NULL, color TEXT NOT NULL, diameter REAL NOT NULL, weight_total REAL NOT NULL,
+    weight_empty REAL NOT NULL, weight_remaining REAL NOT NULL, location TEXT NOT NULL,
+    in_stock_spools INTEGER NOT NULL DEFAULT 0, in_stock_refills INTEGER NOT NULL DEFAULT 0, price REAL,
+    product_code TEXT, purchase_date TEXT, created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP);
+CREATE TABLE filament_templates (
+    id INTEGER PRIMARY KEY AUTOINCREMENT, manufacturer TEXT NOT NULL, name TEXT NOT NULL, material TEXT NOT NULL,
+    diameter REAL NOT NULL, empty_weight INTEGER NOT NULL, initial_weight INTEGER NOT NULL, price REAL,
+    product_code TEXT, created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    UNIQUE(manufacturer, name, material, diameter));
+INSERT INTO spools (manufacturer, name_en, material, color, diameter, weight_total, weight_empty, weight_remaining, location)
+VALUES ('Acme', 'Galaxy Black', 'PLA', '#000000', 1.75, 1000, 200, 500, 'Regal');
+)";
+
+}  // namespace
+
+TEST(InitDatabase, FirstStartCreatesTheWholeLayout) {
+    TestAppContext app;
+    auto out = run_init(app);
+    expect_in_order(out.out, {
+                                 "Initialisiere Datenbank...",
+                                 ">>> DATENBANK DATEI (LOCAL): " + app.db_path().string(),
+                                 "✅ Keine Migration nötig, kein Backup",
+                                 "🔄 Migration v2: Creating Product + Variant tables...",
+                                 "✅ Migration v2 complete",
+                                 "🔄 Migration v4: Creating FTS5 search table...",
+                                 "✅ Migration v4 complete",
+                                 "🔄 Migration v5: Adding gradient colors...",
+                                 "✅ Migration v5 complete",
+                                 "✅ DB initialisiert (Schema-Version: 4)",
+                             });
+    EXPECT_FALSE(has_line(out.out, "🔄 Migration v3: Adding seed keys...")) << "new products carry seed keys";
+    EXPECT_FALSE(fs::exists(app.data_dir() / "backups"));
+    EXPECT_EQ(user_version(app.db_path()), 4);
+
+    SQLite::Database db(app.db_path().string(), SQLite::OPEN_READONLY);
+    for (const char* table : {"spools", "filament_templates_old", "seed_state", "filament_products", "filament_variants",
+                              "filament_search"}) {
+        EXPECT_TRUE(schema_object_exists(db, "table", table)) << table;
+    }
+    EXPECT_FALSE(schema_object_exists(db, "table", "filament_templates"));
+    EXPECT_FALSE(schema_object_exists(db, "table", "_fts5_test"));
+    for (const char* index : {"idx_variants_product", "idx_variants_system", "idx_variants_customized",
+                              "idx_products_manufacturer", "idx_products_material", "idx_products_diameter",
+                              "idx_products_deprecated", "idx_variants_deprecated"}) {
+        EXPECT_TRUE(schema_object_exists(db, "index", index)) << index;
+    }
+    const auto spool_columns = column_names(db, "spools");
+    EXPECT_EQ(std::vector<std::string>(spool_columns.begin() + 20, spool_columns.end()),
+              (std::vector<std::string>{"color_name_en", "color_name_de", "colors", "variant_id"}));
+    EXPECT_EQ(column_names(db, "filament_variants").back(), "colors");
+}
+
+TEST(InitDatabase, CurrentDatabaseTakesNoBackupAndSkipsTheStructuralSteps) {
+    TestAppContext app;
+    run_init(app);
+    auto out = run_init(app);
+    expect_in_order(out.out, {"📊 DB Schema-Version: 4 (aktuell: 4)", "✅ Keine Migration nötig, kein Backup",
+                              "🔄 Migration v5: Adding gradient colors...", "✅ Migration v5 complete",
+                              "✅ DB initialisiert (Schema-Version: 4)"});
+    for (const char* quiet : {"🔄 Migration v2: Creating Product + Variant tables...", "🔄 Migration v3: Adding seed keys...",
+                              "🔄 Migration v4: Creating FTS5 search table..."}) {
+        EXPECT_FALSE(has_line(out.out, quiet)) << quiet;
+    }
+    EXPECT_FALSE(fs::exists(app.data_dir() / "backups"));
+}
+
+TEST(InitDatabase, AFileOfZeroBytesHoldsNothingToBackUp) {
+    TestAppContext app;
+    // What another program's first start leaves for a moment before it creates the tables.
+    write_file(app.db_path(), "");
+    auto out = run_init(app);
+    EXPECT_TRUE(has_line(out.out, "✅ Keine Migration nötig, kein Backup")) << out.out;
+    EXPECT_FALSE(fs::exists(app.data_dir() / "backups"));
+    EXPECT_EQ(user_version(app.db_path()), 4);
+}
+
+TEST(InitDatabase, StartOfACurrentDatabaseWritesNothing) {
+    TestAppContext app;
+    run_init(app);
+    run_init(app);  // creates the empty legacy catalogue table again, as every layout step does once
+    const std::string before = trolvin::testing::read_file(app.db_path());
+    run_init(app);
+    EXPECT_TRUE(trolvin::testing::read_file(app.db_path()) == before) << "the second start changed the file";
+    EXPECT_FALSE(fs::exists(app.data_dir() / "trolvin.db-journal"));
+}
+
+TEST(InitDatabase, ProbeTableLeftByAnInterruptedStartIsDropped) {
+    TestAppContext app;
+    run_init(app);
+    exec_on(app.db_path(), "CREATE VIRTUAL TABLE _fts5_test USING fts5(test)");
+    auto out = run_init(app);
+    EXPECT_FALSE(has_line(out.out, "⚠️  FTS5 not available (no such module: fts5), search will use LIKE fallback"));
+    SQLite::Database db(app.db_path().string(), SQLite::OPEN_READONLY);
+    EXPECT_FALSE(schema_object_exists(db, "table", "_fts5_test"));
+    EXPECT_FALSE(schema_object_exists(db, "table", "_fts5_test_data"));
+}
+
+TEST(InitDatabase, OlderVersionIsBackedUpFirst) {
+    TestAppContext app;
+    run_init(app);
+    exec_on(app.db_path(), "PRAGMA user_version = 3");
+    auto out = run_init(app);
+    expect_in_order(out.out, {"📊 DB Schema-Version: 3 (aktuell: 4)", "🔄 Migration erforderlich → Erstelle Auto-Backup",
+                              "💾 Erstelle Backup (Grund: auto-migration)..."});
+    EXPECT_EQ(std::distance(fs::directory_iterator(app.data_dir() / "backups"), fs::directory_iterator()), 1);
+    EXPECT_EQ(user_version(app.db_path()), 4);
+}
+
+TEST(InitDatabase, V1LayoutIsBroughtForwardAndBackFilledOnlyOnce) {
+    TestAppContext app;
+    {
+        fs::create_directories(app.data_dir());
+        SQLite::Database db(app.db_path().string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(kV1Layout);
+    }
+    auto out = run_init(app);
+    expect_in_order(out.out, {"📊 DB Schema-Version: 0 (aktuell: 4)", "🔄 Migration erforderlich → Erstelle Auto-Backup",
+                              "🔄 Migration v2: Creating Product + Variant tables...", "✅ Migration v2 complete",
+                              "✅ DB initialisiert (Schema-Version: 4)"});
+    {
+        SQLite::Database db(app.db_path().string(), SQLite::OPEN_READWRITE);
+        SQLite::Statement row(db, "SELECT color_name, color_name_en, color_name_de, colors FROM spools");
+        ASSERT_TRUE(row.executeStep());
+        EXPECT_EQ(row.getColumn(0).getString(), "Galaxy Black");
+        EXPECT_EQ(row.getColumn(1).getString(), "Galaxy Black");
+        EXPECT_EQ(row.getColumn(2).getString(), "Galaxy Black");
+        EXPECT_TRUE(row.getColumn(3).isNull());
+        const auto template_columns = column_names(db, "filament_templates_old");
+        for (const char* added : {"color_name", "color", "is_system", "color_name_en", "color_name_de", "version",
+                                  "is_customized", "deprecated", "sync_hash"}) {
+            EXPECT_NE(std::find(template_columns.begin(), template_columns.end(), added), template_columns.end()) << added;
+        }
+        // The user empties the colour names afterwards; later starts must keep that.
+        db.exec("UPDATE spools SET color_name = '', color_name_en = '', color_name_de = ''");
+    }
+    run_init(app);
+    SQLite::Database db(app.db_path().string(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("SELECT color_name || '|' || color_name_en || '|' || color_name_de FROM spools").getString(), "||");
+}
+
+TEST(InitDatabase, UnreadableFileIsReportedAndEndsAtTheWorkConnection) {
+    TestAppContext app;
+    write_file(app.db_path(), std::string(8192, '\x5a'));
+    std::expected<void, std::string> result;
+    auto out = run_init(app, &result);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "file is not a database");
+    EXPECT_TRUE(has_line(out.err, "⚠️ Konnte user_version nicht lesen: file is not a database → Migration annehmen"))
+        << out.err;
+    EXPECT_TRUE(has_line(out.out, "🔄 Migration erforderlich → Erstelle Auto-Backup"));
+    EXPECT_FALSE(has_line(out.out, "✅ DB initialisiert (Schema-Version: 4)"));
+}
+
+TEST(InitDatabase, RelocationFailureEndsTheInitialisation) {
+    TestAppContext app;
+    app.roaming_error = "weg";
+    std::expected<void, std::string> result;
+    run_init(app, &result);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "Konnte RoamingAppData Verzeichnis nicht finden: weg");
+    EXPECT_FALSE(fs::exists(app.db_path()));
+}
