@@ -11,8 +11,9 @@ namespace {
 using PrintsTest = UsageTest;
 
 std::vector<std::string> keys_of(const std::string& text) {
+    const OrderedJson parsed = OrderedJson::parse(text);
     std::vector<std::string> keys;
-    for (const auto& [key, value] : OrderedJson::parse(text).items()) keys.push_back(key);
+    for (const auto& [key, value] : parsed.items()) keys.push_back(key);
     return keys;
 }
 
