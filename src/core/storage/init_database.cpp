@@ -204,6 +204,19 @@ void add_gradient_colors(SQLite::Database& db) {
     print_line("✅ Migration v5 complete");
 }
 
+// The journal, prints and projects: additive like step "v5", and it recognises
+// its own tables, so a current file gets no statement and stays as it was.
+Result<void> add_usage_tables(SQLite::Database& db) {
+    bool complete = true;
+    for (const char* table : schema::kUsageTables) complete = complete && table_exists(db, table);
+    if (complete) return {};
+    print_line("🔄 Adding the journal, prints and projects...");
+    for (const char* statement : schema::kUsageLayout) {
+        if (auto r = exec_statement(db, statement); !r) return fail_with("Create usage tables failed: {}", r.error());
+    }
+    return {};
+}
+
 int stored_schema_version(SQLite::Database& db) {
     try {
         SQLite::Statement query(db, "PRAGMA user_version");
@@ -250,6 +263,7 @@ std::expected<void, std::string> init_database(AppContext& app) {
             }
             if (auto done = create_search_table(*db, fts5_available); !done) return done;
             add_gradient_colors(*db);
+            if (auto done = add_usage_tables(*db); !done) return done;
             layout.commit();
         }
         // Only a seed bundle that does not load ends the start-up; the catalogue
