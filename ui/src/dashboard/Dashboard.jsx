@@ -1,24 +1,12 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { getPrints, getUsageStats } from '../api/prints.js';
-import { getSpools } from '../api/spools.js';
+import { getInventorySummary } from '../api/spools.js';
 import { germanDateTime } from '../common/dates.js';
 import { gramsText } from '../common/numbers.js';
 import UsageChart from './UsageChart.jsx';
 import { gramsByMaterial, lastWeeks, weekLabel, weeksRange } from './usageWeeks.js';
 import '../common/pages.css';
 import './Dashboard.css';
-
-// Nearly empty by absolute weight in grams, not by fill percentage.
-const LOW_STOCK_GRAMS = 50;
-
-export function countSpools(spools) {
-  return {
-    count: spools.length,
-    lowStock: spools.filter(
-      (spool) => typeof spool.weight_remaining === 'number' && spool.weight_remaining < LOW_STOCK_GRAMS,
-    ).length,
-  };
-}
 
 function LastPrint({ print }) {
   if (print === undefined) return null;
@@ -81,12 +69,12 @@ export default function Dashboard({ onNavigate, spoolsVersion }) {
 
   useEffect(() => {
     let current = true;
-    getSpools()
-      .then((spools) => {
+    // Two numbers, counted by the backend: the list itself is never needed here.
+    getInventorySummary()
+      .then((summary) => {
         if (!current) return;
-        const numbers = countSpools(spools);
-        setCount(numbers.count);
-        setLowStock(numbers.lowStock);
+        setCount(summary.spools);
+        setLowStock(summary.nearly_empty);
         // The frame after the count is drawn, in the page's timeline: bench/ reads it.
         globalThis.requestAnimationFrame?.(() => setTimeout(() => performance.mark?.('dashboard-count-shown'), 0));
       })

@@ -7,18 +7,20 @@ import { printRecord } from '../testing/usageFixtures.js';
 
 vi.mock('uplot', () => import('../testing/fakeUplot.js'));
 
-// The dashboard's commands: spools, the last print, the usage per week.
-function dashboardShell({ spools = [], prints = [], stats = [], ...handlers } = {}) {
+// The dashboard's commands: the inventory's counts, the last print, the usage per week.
+function dashboardShell({ prints = [], stats = [], ...handlers } = {}) {
   return installFakeBridge({
-    get_spools: () => spools,
+    get_inventory_summary: () => summary(0, 0),
     get_prints: () => prints,
     get_usage_stats: () => stats,
     ...handlers,
   });
 }
 
-function spool(weight_remaining, extra = {}) {
-  return { id: 1, manufacturer: 'Bambu Lab', type: 'PLA', weight_total: 1000, weight_remaining, in_stock_spools: 1, in_stock_refills: 0, ...extra };
+// The counts as the backend's summary answers them (which records count as
+// nearly empty is the backend's rule, tested there).
+function summary(spools, nearly_empty) {
+  return { spools, nearly_empty, change_token: '1-1' };
 }
 
 afterEach(() => {
@@ -33,38 +35,39 @@ function stockCard() {
 
 describe('Dashboard counts', () => {
   it.each([
-    ['an empty inventory', [], '0', 'Davon 0 fast leer'],
-    ['49.9 g, 50 g and 0 g', [spool(49.9), spool(50), spool(0)], '3', 'Davon 2 fast leer'],
-    ['a record standing for 3 spools', [spool(800, { in_stock_spools: 3 })], '1', 'Davon 0 fast leer'],
-    ['full and nearly full spools', [spool(1000), spool(50.01), spool(999)], '3', 'Davon 0 fast leer'],
-  ])('%s', async (_, spools, count, lowText) => {
-    dashboardShell({ spools });
+    ['an empty inventory', summary(0, 0), '0', 'Davon 0 fast leer'],
+    ['three records, two nearly empty', summary(3, 2), '3', 'Davon 2 fast leer'],
+    ['one record standing for 3 spools', summary(1, 0), '1', 'Davon 0 fast leer'],
+    ['three records, none nearly empty', summary(3, 0), '3', 'Davon 0 fast leer'],
+  ])('%s', async (_, numbers, count, lowText) => {
+    const bridge = dashboardShell({ get_inventory_summary: () => numbers });
     render(<Dashboard onNavigate={() => {}} spoolsVersion={0} />);
-    await screen.findByText(lowText);
-    expect(stockCard()).toHaveTextContent(`Bestand (Spulen)${count}${lowText}`);
+    await waitFor(() => expect(bridge.invoked('get_inventory_summary')).toHaveLength(1));
+    await waitFor(() => expect(stockCard()).toHaveTextContent(`Bestand (Spulen)${count}${lowText}`));
   });
 
   it('reloads when spoolsVersion rises', async () => {
-    let spools = [spool(10)];
-    const bridge = dashboardShell({ get_spools: () => spools });
+    let numbers = summary(1, 1);
+    const bridge = dashboardShell({ get_inventory_summary: () => numbers });
     const { rerender } = render(<Dashboard onNavigate={() => {}} spoolsVersion={0} />);
     await screen.findByText('Davon 1 fast leer');
 
-    spools = [spool(10), spool(20), spool(500)];
+    numbers = summary(3, 2);
     rerender(<Dashboard onNavigate={() => {}} spoolsVersion={1} />);
     await screen.findByText('Davon 2 fast leer');
     expect(stockCard()).toHaveTextContent('3');
-    expect(bridge.invoked('get_spools')).toEqual([{}, {}]);
+    expect(bridge.invoked('get_inventory_summary')).toEqual([{}, {}]);
+    expect(bridge.invoked('get_spools')).toEqual([]);
   });
 
   it('keeps the shown numbers when a load fails and tells only the console', async () => {
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
     const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
-    const bridge = dashboardShell({ spools: [spool(5), spool(700)] });
+    const bridge = dashboardShell({ get_inventory_summary: () => summary(2, 1) });
     const { rerender } = render(<Dashboard onNavigate={() => {}} spoolsVersion={0} />);
     await screen.findByText('Davon 1 fast leer');
 
-    bridge.on('get_spools', () => {
+    bridge.on('get_inventory_summary', () => {
       throw 'database is locked';
     });
     rerender(<Dashboard onNavigate={() => {}} spoolsVersion={1} />);
@@ -76,7 +79,7 @@ describe('Dashboard counts', () => {
   it('shows 0 when the first load fails', async () => {
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
     dashboardShell({
-      get_spools: () => {
+      get_inventory_summary: () => {
         throw 'Datenbank nicht gefunden';
       },
     });
@@ -88,7 +91,7 @@ describe('Dashboard counts', () => {
 
 describe('Dashboard cards', () => {
   it('leads from the stock card to the material page and nowhere from the others', async () => {
-    dashboardShell();
+    dashboardShell({ get_inventory_summary: () => summary(0, 0) });
     const onNavigate = vi.fn();
     render(<Dashboard onNavigate={onNavigate} spoolsVersion={0} />);
     await screen.findByText('Davon 0 fast leer');
@@ -118,12 +121,12 @@ describe('Dashboard last print', () => {
 
   it('says so when no print is recorded, and keeps the count when the print load fails', async () => {
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
-    dashboardShell({ spools: [spool(10)] });
+    dashboardShell({ get_inventory_summary: () => summary(1, 1) });
     render(<Dashboard onNavigate={() => {}} spoolsVersion={0} />);
     expect(await screen.findByText('Noch kein Druck erfasst')).toBeInTheDocument();
     cleanup();
     dashboardShell({
-      spools: [spool(10)],
+      get_inventory_summary: () => summary(1, 1),
       get_prints: () => {
         throw 'kaputt';
       },
