@@ -17,19 +17,6 @@ namespace trolvin {
 
 namespace {
 
-struct JournalPageTail {
-    static constexpr std::string_view text =
-        "WHERE id < ?3 AND (?2 IS NULL OR kind IN (SELECT value FROM json_each(?2))) ORDER BY id DESC LIMIT ?4";
-};
-// With a spool: the index on (spool_id, id) reads only that spool's events.
-struct SpoolJournalPageTail {
-    static constexpr std::string_view text =
-        "WHERE spool_id = ?1 AND id < ?3 AND (?2 IS NULL OR kind IN (SELECT value FROM json_each(?2))) "
-        "ORDER BY id DESC LIMIT ?4";
-};
-using SelectJournalPage = SelectRowsWhere<kJournalTable, JournalPageTail>;
-using SelectSpoolJournalPage = SelectRowsWhere<kJournalTable, SpoolJournalPageTail>;
-
 constexpr std::size_t kAnswerBytesPerEvent = 220;
 
 std::string utc_now() { return fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(std::time(nullptr))); }

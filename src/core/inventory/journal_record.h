@@ -63,6 +63,21 @@ inline constexpr auto kJournalFields = record_fields<JournalEvent>(
 inline constexpr auto kJournalTable = table("journal_events", kJournalFields);
 
 using SelectJournalEvents = SelectRows<kJournalTable>;
+
+// A page of the journal, newest first: ?2 a JSON list of kinds or NULL, ?3
+// the id the page ends before, ?4 the limit (-1: none).
+struct JournalPageTail {
+    static constexpr std::string_view text =
+        "WHERE id < ?3 AND (?2 IS NULL OR kind IN (SELECT value FROM json_each(?2))) ORDER BY id DESC LIMIT ?4";
+};
+// The same for the spool ?1: the index on (spool_id, id) reads only its events.
+struct SpoolJournalPageTail {
+    static constexpr std::string_view text =
+        "WHERE spool_id = ?1 AND id < ?3 AND (?2 IS NULL OR kind IN (SELECT value FROM json_each(?2))) "
+        "ORDER BY id DESC LIMIT ?4";
+};
+using SelectJournalPage = SelectRowsWhere<kJournalTable, JournalPageTail>;
+using SelectSpoolJournalPage = SelectRowsWhere<kJournalTable, SpoolJournalPageTail>;
 using InsertJournalEvent = InsertRow<kJournalTable>;
 
 }  // namespace trolvin

@@ -14,9 +14,6 @@ namespace trolvin {
 
 namespace {
 
-constexpr char kSetRemainingSql[] =
-    "UPDATE spools SET weight_remaining = ?1, updated_at = CURRENT_TIMESTAMP WHERE id = ?2";
-
 // Sets the remaining weight of spool `id` to what `remaining` makes of the
 // stored spool, and journals it as `kind`; all or nothing.
 template <typename Remaining>

@@ -17,6 +17,9 @@ Result<Spool> weigh_spool(const AppContext& app, std::uint64_t id, double gross)
 // A correction of the remaining weight to `grams`. Answers the stored spool.
 Result<Spool> set_remaining(const AppContext& app, std::uint64_t id, double grams);
 
+inline constexpr char kSetRemainingSql[] =
+    "UPDATE spools SET weight_remaining = ?1, updated_at = CURRENT_TIMESTAMP WHERE id = ?2";
+
 // Stores the remaining weight of spool `id`, inside the caller's transaction;
 // throws SQLite::Exception.
 void store_remaining(SQLite::Database& db, std::int64_t id, double grams);

@@ -94,7 +94,10 @@ using UpdatePrint = UpdateRow<kPrintTable>;
 using DeletePrint = DeleteRow<kPrintTable>;
 using SelectPrint = SelectRows<kPrintTable>;
 using InsertStoredUsage = InsertRow<kStoredUsageTable>;
-using SelectStoredUsages = SelectRows<kStoredUsageTable>;
+struct UsagesOfPrintTail {
+    static constexpr std::string_view text = "WHERE print_id = ?1 ORDER BY id";
+};
+using SelectUsagesOfPrint = SelectRowsWhere<kStoredUsageTable, UsagesOfPrintTail>;
 
 // The print under `key`, checked: a name, a local date and time, a known status.
 Result<Print> required_print(const Json& object, std::string_view key);

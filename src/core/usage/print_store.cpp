@@ -20,11 +20,6 @@ namespace trolvin {
 
 namespace {
 
-struct UsagesOfPrintTail {
-    static constexpr std::string_view text = "WHERE print_id = ?1 ORDER BY id";
-};
-using SelectUsagesOfPrint = SelectRowsWhere<kStoredUsageTable, UsagesOfPrintTail>;
-
 constexpr char kDeleteUsagesOfPrint[] = "DELETE FROM print_usages WHERE print_id = ?1";
 constexpr char kProjectExists[] = "SELECT 1 FROM projects WHERE id = ?1";
 

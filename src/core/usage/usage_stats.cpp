@@ -16,12 +16,13 @@ namespace trolvin {
 
 namespace {
 
-// Read through the covering index on (printed_at, material, grams).
-constexpr char kGramsPerDaySql[] =
-    "SELECT substr(printed_at, 1, 10), material, total(grams) FROM print_usages "
-    "WHERE printed_at >= ?1 AND printed_at <= ?2 GROUP BY 1, 2";
+// Read through the covering index on (printed_at, material, grams), in its
+// order; summed here, which costs less than SQLite's grouping by an
+// expression (a sort of every row).
+constexpr char kUsagesOfDaysSql[] =
+    "SELECT printed_at, material, grams FROM print_usages WHERE printed_at >= ?1 AND printed_at <= ?2";
 
-std::string bucket_of(const std::string& day, BucketSize bucket) {
+std::string bucket_of(std::string_view day, BucketSize bucket) {
     switch (bucket) {
         case BucketSize::week:
             return week_start(day);
@@ -30,12 +31,13 @@ std::string bucket_of(const std::string& day, BucketSize bucket) {
         case BucketSize::day:
             break;
     }
-    return day;
+    return std::string(day);
 }
 
-std::string column_text(sqlite3_stmt* statement, int index) {
+std::string_view column_text(sqlite3_stmt* statement, int index) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
-    return text == nullptr ? std::string() : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, index)));
+    if (text == nullptr) return {};
+    return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement, index))};
 }
 
 }  // namespace
@@ -56,18 +58,33 @@ Result<std::vector<UsageBucket>> get_usage_stats(const AppContext& app, const st
     if (!db) return std::unexpected(db.error());
     std::map<std::pair<std::string, std::string>, std::int64_t> micrograms;
     try {
-        auto query = prepare_raw(*db, kGramsPerDaySql);
+        auto query = prepare_raw(*db, kUsagesOfDaysSql);
         if (!query) return std::unexpected(query.error());
         sqlite3_stmt* statement = query->get();
         bind_text(statement, 1, from);
         // Every moment of the last day sorts before its last minute's end.
         bind_text(statement, 2, to + "T23:59");
+        // Rows come by time: the day and its bucket change rarely, and the
+        // material of a row is mostly that of the one before.
+        std::string day;
+        std::string bucket_start;
+        std::string material;
+        std::int64_t* sum = nullptr;
         int step = SQLITE_OK;
         while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-            const std::string day = column_text(statement, 0);
-            if (!is_local_date(day)) continue;
-            micrograms[{bucket_of(day, bucket), column_text(statement, 1)}] +=
-                to_micrograms(sqlite3_column_double(statement, 2));
+            const std::string_view printed_at = column_text(statement, 0);
+            const std::string_view row_material = column_text(statement, 1);
+            const std::string_view row_day = printed_at.substr(0, 10);
+            if (sum == nullptr || row_day != day || row_material != material) {
+                if (row_day != day) {
+                    if (!is_local_date(row_day)) continue;
+                    day.assign(row_day);
+                    bucket_start = bucket_of(day, bucket);
+                }
+                material.assign(row_material);
+                sum = &micrograms[{bucket_start, material}];
+            }
+            *sum += to_micrograms(sqlite3_column_double(statement, 2));
         }
         if (step != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db->getHandle())));
     } catch (const std::exception& e) {
