@@ -197,21 +197,20 @@ describe('what a user sees in the light window', () => {
     assert.ok(stock.pieces.filter((p) => p.tag === 'svg').every((p) => p.width >= 14), JSON.stringify(stock.pieces));
   });
 
-  test('"✎" and "🗑" stand side by side, centred, with room for a third, also in member rows', async () => {
+  test('"✎", "⚖" and "🗑" stand side by side, centred, inside their cell, also in member rows', async () => {
     const check = async (label) => {
       await driver.actions().move({ origin: await cellOf(driver, label) }).perform();
       await driver.sleep(400);
-      const { cell, padding, buttons } = await driver.executeScript(ACTIONS_OF, label);
-      assert.deepEqual(buttons.map((b) => b.text), ['✎', '🗑'], label);
-      assert.deepEqual(buttons.map((b) => b.opacity), ['1', '1'], label);
-      assert.ok(Math.abs(buttons[0].top - buttons[1].top) < 1, `${label}: ${JSON.stringify(buttons)}`);
-      assert.ok(buttons[0].right <= buttons[1].left, label);
+      const { cell, buttons } = await driver.executeScript(ACTIONS_OF, label);
+      assert.deepEqual(buttons.map((b) => b.text), ['✎', '⚖', '🗑'], label);
+      assert.deepEqual(buttons.map((b) => b.opacity), ['1', '1', '1'], label);
+      const [first, last] = [buttons[0], buttons.at(-1)];
+      assert.ok(buttons.every((b) => Math.abs(b.top - first.top) < 1), `${label}: ${JSON.stringify(buttons)}`);
+      assert.ok(buttons.every((b, i) => i === 0 || buttons[i - 1].right <= b.left), label);
       assert.ok(buttons.every((b) => b.left >= cell.left && b.right <= cell.right && b.top >= cell.top && b.bottom <= cell.bottom), label);
-      const before = buttons[0].left - cell.left;
-      const behind = cell.right - buttons[1].right;
+      const before = first.left - cell.left;
+      const behind = cell.right - last.right;
       assert.ok(Math.abs(before - behind) <= 2, `${label}: not centred (${before} | ${behind})`);
-      const step = buttons[1].left - buttons[0].left;
-      assert.ok(3 * step - (step - buttons[1].width) <= cell.width - padding, `${label}: no room for a third button`);
     };
     await check('Grün');
     await driver.findElement(By.xpath('//button[normalize-space()="◫ Gruppieren"]')).click();

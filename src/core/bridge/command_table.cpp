@@ -12,8 +12,14 @@
 #include "core/inventory/spool_import.h"
 #include "core/inventory/spool_store.h"
 #include "core/json/json_fields.h"
+#include "core/inventory/journal.h"
+#include "core/inventory/remaining_weight.h"
 #include "core/storage/backup.h"
 #include "core/storage/backup_restore.h"
+#include "core/usage/local_dates.h"
+#include "core/usage/print_store.h"
+#include "core/usage/project_store.h"
+#include "core/usage/usage_stats.h"
 
 namespace trolvin {
 
@@ -75,6 +81,93 @@ constexpr std::array kCommands = {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(delete_spool(app, *id));
+                 }},
+    CommandEntry{"weigh_spool",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto id = args.read("id", required_u64);
+                     if (!id) return std::unexpected(id.error());
+                     auto gross = args.read("gross", required_f64);
+                     if (!gross) return std::unexpected(gross.error());
+                     return answer(weigh_spool(app, *id, *gross));
+                 }},
+    CommandEntry{"set_remaining",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto id = args.read("id", required_u64);
+                     if (!id) return std::unexpected(id.error());
+                     auto grams = args.read("grams", required_f64);
+                     if (!grams) return std::unexpected(grams.error());
+                     return answer(set_remaining(app, *id, *grams));
+                 }},
+    CommandEntry{"get_journal",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     JournalFilter filter;
+                     auto spool_id = args.read("spool_id", optional_u64);
+                     if (!spool_id) return std::unexpected(spool_id.error());
+                     auto kinds = args.read("kinds", event_kinds);
+                     if (!kinds) return std::unexpected(kinds.error());
+                     auto limit = args.read("limit", optional_u64);
+                     if (!limit) return std::unexpected(limit.error());
+                     auto before_id = args.read("before_id", optional_u64);
+                     if (!before_id) return std::unexpected(before_id.error());
+                     return get_journal_answer(app, {*spool_id, *kinds, *limit, *before_id});
+                 }},
+    CommandEntry{"record_print",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto print = args.read("print", required_print);
+                     if (!print) return std::unexpected(print.error());
+                     return answer(record_print(app, *print));
+                 }},
+    CommandEntry{"update_print",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto print = args.read("print", required_stored_print);
+                     if (!print) return std::unexpected(print.error());
+                     return answer(update_print(app, *print));
+                 }},
+    CommandEntry{"delete_print",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto id = args.read("id", required_u64);
+                     if (!id) return std::unexpected(id.error());
+                     return answer(delete_print(app, *id));
+                 }},
+    CommandEntry{"get_prints",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto from = args.read("from", optional_local_date);
+                     if (!from) return std::unexpected(from.error());
+                     auto to = args.read("to", optional_local_date);
+                     if (!to) return std::unexpected(to.error());
+                     auto spool_id = args.read("spool_id", optional_u64);
+                     if (!spool_id) return std::unexpected(spool_id.error());
+                     auto project_id = args.read("project_id", optional_u64);
+                     if (!project_id) return std::unexpected(project_id.error());
+                     auto limit = args.read("limit", optional_u64);
+                     if (!limit) return std::unexpected(limit.error());
+                     auto before_id = args.read("before_id", optional_u64);
+                     if (!before_id) return std::unexpected(before_id.error());
+                     return answer(get_prints(app, {*from, *to, *spool_id, *project_id, *limit, *before_id}));
+                 }},
+    CommandEntry{"get_usage_stats",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto from = args.read("from", required_local_date);
+                     if (!from) return std::unexpected(from.error());
+                     auto to = args.read("to", required_local_date);
+                     if (!to) return std::unexpected(to.error());
+                     auto bucket = args.read("bucket", required_bucket);
+                     if (!bucket) return std::unexpected(bucket.error());
+                     return answer(get_usage_stats(app, *from, *to, *bucket));
+                 }},
+    CommandEntry{"get_projects",
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> { return answer(get_projects(app)); }},
+    CommandEntry{"save_project",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto project = args.read("project", required_project);
+                     if (!project) return std::unexpected(project.error());
+                     return answer(save_project(app, *project));
+                 }},
+    CommandEntry{"delete_project",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto id = args.read("id", required_u64);
+                     if (!id) return std::unexpected(id.error());
+                     return answer(delete_project(app, *id));
                  }},
     CommandEntry{"manual_migrate_json",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {

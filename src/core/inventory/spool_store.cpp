@@ -7,10 +7,12 @@
 
 #include "core/catalogue/text_keys.h"
 #include "core/inventory/spool_rows.h"
+#include "core/inventory/journal.h"
 #include "core/json/json_text_writer.h"
 #include "core/storage/data_dir.h"
 #include "core/storage/sqlite_binding.h"
 #include "core/storage/sqlite_helpers.h"
+#include "core/storage/write_transaction.h"
 
 namespace trolvin {
 
@@ -84,9 +86,15 @@ Result<Spool> save_spool(const AppContext& app, Spool spool) {
     }
 
     try {
+        // The change and its events commit together.
+        WriteTransaction transaction(*db);
+        std::optional<Spool> before;
         if (spool.id && *spool.id != 0) {
             // An id that matches no row must not pass for a successful save.
-            if (!to_row_id(*spool.id)) return std::unexpected(std::string(kSpoolNotFound));
+            const auto row_id = to_row_id(*spool.id);
+            if (!row_id) return std::unexpected(std::string(kSpoolNotFound));
+            before = find_spool(*db, *row_id);
+            if (!before) return std::unexpected(std::string(kSpoolNotFound));
             SQLite::Statement update(*db, UpdateSpool::sql.c_str());
             UpdateSpool::bind(update, spool);
             if (update.exec() == 0) return std::unexpected(std::string(kSpoolNotFound));
@@ -96,6 +104,8 @@ Result<Spool> save_spool(const AppContext& app, Spool spool) {
             insert.exec();
             spool.id = static_cast<std::uint64_t>(db->getLastInsertRowid());
         }
+        append_saved_events(*db, before, spool);
+        transaction.commit();
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
     }
@@ -108,9 +118,14 @@ Result<void> delete_spool(const AppContext& app, std::uint64_t id) {
     const auto row_id = to_row_id(id);
     if (!row_id) return std::unexpected(std::string(kSpoolNotFound));
     try {
+        WriteTransaction transaction(*db);
+        const auto before = find_spool(*db, *row_id);
+        if (!before) return std::unexpected(std::string(kSpoolNotFound));
         SQLite::Statement remove(*db, DeleteSpool::sql.c_str());
         remove.bind(1, *row_id);
-        if (remove.exec() == 0) return std::unexpected(std::string(kSpoolNotFound));
+        remove.exec();
+        append_deleted_event(*db, *before);
+        transaction.commit();
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
     }

@@ -43,6 +43,11 @@ void JsonTextWriter::before_value() {
     need_comma_ = true;
 }
 
+void JsonTextWriter::json_text(std::string_view text) {
+    before_value();
+    out_.append(text);
+}
+
 void JsonTextWriter::begin_object() {
     before_value();
     out_.push_back('{');

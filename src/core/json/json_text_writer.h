@@ -31,6 +31,8 @@ public:
     void number(double value);
     void whole(std::uint64_t value);
     void null();
+    // A value that is JSON text already, written by dump_json (a stored object).
+    void json_text(std::string_view text);
     // No value is written as null.
     void optional_number(const std::optional<double>& value);
     void optional_whole(const std::optional<std::uint64_t>& value);

@@ -27,12 +27,20 @@ namespace trolvin {
 template <typename Value>
 using FieldDecoder = Result<Value> (*)(const Json& object, std::string_view key);
 
-template <typename Record, typename Value>
+// Where a field lives: a column of the record's table; read and answered but
+// kept elsewhere (a print's usages); or worked out from other rows, answered
+// only and ignored when sent.
+enum class FieldStorage { column, not_stored, computed };
+
+template <typename Record, typename Value, FieldStorage Storage = FieldStorage::column>
 struct Field {
     using RecordType = Record;
     using ValueType = Value;
     // The table's INTEGER PRIMARY KEY: never inserted or set, it names the row.
     static constexpr bool is_row_id = false;
+    static constexpr bool is_stored = Storage == FieldStorage::column;
+    // A field that is not decoded keeps its default.
+    static constexpr bool is_decoded = Storage != FieldStorage::computed;
 
     Value Record::*member;
     std::string_view key;
@@ -45,6 +53,10 @@ struct Field {
         moved.column = other_column;
         return moved;
     }
+    constexpr Field<Record, Value, FieldStorage::not_stored> not_stored() const {
+        return {member, key, decode, column};
+    }
+    constexpr Field<Record, Value, FieldStorage::computed> computed() const { return {member, key, decode, column}; }
 };
 
 // The row id of a stored record: absent until the row exists, and read back
@@ -54,6 +66,9 @@ struct RowIdField {
     using RecordType = Record;
     using ValueType = std::optional<std::uint64_t>;
     static constexpr bool is_row_id = true;
+
+    static constexpr bool is_stored = true;
+    static constexpr bool is_decoded = true;
 
     ValueType Record::*member;
     std::string_view key;
@@ -125,6 +140,7 @@ inline OrderedJson answer_value(const std::optional<double>& value) {
 inline OrderedJson answer_value(std::uint32_t value) { return value; }
 inline OrderedJson answer_value(std::int64_t value) { return value; }
 inline OrderedJson answer_value(bool value) { return value; }
+inline OrderedJson answer_value(std::uint64_t value) { return value; }
 inline OrderedJson answer_value(const std::optional<std::uint64_t>& value) {
     return value ? OrderedJson(*value) : OrderedJson(nullptr);
 }
@@ -136,6 +152,7 @@ inline void write_value(JsonTextWriter& out, const std::optional<std::string>& v
 inline void write_value(JsonTextWriter& out, double value) { out.number(value); }
 inline void write_value(JsonTextWriter& out, const std::optional<double>& value) { out.optional_number(value); }
 inline void write_value(JsonTextWriter& out, std::uint32_t value) { out.whole(value); }
+inline void write_value(JsonTextWriter& out, std::uint64_t value) { out.whole(value); }
 inline void write_value(JsonTextWriter& out, const std::optional<std::uint64_t>& value) { out.optional_whole(value); }
 inline void write_value(JsonTextWriter& out, const std::vector<std::string>& values) {
     out.begin_array();
@@ -153,7 +170,9 @@ Result<typename std::remove_cvref_t<decltype(Fields)>::RecordType> decode_record
     std::string fault;
     const bool decoded = std::apply(
         [&](const auto&... field) {
-            return (take_field(field.decode(value, field.key), record.*(field.member), fault) && ...);
+            return ((!std::remove_cvref_t<decltype(field)>::is_decoded ||
+                     take_field(field.decode(value, field.key), record.*(field.member), fault)) &&
+                    ...);
         },
         Fields.fields);
     if (!decoded) return std::unexpected(std::move(fault));

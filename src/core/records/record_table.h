@@ -45,7 +45,8 @@ constexpr Table<Fields> table(std::string_view name, const Fields& fields, Table
 }
 
 // Which columns a statement names. A column set is a type with
-// `static constexpr bool includes(const auto& field)`.
+// `static constexpr bool includes(const auto& field)`; it chooses among the
+// fields stored in the table (stored_in_table), never a field kept elsewhere.
 struct AllColumns {
     static constexpr bool includes(const auto&) { return true; }
 };
@@ -54,10 +55,18 @@ struct ValueColumns {
     static constexpr bool includes(const auto& field) { return !std::remove_cvref_t<decltype(field)>::is_row_id; }
 };
 
+template <typename Field>
+inline constexpr bool stored_in_table = std::remove_cvref_t<Field>::is_stored;
+
+template <typename Columns, typename Field>
+constexpr bool includes(const Field& field) {
+    return stored_in_table<Field> && Columns::includes(field);
+}
+
 template <typename Columns, typename Fields>
 constexpr int column_count(const Fields& fields) {
     int count = 0;
-    for_each_field(fields, [&](const auto& field, int) { count += Columns::includes(field) ? 1 : 0; });
+    for_each_field(fields, [&](const auto& field, int) { count += includes<Columns>(field) ? 1 : 0; });
     return count;
 }
 
@@ -75,7 +84,7 @@ template <typename Columns, typename Fields>
 constexpr void write_columns(SqlBuilder& sql, const Fields& fields, bool assigned) {
     int number = 0;
     for_each_field(fields, [&](const auto& field, int) {
-        if (!Columns::includes(field)) return;
+        if (!includes<Columns>(field)) return;
         if (number > 0) sql << ", ";
         sql << field.column;
         if (assigned) sql << "=";
@@ -139,6 +148,13 @@ template <typename Statement>
 void bind_value(Statement& statement, int index, std::int64_t value) {
     bind_integer(statement, index, value);
 }
+// A reference to another table's row: an id beyond SQLite's range names none.
+template <typename Statement>
+void bind_value(Statement& statement, int index, std::uint64_t id) {
+    const auto row_id = to_row_id(id);
+    if (!row_id) throw std::out_of_range("row id beyond the range of SQLite row ids");
+    bind_integer(statement, index, *row_id);
+}
 // A colour list is stored as its text (colors_text.h).
 template <typename Statement>
 void bind_value(Statement& statement, int index, const std::vector<std::string>& values) {
@@ -165,8 +181,13 @@ inline void read_value(RowReader& row, int index, std::optional<double>& into) {
 inline void read_value(RowReader& row, int index, std::uint32_t& into) {
     into = row.whole<std::uint32_t>(index, "u32");
 }
-// A row always has its id.
+inline void read_value(RowReader& row, int index, std::uint64_t& into) { into = row.whole<std::uint64_t>(index, "u64"); }
+// A row always has its id; a reference to another row may be NULL.
 inline void read_value(RowReader& row, int index, std::optional<std::uint64_t>& into) {
+    if (row.is_null(index)) {
+        into.reset();
+        return;
+    }
     into = row.whole<std::uint64_t>(index, "u64");
 }
 // NULL, or text that is no list of colour strings, reads as no colours.
@@ -188,13 +209,35 @@ struct SelectRows {
         if (!Table.options.order_by.empty()) sql << " ORDER BY " << Table.options.order_by;
     });
 
+    // The one row whose id is ?1.
+    static constexpr auto sql_by_id = sql_text([](SqlBuilder& sql) {
+        sql << "SELECT ";
+        write_columns<AllColumns>(sql, Table.record, false);
+        sql << " FROM " << Table.name << " WHERE " << row_id_column(Table.record) << " = ";
+        sql.parameter(1);
+    });
+
     // Reads the current row into `record`, reusing its strings.
     static Result<void> read(sqlite3_stmt* statement, Record& record) {
         RowReader row(statement);
-        for_each_field(Table.record, [&](const auto& field, int column) { read_value(row, column, record.*(field.member)); });
+        int column = 0;
+        for_each_field(Table.record, [&](const auto& field, int) {
+            if constexpr (stored_in_table<decltype(field)>) read_value(row, column++, record.*(field.member));
+        });
         if (row.error()) return std::unexpected(*row.error());
         return {};
     }
+};
+
+// SELECT of every column, as SelectRows, followed by `Tail::text` (the
+// caller's WHERE, ORDER BY and LIMIT with bound parameters).
+template <const auto& Table, typename Tail>
+struct SelectRowsWhere : SelectRows<Table> {
+    static constexpr auto sql = sql_text([](SqlBuilder& sql) {
+        sql << "SELECT ";
+        write_columns<AllColumns>(sql, Table.record, false);
+        sql << " FROM " << Table.name << " " << Tail::text;
+    });
 };
 
 // INSERT of the columns of `Columns`, as parameters ?1, ?2, ... in field order.
@@ -217,7 +260,9 @@ struct InsertRow {
     static void bind(Statement& statement, const Record& record) {
         int index = 0;
         for_each_field(Table.record, [&](const auto& field, int) {
-            if (Columns::includes(field)) bind_value(statement, ++index, record.*(field.member));
+            if constexpr (stored_in_table<decltype(field)>) {
+                if (Columns::includes(field)) bind_value(statement, ++index, record.*(field.member));
+            }
         });
     }
 };

@@ -37,6 +37,8 @@ public:
         if (kind != SQLITE_NULL) wrong_type(index, "TEXT or NULL");
     }
 
+    bool is_null(int index) const { return sqlite3_column_type(row_, index) == SQLITE_NULL; }
+
     double real(int index) {
         const int kind = sqlite3_column_type(row_, index);
         if (kind == SQLITE_FLOAT || kind == SQLITE_INTEGER) return sqlite3_column_double(row_, index);

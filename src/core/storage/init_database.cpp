@@ -212,6 +212,19 @@ void add_gradient_colors(SQLite::Database& db, bool layout_current) {
     print_line("✅ Migration v5 complete");
 }
 
+// The journal, prints and projects: additive like step "v5", and it recognises
+// its own tables, so a current file gets no statement and stays as it was.
+Result<void> add_usage_tables(SQLite::Database& db) {
+    bool complete = true;
+    for (const char* table : schema::kUsageTables) complete = complete && table_exists(db, table);
+    if (complete) return {};
+    print_line("🔄 Adding the journal, prints and projects...");
+    for (const char* statement : schema::kUsageLayout) {
+        if (auto r = exec_statement(db, statement); !r) return fail_with("Create usage tables failed: {}", r.error());
+    }
+    return {};
+}
+
 // The layout steps test what is there and then change it. Several programs
 // starting at once would interleave those tests and changes; in one immediate
 // transaction a second start waits here and then finds everything in place.
@@ -223,6 +236,7 @@ Result<void> bring_layout_forward(SQLite::Database& db) {
     }
     if (auto done = create_search_table(db, fts5_available); !done) return done;
     add_gradient_colors(db, false);
+    if (auto done = add_usage_tables(db); !done) return done;
     layout.commit();
     return {};
 }

@@ -28,6 +28,10 @@ constexpr std::array kCurrentLayout = {
     ExpectedTable{"filament_products", kProductColumns},
     ExpectedTable{"filament_variants", kVariantColumns},
     ExpectedTable{"filament_search", {}},
+    ExpectedTable{"journal_events", {}},
+    ExpectedTable{"projects", {}},
+    ExpectedTable{"prints", {}},
+    ExpectedTable{"print_usages", {}},
 };
 
 // Every table with each of its columns; a virtual table's columns come too.

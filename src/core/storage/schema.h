@@ -125,4 +125,69 @@ inline constexpr char kCreateFilamentSearch[] = R"(CREATE VIRTUAL TABLE filament
     tokenize='unicode61'
 ))";
 
+// The usage of the filament. Spool and print ids in these tables are plain
+// numbers, not foreign keys: an event keeps the spool's label and stays when the
+// spool is deleted, and a print's usages keep the spool they drew from (with the
+// material and the price per gram at the time) for the history and the costs.
+// A usage repeats its print's `printed_at` (rewritten with the print) so the
+// statistics read one index.
+inline constexpr char kCreateJournalEvents[] = R"(CREATE TABLE IF NOT EXISTS journal_events (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    at TEXT NOT NULL,
+    spool_id INTEGER NOT NULL,
+    spool_label TEXT NOT NULL,
+    kind TEXT NOT NULL,
+    grams_delta REAL NOT NULL,
+    weight_after REAL NOT NULL,
+    print_id INTEGER,
+    details TEXT NOT NULL DEFAULT '{}'
+))";
+
+inline constexpr char kCreateProjects[] = R"(CREATE TABLE IF NOT EXISTS projects (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    notes TEXT NOT NULL DEFAULT '',
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP
+))";
+
+inline constexpr char kCreatePrints[] = R"(CREATE TABLE IF NOT EXISTS prints (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    printed_at TEXT NOT NULL,
+    duration_s INTEGER NOT NULL DEFAULT 0,
+    status TEXT NOT NULL,
+    notes TEXT NOT NULL DEFAULT '',
+    project_id INTEGER,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP
+))";
+
+inline constexpr char kCreatePrintUsages[] = R"(CREATE TABLE IF NOT EXISTS print_usages (
+    id INTEGER PRIMARY KEY,
+    print_id INTEGER NOT NULL,
+    spool_id INTEGER NOT NULL,
+    grams REAL NOT NULL,
+    printed_at TEXT NOT NULL,
+    material TEXT NOT NULL,
+    price_per_gram REAL
+))";
+
+inline constexpr const char* kUsageTables[] = {"journal_events", "projects", "prints", "print_usages"};
+
+inline constexpr const char* kUsageLayout[] = {
+    kCreateJournalEvents,
+    kCreateProjects,
+    kCreatePrints,
+    kCreatePrintUsages,
+    // A spool's events, newest first; the whole journal pages by the row id.
+    "CREATE INDEX IF NOT EXISTS idx_journal_spool ON journal_events(spool_id, id)",
+    "CREATE INDEX IF NOT EXISTS idx_prints_printed_at ON prints(printed_at)",
+    "CREATE INDEX IF NOT EXISTS idx_prints_project ON prints(project_id)",
+    "CREATE INDEX IF NOT EXISTS idx_usages_print ON print_usages(print_id)",
+    "CREATE INDEX IF NOT EXISTS idx_usages_spool ON print_usages(spool_id)",
+    // Covers the usage statistics: the grams of a range of days, by material.
+    "CREATE INDEX IF NOT EXISTS idx_usages_printed_at ON print_usages(printed_at, material, grams)",
+};
+
 }  // namespace trolvin::schema

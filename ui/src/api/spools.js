@@ -30,3 +30,12 @@ export function saveSpool(spool) {
 export function deleteSpool(id) {
   return invoke('delete_spool', { id });
 }
+
+// gross: what the spool weighs on the scale, in grams, spool included.
+export function weighSpool(id, gross) {
+  return invoke('weigh_spool', { id, gross });
+}
+
+export function setRemaining(id, grams) {
+  return invoke('set_remaining', { id, grams });
+}

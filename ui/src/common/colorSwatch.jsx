@@ -5,6 +5,7 @@
 // would fade into its surface (swatchRingClass).
 import { useId } from 'preact/hooks';
 import { cssColour, swatchRingClass } from './colours.js';
+import './colorSwatch.css';
 
 export function gradientStops(colors) {
   const last = colors.length - 1;
@@ -56,4 +57,13 @@ export function ColourDot({ color, className, testId = 'color-dot' }) {
       style={{ backgroundColor: cssColour(color) }}
     />
   );
+}
+
+// A spool's colour as a small circle: its gradient when it has several
+// colours, else a dot of its one colour.
+export function SpoolSwatch({ spool }) {
+  if (Array.isArray(spool?.colors) && spool.colors.length > 1) {
+    return <GradientCircle className="spool-swatch" colors={spool.colors} size={12} radius={5.5} />;
+  }
+  return <ColourDot className="spool-swatch" color={spool?.color} testId="spool-swatch" />;
 }

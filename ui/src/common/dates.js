@@ -43,6 +43,15 @@ export function germanLocalTime(utcInstant) {
   return germanDateTime(localDateTimeString(at));
 }
 
+// "14:30" (also "9:05") → "14:30"; null when the text is no time of day.
+export function parseTimeOfDay(text) {
+  const match = /^\s*(\d{1,2}):(\d{2})\s*$/.exec(text ?? '');
+  if (!match) return null;
+  const [hours, minutes] = [Number(match[1]), Number(match[2])];
+  if (hours > 23 || minutes > 59) return null;
+  return `${pad2(hours)}:${pad2(minutes)}`;
+}
+
 // "15.12.2026" (also "1.2.2026") → "2026-12-15"; null when the text is no
 // existing calendar day.
 export function parseGermanDate(text) {

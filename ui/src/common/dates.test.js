@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   germanDate, germanDateTime, germanLocalTime, localDateString, localDateTimeString, maskGermanDate, monthWeeks,
-  parseGermanDate, positionAfterDigits,
+  parseGermanDate, parseTimeOfDay, positionAfterDigits,
 } from './dates.js';
 
 describe('dates', () => {
@@ -79,5 +79,19 @@ describe('dates', () => {
     expect(monthWeeks(2027, 1).map((week) => week.length)).toEqual([7, 7, 7, 7]);
     expect(monthWeeks(2027, 1)[0][0]).toBe('2027-02-01');
     expect(monthWeeks(2028, 1).flat().filter(Boolean)).toHaveLength(29);
+  });
+
+  it.each([
+    ['14:30', '14:30'],
+    [' 9:05 ', '09:05'],
+    ['00:00', '00:00'],
+    ['23:59', '23:59'],
+    ['24:00', null],
+    ['12:60', null],
+    ['1430', null],
+    ['14.30', null],
+    ['', null],
+  ])('reads the time %j', (text, time) => {
+    expect(parseTimeOfDay(text)).toBe(time);
   });
 });

@@ -1,9 +1,71 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useMemo, useState } from 'preact/hooks';
+import { getPrints, getUsageStats } from '../api/prints.js';
 import { getInventorySummary } from '../api/spools.js';
+import { germanDateTime } from '../common/dates.js';
+import { gramsText } from '../common/numbers.js';
+import UsageChart from './UsageChart.jsx';
+import { gramsByMaterial, lastWeeks, weekLabel, weeksRange } from './usageWeeks.js';
+import '../common/pages.css';
+import './Dashboard.css';
+
+function LastPrint({ print }) {
+  if (print === undefined) return null;
+  if (print === null) return <div class="muted">Noch kein Druck erfasst</div>;
+  return (
+    <div class="last-print">
+      <div class="last-print-name">{print.name}</div>
+      <div class="muted">{germanDateTime(print.printed_at)}</div>
+      <div class="muted">{gramsText(print.grams)}</div>
+    </div>
+  );
+}
+
+// The figures behind the chart, for screen readers.
+function UsageTable({ weeks, rows }) {
+  return (
+    <table class="visually-hidden" aria-label="Verbrauch je Woche und Material">
+      <thead>
+        <tr>
+          <th>Woche ab</th>
+          {rows.map((row) => (
+            <th key={row.material}>{row.material}</th>
+          ))}
+        </tr>
+      </thead>
+      <tbody>
+        {weeks.map((week, i) => (
+          <tr key={week}>
+            <th>{weekLabel(week)}</th>
+            {rows.map((row) => (
+              <td key={row.material}>{gramsText(row.grams[i])}</td>
+            ))}
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
+
+function Usage({ weeks, rows }) {
+  if (rows === null) return null;
+  if (rows.length === 0) return <div class="muted">Kein Verbrauch in den letzten zwölf Wochen</div>;
+  return (
+    <>
+      <UsageChart weeks={weeks} rows={rows} />
+      <UsageTable weeks={weeks} rows={rows} />
+    </>
+  );
+}
 
 export default function Dashboard({ onNavigate, spoolsVersion }) {
   const [count, setCount] = useState(0);
   const [lowStock, setLowStock] = useState(0);
+  // undefined while loading, null when there is none.
+  const [lastPrint, setLastPrint] = useState(undefined);
+  const [stats, setStats] = useState(null);
+  // The weeks are fixed when the page is shown.
+  const weeks = useMemo(() => lastWeeks(), []);
+  const rows = useMemo(() => (stats === null ? null : gramsByMaterial(stats, weeks)), [stats, weeks]);
 
   useEffect(() => {
     let current = true;
@@ -23,6 +85,20 @@ export default function Dashboard({ onNavigate, spoolsVersion }) {
       current = false;
     };
   }, [spoolsVersion]);
+
+  useEffect(() => {
+    let current = true;
+    const { from, to } = weeksRange(weeks);
+    getPrints({ limit: 1 })
+      .then((prints) => current && setLastPrint(prints[0] ?? null))
+      .catch((error) => console.error('Fehler beim Laden des letzten Drucks:', error));
+    getUsageStats(from, to, 'week')
+      .then((answer) => current && setStats(answer))
+      .catch((error) => console.error('Fehler beim Laden des Verbrauchs:', error));
+    return () => {
+      current = false;
+    };
+  }, [spoolsVersion, weeks]);
 
   const openMaterial = () => onNavigate('material');
 
@@ -47,18 +123,18 @@ export default function Dashboard({ onNavigate, spoolsVersion }) {
           Davon {lowStock} fast leer
         </div>
       </div>
-      <div class="card dashboard-card">
-        <h2 class="card-heading">Aktueller Druck</h2>
-        <div class="status-row">
-          <span class="status-dot" aria-hidden="true" />
-          <span>Leerlauf</span>
-        </div>
-        <div class="muted">Drucker bereit</div>
-      </div>
-      <div class="card dashboard-card wide demo">
-        <h2 class="card-heading">Statistik (Demo)</h2>
-        <div>Keine Daten</div>
-      </div>
+      <section class="card dashboard-card" aria-labelledby="last-print-heading">
+        <h2 class="card-heading" id="last-print-heading">
+          Letzter Druck
+        </h2>
+        <LastPrint print={lastPrint} />
+      </section>
+      <section class="card dashboard-card wide" aria-labelledby="usage-heading">
+        <h2 class="card-heading" id="usage-heading">
+          Verbrauch
+        </h2>
+        <Usage weeks={weeks} rows={rows} />
+      </section>
     </div>
   );
 }

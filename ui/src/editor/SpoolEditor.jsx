@@ -10,8 +10,12 @@ import { isFieldMarked, markersAfterChange } from '../templates/customTemplate.j
 import { deleteTemplate, saveFormAsTemplate, useTemplateList } from '../templates/templateActions.js';
 import { applyTemplate } from '../templates/templates.js';
 import TemplatePicker from '../templates/TemplatePicker.jsx';
+import { gramsText } from '../common/numbers.js';
+import { CorrectRemainingDialog, WeighDialog } from './RemainingDialogs.jsx';
 import { defaultSpoolForm, spoolToForm } from './spoolForm.js';
+import SpoolEvents from './SpoolEvents.jsx';
 import './SpoolEditor.css';
+import './RemainingDialogs.css';
 
 function numberText(value) {
   return Number.isFinite(value) ? String(value) : '';
@@ -113,8 +117,40 @@ function SpoolTypeToggle({ isRefill, onChange }) {
   );
 }
 
+const REMAINING_DIALOGS = { weigh: WeighDialog, correct: CorrectRemainingDialog };
+
+// What is left on the spool being edited, and the ways to set it by hand;
+// a weigh-in or a correction is saved at once, apart from the form.
+function RemainingCard({ spool, eventsVersion, onWeigh, onCorrect }) {
+  const negative = typeof spool.weight_remaining === 'number' && spool.weight_remaining < 0;
+  return (
+    <section class="editor-card editor-remaining" aria-labelledby="card-remaining">
+      <h3 id="card-remaining">Füllstand</h3>
+      <div class="editor-remaining-row">
+        <span class={negative ? 'editor-remaining-value negative' : 'editor-remaining-value'}>
+          Rest: {gramsText(spool.weight_remaining)}
+        </span>
+        {negative && <span class="editor-remaining-hint">Unter null – bitte die Spule wiegen.</span>}
+        <span class="editor-remaining-actions">
+          <button type="button" class="button-secondary" onClick={onWeigh}>
+            Wiegen
+          </button>
+          <button type="button" class="button-secondary" onClick={onCorrect}>
+            Rest korrigieren
+          </button>
+        </span>
+      </div>
+      <h4 class="editor-events-heading">Letzte Ereignisse</h4>
+      <SpoolEvents spoolId={spool.id} version={eventsVersion} />
+    </section>
+  );
+}
+
 // spoolToEdit: the record to change, or null for a new spool.
-export default function SpoolEditor({ spoolToEdit = null, onSave, onClose }) {
+// onRemainingChanged: after a weigh-in or a correction; the host loads the
+// spool again and hands the new record in as spoolToEdit, whose remaining
+// weight the form's save then keeps.
+export default function SpoolEditor({ spoolToEdit = null, onSave, onClose, onRemainingChanged = () => {} }) {
   const isNew = !spoolToEdit;
   // Filled at each opening, so a new spool's date is the day it is entered.
   const [form, setForm] = useState(() => (spoolToEdit ? spoolToForm(spoolToEdit) : defaultSpoolForm()));
@@ -122,6 +158,9 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose }) {
   const [searchText, setSearchText] = useState('');
   const [specsOpen, setSpecsOpen] = useState(false);
   const [markers, setMarkers] = useState([]);
+  // null, 'weigh' or 'correct': the dialog open over the editor.
+  const [remainingDialog, setRemainingDialog] = useState(null);
+  const [eventsVersion, setEventsVersion] = useState(0);
   const [calendarOpen, setCalendarOpen] = useState(false);
   const { templates, reload } = useTemplateList();
 
@@ -132,7 +171,7 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose }) {
   // Escape belongs to the editor while it is open: it closes the picker or
   // the calendar first.
   const escapeState = useRef({});
-  escapeState.current = { pickerOpen, calendarOpen, onClose };
+  escapeState.current = { pickerOpen, calendarOpen, remainingDialog, onClose };
   useEffect(() => {
     const onKeyDown = (event) => {
       if (event.key !== 'Escape') return;
@@ -143,6 +182,8 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose }) {
         setSearchText('');
       } else if (escapeState.current.calendarOpen) {
         setCalendarOpen(false);
+      } else if (escapeState.current.remainingDialog) {
+        setRemainingDialog(null);
       } else {
         escapeState.current.onClose();
       }
@@ -187,6 +228,7 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose }) {
     event.preventDefault();
     onSave(form);
   };
+  const RemainingDialog = REMAINING_DIALOGS[remainingDialog] ?? null;
 
   return (
     <div
@@ -280,6 +322,15 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose }) {
               </section>
             </div>
 
+            {!isNew && spoolToEdit.id != null && (
+              <RemainingCard
+                spool={spoolToEdit}
+                eventsVersion={eventsVersion}
+                onWeigh={() => setRemainingDialog('weigh')}
+                onCorrect={() => setRemainingDialog('correct')}
+              />
+            )}
+
             <section class="editor-specs">
               <button
                 type="button"
@@ -337,6 +388,17 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose }) {
           />
         )}
       </div>
+      {RemainingDialog && (
+        <RemainingDialog
+          spool={spoolToEdit}
+          onClose={() => setRemainingDialog(null)}
+          onDone={async () => {
+            setRemainingDialog(null);
+            await onRemainingChanged(spoolToEdit);
+            setEventsVersion((version) => version + 1);
+          }}
+        />
+      )}
     </div>
   );
 }

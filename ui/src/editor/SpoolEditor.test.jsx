@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import SpoolEditor from './SpoolEditor.jsx';
 import { installFakeBridge } from '../testing/fakeBridge.js';
 import { templateItem } from '../testing/templateFixtures.js';
+import { journalEvent } from '../testing/usageFixtures.js';
 
 const stored = {
   id: 4,
@@ -28,7 +29,7 @@ const stored = {
 };
 
 function catalogue(...templates) {
-  return installFakeBridge({ get_custom_templates: () => templates });
+  return installFakeBridge({ get_journal: () => [], get_custom_templates: () => templates });
 }
 
 function openEditor(props = {}) {
@@ -434,7 +435,7 @@ describe('Als Vorlage speichern', () => {
   const dialogTexts = (bridge) => bridge.ops('message').map(({ text, title, kind }) => ({ text, title, kind }));
 
   it('marks the missing fields, lists them, and clears markers while typing', async () => {
-    const bridge = installFakeBridge({ get_custom_templates: () => [], message: () => null });
+    const bridge = installFakeBridge({ get_journal: () => [], get_custom_templates: () => [], message: () => null });
     const { user } = openEditor();
     await user.click(screen.getByRole('button', { name: /Spezifikationen/ }));
     await user.click(screen.getByRole('button', { name: 'Als Vorlage speichern' }));
@@ -469,7 +470,7 @@ describe('Als Vorlage speichern', () => {
   });
 
   it('saves the template, confirms and reloads the list', async () => {
-    const bridge = installFakeBridge({ get_custom_templates: () => [], message: () => null, save_custom_template: () => null });
+    const bridge = installFakeBridge({ get_journal: () => [], get_custom_templates: () => [], message: () => null, save_custom_template: () => null });
     const { user } = openEditor({ spoolToEdit: { ...stored, price: 12.5 } });
     await user.click(screen.getByRole('button', { name: 'Als Vorlage speichern' }));
     await waitFor(() => expect(bridge.invoked('get_custom_templates')).toHaveLength(2));
@@ -495,6 +496,7 @@ describe('Als Vorlage speichern', () => {
 
   it('shows the refusal of the command and keeps the form', async () => {
     const bridge = installFakeBridge({
+      get_journal: () => [],
       get_custom_templates: () => [],
       message: () => null,
       save_custom_template: () => {
@@ -511,5 +513,101 @@ describe('Als Vorlage speichern', () => {
     );
     expect(bridge.invoked('get_custom_templates')).toHaveLength(1);
     expect(screen.getByLabelText('Hersteller')).toHaveValue('Bambu Lab');
+  });
+});
+
+describe('SpoolEditor remaining weight', () => {
+  const editorDialog = () => screen.getByRole('dialog', { name: 'Spule bearbeiten' });
+
+  it('shows the remaining weight and the latest events of the spool being edited', async () => {
+    const at = new Date(2026, 11, 15, 14, 30).toISOString();
+    const bridge = installFakeBridge({
+      get_custom_templates: () => [],
+      get_journal: () => [
+        journalEvent(9, { at, kind: 'used', grams_delta: -34, details: { print_name: 'Benchy' } }),
+        journalEvent(8, { at, kind: 'weighed', weight_after: 334 }),
+      ],
+    });
+    openEditor({ spoolToEdit: stored });
+    const card = within(screen.getByRole('region', { name: 'Füllstand' }));
+    expect(card.getByText('Rest: 300 g')).not.toHaveClass('negative');
+    expect(card.queryByText('Unter null – bitte die Spule wiegen.')).not.toBeInTheDocument();
+    const events = await card.findByRole('list', { name: 'Letzte Ereignisse' });
+    expect(within(events).getAllByRole('listitem').map((item) => item.textContent)).toEqual([
+      '15.12.2026, 14:30 Verbraucht: 34 g für „Benchy“',
+      '15.12.2026, 14:30 Gewogen: 334 g',
+    ]);
+    expect(bridge.invoked('get_journal')).toEqual([{ spool_id: 4, limit: 5 }]);
+  });
+
+  it('marks a remaining weight below zero in red with a hint to weigh', async () => {
+    installFakeBridge({ get_custom_templates: () => [], get_journal: () => [] });
+    openEditor({ spoolToEdit: { ...stored, weight_remaining: -12.5 } });
+    const card = within(screen.getByRole('region', { name: 'Füllstand' }));
+    expect(card.getByText('Rest: -12,5 g')).toHaveClass('negative');
+    expect(card.getByText('Unter null – bitte die Spule wiegen.')).toBeInTheDocument();
+    expect(await card.findByText('Noch keine Ereignisse.')).toBeInTheDocument();
+  });
+
+  it('has no remaining weight, events or weighing for a new spool', () => {
+    catalogue();
+    openEditor();
+    expect(screen.queryByRole('region', { name: 'Füllstand' })).not.toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: 'Wiegen' })).not.toBeInTheDocument();
+  });
+
+  it('weighs the spool over the editor, tells the host and loads the events again', async () => {
+    const bridge = installFakeBridge({ get_custom_templates: () => [], get_journal: () => [], weigh_spool: () => null });
+    const onRemainingChanged = vi.fn();
+    const { user, onSave, onClose } = openEditor({ spoolToEdit: stored, onRemainingChanged });
+    await user.type(screen.getByLabelText('Hersteller'), ' X');
+    await user.click(screen.getByRole('button', { name: 'Wiegen' }));
+    const weigh = within(screen.getByRole('dialog', { name: 'Spule wiegen' }));
+    await user.type(weigh.getByLabelText('Gewicht auf der Waage (g)'), '700');
+    expect(weigh.getByRole('status')).toHaveTextContent('450 g');
+    await user.click(weigh.getByRole('button', { name: 'Speichern' }));
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Spule wiegen' })).not.toBeInTheDocument());
+    expect(bridge.invoked('weigh_spool')).toEqual([{ id: 4, gross: 700 }]);
+    expect(onRemainingChanged).toHaveBeenCalledExactlyOnceWith(stored);
+    await waitFor(() => expect(bridge.invoked('get_journal')).toHaveLength(2));
+    // The editor stays, with what was typed, and nothing of the form was saved.
+    expect(editorDialog()).toBeInTheDocument();
+    expect(screen.getByLabelText('Hersteller')).toHaveValue('Bambu Lab X');
+    expect(onSave).not.toHaveBeenCalled();
+    expect(onClose).not.toHaveBeenCalled();
+  });
+
+  it('corrects the remaining weight', async () => {
+    const bridge = installFakeBridge({ get_custom_templates: () => [], get_journal: () => [], set_remaining: () => null });
+    const onRemainingChanged = vi.fn();
+    const { user } = openEditor({ spoolToEdit: stored, onRemainingChanged });
+    await user.click(screen.getByRole('button', { name: 'Rest korrigieren' }));
+    const correct = within(screen.getByRole('dialog', { name: 'Rest korrigieren' }));
+    await user.clear(correct.getByLabelText('Rest (g)'));
+    await user.type(correct.getByLabelText('Rest (g)'), '120');
+    await user.click(correct.getByRole('button', { name: 'Speichern' }));
+    await waitFor(() => expect(onRemainingChanged).toHaveBeenCalledOnce());
+    expect(bridge.invoked('set_remaining')).toEqual([{ id: 4, grams: 120 }]);
+  });
+
+  it('Escape closes the dialog over the editor first, then the editor', async () => {
+    installFakeBridge({ get_custom_templates: () => [], get_journal: () => [] });
+    const { user, onClose } = openEditor({ spoolToEdit: stored });
+    await user.click(screen.getByRole('button', { name: 'Wiegen' }));
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('dialog', { name: 'Spule wiegen' })).not.toBeInTheDocument();
+    expect(onClose).not.toHaveBeenCalled();
+    await user.keyboard('{Escape}');
+    expect(onClose).toHaveBeenCalledOnce();
+  });
+
+  it('a click beside the dialog closes only the dialog', async () => {
+    installFakeBridge({ get_custom_templates: () => [], get_journal: () => [] });
+    const { user, onClose } = openEditor({ spoolToEdit: stored });
+    await user.click(screen.getByRole('button', { name: 'Wiegen' }));
+    await user.click(screen.getByRole('dialog', { name: 'Spule wiegen' }).parentElement);
+    expect(screen.queryByRole('dialog', { name: 'Spule wiegen' })).not.toBeInTheDocument();
+    expect(onClose).not.toHaveBeenCalled();
+    expect(editorDialog()).toBeInTheDocument();
   });
 });

@@ -6,8 +6,10 @@ import { installPageShortcuts } from './pageShortcuts.js';
 import Sidebar from './Sidebar.jsx';
 
 // Which view each page gets from the frame; the others receive nothing.
-function pageProps(pageId, { navigate, spoolsVersion }) {
-  return pageId === 'overview' ? { onNavigate: navigate, spoolsVersion } : {};
+function pageProps(pageId, { navigate, spoolsVersion, newPrintAsked, newPrintTaken }) {
+  if (pageId === 'overview') return { onNavigate: navigate, spoolsVersion };
+  if (pageId === 'prints') return { openNewPrint: newPrintAsked, onNewPrintOpened: newPrintTaken };
+  return {};
 }
 
 function NewMenu({ open, onToggle, onClose, onNewSpool, onNewPrint }) {
@@ -38,6 +40,8 @@ export default function AppShell() {
   const [spoolsVersion, setSpoolsVersion] = useState(0);
   const [menuOpen, setMenuOpen] = useState(false);
   const [editorOpen, setEditorOpen] = useState(false);
+  // "Neuer Druck" asks the prints page for its form until the page has opened it.
+  const [newPrintAsked, setNewPrintAsked] = useState(false);
 
   const navigate = (pageId) => {
     setMenuOpen(false);
@@ -74,13 +78,16 @@ export default function AppShell() {
               onToggle={() => setMenuOpen((open) => !open)}
               onClose={() => setMenuOpen(false)}
               onNewSpool={openNewSpool}
-              onNewPrint={() => navigate('prints')}
+              onNewPrint={() => {
+                setNewPrintAsked(true);
+                navigate('prints');
+              }}
             />
           )}
         </header>
         <main class="page-area">
           {/* keyed by page id: a switch discards the old view and builds the new one fresh */}
-          <page.View key={currentPage} {...pageProps(page.id, { navigate, spoolsVersion })} />
+          <page.View key={currentPage} {...pageProps(page.id, { navigate, spoolsVersion, newPrintAsked, newPrintTaken: () => setNewPrintAsked(false) })} />
         </main>
       </div>
       {editorOpen && <SpoolEditor spoolToEdit={null} onSave={saveNewSpool} onClose={() => setEditorOpen(false)} />}

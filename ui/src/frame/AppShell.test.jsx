@@ -14,6 +14,10 @@ function pageData(extra = {}) {
     get_backup_dir_path: () => '/home/anna/.local/share/Trolvin/backups',
     list_backups: () => [],
     get_custom_templates: () => [],
+    get_prints: () => [],
+    get_usage_stats: () => [],
+    get_projects: () => [],
+    get_journal: () => [],
     exists: () => true,
     read_text: () => '{}',
     mkdir: () => null,
@@ -80,16 +84,16 @@ describe('AppShell frame', () => {
   });
 
   it.each([
-    ['Druckaufträge', 'Drucke', 'Hier entsteht die Liste deiner aktuellen und geplanten Drucke.'],
-    ['Projekte', 'Projekte', 'Hier entsteht die Projektverwaltung.'],
-    ['Protokoll', 'Protokoll', 'Hier entsteht der Verlauf deiner Aktivitäten.'],
-  ])('placeholder page "%s"', (heading, label, paragraph) => {
+    ['Druckaufträge', 'Drucke', 'Noch keine Drucke erfasst.'],
+    ['Projekte', 'Projekte', 'Noch keine Projekte.'],
+    ['Protokoll', 'Protokoll', 'Keine Ereignisse.'],
+  ])('page "%s" shows its empty state', async (heading, label, emptyText) => {
     installFakeBridge(pageData());
     render(<AppShell />);
     fireEvent.click(navItem(label));
     const main = within(screen.getByRole('main'));
     expect(main.getByRole('heading', { name: heading })).toBeInTheDocument();
-    expect(main.getByText(paragraph)).toBeInTheDocument();
+    expect(await main.findByText(emptyText)).toBeInTheDocument();
   });
 
   it('opens the material page from the dashboard stock card', async () => {
@@ -104,15 +108,18 @@ describe('AppShell frame', () => {
     const bridge = installFakeBridge(pageData());
     render(<AppShell />);
     await screen.findByText('Davon 0 fast leer');
-    fireEvent.click(navItem('Drucke'));
+    // The projects page loads no spools of its own (the prints page does).
+    fireEvent.click(navItem('Projekte'));
     fireEvent.click(navItem('Übersicht'));
     await screen.findByText('Davon 0 fast leer');
     expect(bridge.invoked('get_inventory_summary')).toHaveLength(2);
+    await waitFor(() => expect(bridge.invoked('get_usage_stats')).toHaveLength(2));
+    expect(bridge.invoked('get_prints')).toEqual([{ limit: 1 }, { limit: 1 }]);
   });
 });
 
 describe('AppShell header menu', () => {
-  it('"Neuer Druck" shows "Druckaufträge" with "Drucke" active', async () => {
+  it('"Neuer Druck" shows "Druckaufträge" with "Drucke" active and its form open', async () => {
     installFakeBridge(pageData());
     render(<AppShell />);
     fireEvent.click(newButton());
@@ -122,9 +129,27 @@ describe('AppShell header menu', () => {
     fireEvent.click(within(menu).getByRole('menuitem', { name: 'Neuer Druck' }));
     expect(screen.queryByRole('menu')).not.toBeInTheDocument();
     expect(screen.getByRole('heading', { name: 'Druckaufträge' })).toBeInTheDocument();
-    expect(screen.getByText('Hier entsteht die Liste deiner aktuellen und geplanten Drucke.')).toBeInTheDocument();
+    expect(await screen.findByRole('dialog', { name: 'Druck erfassen' })).toBeInTheDocument();
     expect(activeItems()).toEqual(['Drucke']);
     expect(newButton()).toBeInTheDocument();
+  });
+
+  it('"Neuer Druck" opens the form again on the prints page, and only when chosen', async () => {
+    installFakeBridge(pageData());
+    render(<AppShell />);
+    fireEvent.click(newButton());
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Neuer Druck' }));
+    const dialog = await screen.findByRole('dialog', { name: 'Druck erfassen' });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Abbrechen' }));
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    // Leaving and coming back by the navigation shows the list without the form.
+    fireEvent.click(navItem('Projekte'));
+    fireEvent.click(navItem('Drucke'));
+    expect(await screen.findByText('Noch keine Drucke erfasst.')).toBeInTheDocument();
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    fireEvent.click(newButton());
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Neuer Druck' }));
+    expect(await screen.findByRole('dialog', { name: 'Druck erfassen' })).toBeInTheDocument();
   });
 
   it('closes on a click outside without any other effect', async () => {

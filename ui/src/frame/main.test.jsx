@@ -3,7 +3,11 @@ import { expect, it } from 'vitest';
 import { installFakeBridge } from '../testing/fakeBridge.js';
 
 it('starts the page: the frame in #app and the input policy on fields', async () => {
-  const bridge = installFakeBridge({ get_inventory_summary: () => ({ spools: 0, nearly_empty: 0, change_token: '0-0' }) });
+  const bridge = installFakeBridge({
+    get_inventory_summary: () => ({ spools: 0, nearly_empty: 0, change_token: '0-0' }),
+    get_prints: () => [],
+    get_usage_stats: () => [],
+  });
   document.body.innerHTML = '<div id="app"></div>';
   await import('./main.jsx');
 

@@ -51,6 +51,11 @@ describe('the palette', () => {
     ['--danger', '--danger-field-bg', 3],
     ['--swatch-ring', '--bg-content', 3],
     ['--swatch-ring', '--bg-row-member', 3],
+    ['--success', '--success-soft', 4.5],
+    ['--danger-text', '--danger-soft', 4.5],
+    ['--danger-text', '--bg-content', 4.5],
+    ['--danger-text', '--danger-field-bg', 4.5],
+    ...[1, 2, 3, 4, 5, 6, 7, 8].map((n) => [`--chart-${n}`, '--bg-content', 3]),
   ])('%s on %s reaches %d:1', (foreground, background, least) => {
     for (const palette of [light, dark]) {
       expect(contrastRatio(palette[foreground], palette[background])).toBeGreaterThanOrEqual(least);

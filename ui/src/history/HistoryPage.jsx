@@ -1,8 +1,187 @@
-export default function HistoryPage() {
+// The journal, newest first: one sentence per event, filterable by spool and
+// kind. Events come a page at a time (before_id) as the list is scrolled, and
+// only the rows in view are drawn, so a journal of any length opens at once.
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { getJournal } from '../api/journal.js';
+import { getSpools } from '../api/spools.js';
+import { germanLocalTime } from '../common/dates.js';
+import { quotedErrorText } from '../common/errorText.js';
+import { EVENT_KINDS, eventSentence } from '../common/journalSentences.js';
+import { gramsText } from '../common/numbers.js';
+import SpoolChooser from '../common/SpoolChooser.jsx';
+import { OVERSCAN_ROWS, rowOffsets, useRowWindow } from '../common/windowedRows.js';
+import '../common/pages.css';
+import './HistoryPage.css';
+
+export const JOURNAL_PAGE_SIZE = 100;
+
+// Every journal row has this height (px): the stylesheet takes it through a
+// custom property, the windowed body places rows by it.
+export const JOURNAL_ROW_HEIGHT = 41;
+const rowHeightStyle = { '--journal-row-height': `${JOURNAL_ROW_HEIGHT}px` };
+const rowHeight = () => JOURNAL_ROW_HEIGHT;
+
+function journalFilter({ spoolId, kind }, beforeId) {
+  const filter = { limit: JOURNAL_PAGE_SIZE };
+  if (spoolId !== null) filter.spool_id = spoolId;
+  if (kind !== '') filter.kinds = [kind];
+  if (beforeId !== null) filter.before_id = beforeId;
+  return filter;
+}
+
+function JournalRow({ event }) {
+  const sentence = eventSentence(event);
   return (
-    <section class="placeholder-page">
-      <h1>Protokoll</h1>
-      <p>Hier entsteht der Verlauf deiner Aktivitäten.</p>
+    <tr class="journal-row">
+      <td class="journal-when">{germanLocalTime(event.at)}</td>
+      <td class="journal-spool" title={event.spool_label}>
+        {event.spool_label}
+      </td>
+      <td class="journal-sentence" title={sentence}>
+        {sentence}
+      </td>
+      <td class={event.weight_after < 0 ? 'number-cell negative' : 'number-cell'}>{gramsText(event.weight_after)}</td>
+    </tr>
+  );
+}
+
+function SpacerRow({ height }) {
+  if (height <= 0) return null;
+  return (
+    <tr class="spacer-row" aria-hidden="true" style={{ height: `${height}px` }}>
+      <td colSpan={4} />
+    </tr>
+  );
+}
+
+export default function HistoryPage() {
+  const [spools, setSpools] = useState([]);
+  const [filter, setFilter] = useState({ spoolId: null, kind: '' });
+  const [events, setEvents] = useState([]);
+  const [more, setMore] = useState(false);
+  const [loaded, setLoaded] = useState(false);
+  // A new filter starts a new generation; pages of an older one are dropped.
+  const generation = useRef(0);
+  const loadingMore = useRef(false);
+
+  const reportLoadError = (error) => {
+    console.error('Fehler beim Laden des Protokolls:', error);
+    window.alert('Fehler beim Laden der Daten: ' + quotedErrorText(error));
+  };
+
+  useEffect(() => {
+    getSpools()
+      .then(setSpools)
+      .catch((error) => console.error('Fehler beim Laden der Spulen:', error));
+  }, []);
+
+  useEffect(() => {
+    const mine = ++generation.current;
+    setLoaded(false);
+    getJournal(journalFilter(filter, null))
+      .then((page) => {
+        if (mine !== generation.current) return;
+        setEvents(page);
+        setMore(page.length === JOURNAL_PAGE_SIZE);
+        setLoaded(true);
+        globalThis.requestAnimationFrame?.(() => setTimeout(() => performance.mark?.('journal-shown'), 0));
+      })
+      .catch((error) => {
+        if (mine === generation.current) reportLoadError(error);
+      });
+  }, [filter]);
+
+  const loadMore = async () => {
+    if (loadingMore.current || !more || events.length === 0) return;
+    loadingMore.current = true;
+    const mine = generation.current;
+    try {
+      const page = await getJournal(journalFilter(filter, events[events.length - 1].id));
+      if (mine !== generation.current) return;
+      setEvents((current) => [...current, ...page]);
+      setMore(page.length === JOURNAL_PAGE_SIZE);
+    } catch (error) {
+      reportLoadError(error);
+      setMore(false);
+    } finally {
+      loadingMore.current = false;
+    }
+  };
+
+  const offsets = useMemo(() => rowOffsets(events, rowHeight), [events]);
+  const bodyRef = useRef(null);
+  const drawn = useRowWindow(bodyRef, offsets);
+
+  // The next page is fetched while the last rows come into view.
+  useEffect(() => {
+    if (more && drawn.end > 0 && drawn.end >= events.length - OVERSCAN_ROWS) loadMore();
+  }, [drawn.end, events, more]);
+
+  const sortedSpools = useMemo(() => [...spools].sort((a, b) => a.id - b.id), [spools]);
+
+  return (
+    <section class="usage-page history-page">
+      <div class="usage-page-header">
+        <h1>Protokoll</h1>
+        <div class="journal-filter">
+          <SpoolChooser
+            id="journal-spool"
+            label="Spule"
+            spools={sortedSpools}
+            spoolId={filter.spoolId}
+            placeholder="Alle Spulen"
+            onChoose={(spoolId) => setFilter((current) => ({ ...current, spoolId }))}
+          />
+          <select
+            aria-label="Art"
+            class="field-input"
+            value={filter.kind}
+            onChange={(event) => {
+              const kind = event.currentTarget.value;
+              setFilter((current) => ({ ...current, kind }));
+            }}
+          >
+            <option value="">Alle Arten</option>
+            {EVENT_KINDS.map(({ kind, label }) => (
+              <option key={kind} value={kind}>
+                {label}
+              </option>
+            ))}
+          </select>
+        </div>
+      </div>
+      {loaded && events.length === 0 ? (
+        <p class="empty-note">Keine Ereignisse.</p>
+      ) : (
+        <table class="usage-table journal-table" style={rowHeightStyle}>
+          <colgroup>
+            <col class="journal-col-when" />
+            <col class="journal-col-spool" />
+            <col />
+            <col class="journal-col-after" />
+          </colgroup>
+          <thead>
+            <tr>
+              <th>Zeit</th>
+              <th>Spule</th>
+              <th>Ereignis</th>
+              <th class="number-cell">Rest danach</th>
+            </tr>
+          </thead>
+          <tbody ref={bodyRef}>
+            <SpacerRow key="space-above" height={drawn.topSpace} />
+            {events.slice(drawn.start, drawn.end).map((event) => (
+              <JournalRow key={event.id} event={event} />
+            ))}
+            <SpacerRow key="space-below" height={drawn.bottomSpace} />
+          </tbody>
+        </table>
+      )}
+      {more && (
+        <button type="button" class="btn load-more" onClick={loadMore}>
+          Ältere Ereignisse laden
+        </button>
+      )}
     </section>
   );
 }

@@ -5,6 +5,7 @@ import { ask } from '../api/dialogs.js';
 import { deleteSpool, getSpools } from '../api/spools.js';
 import { quotedErrorText } from '../common/errorText.js';
 import { rowOffsets, useRowWindow } from '../common/windowedRows.js';
+import { WeighDialog } from '../editor/RemainingDialogs.jsx';
 import { saveSpoolForm } from '../editor/saveSpoolForm.js';
 import SpoolEditor from '../editor/SpoolEditor.jsx';
 import ExchangeActions from '../settings/ExchangeActions.jsx';
@@ -39,14 +40,19 @@ export default function MaterialPage() {
   const [expandedGroups, setExpandedGroups] = useState(() => new Set());
   const [editorOpen, setEditorOpen] = useState(false);
   const [editing, setEditing] = useState(null);
+  const [weighing, setWeighing] = useState(null);
 
+  // Resolves to the loaded list, or null after reporting a failure.
   const loadSpools = async () => {
     try {
       const list = await getSpools();
-      if (Array.isArray(list)) setSpools(list);
+      if (!Array.isArray(list)) return null;
+      setSpools(list);
+      return list;
     } catch (error) {
       console.error('Fehler beim Laden der Spulen:', error);
       window.alert('Fehler beim Laden der Daten: ' + quotedErrorText(error));
+      return null;
     }
   };
 
@@ -111,6 +117,14 @@ export default function MaterialPage() {
     closeEditor();
   };
 
+  // A weigh-in or correction in the open editor: the editor goes on with the
+  // stored record, so that its save keeps the new remaining weight.
+  const remainingChanged = async (spool) => {
+    const list = await loadSpools();
+    const stored = list?.find((candidate) => candidate.id === spool.id);
+    if (stored) setEditing(stored);
+  };
+
   const askAndDelete = async (spool) => {
     let confirmed;
     try {
@@ -147,6 +161,7 @@ export default function MaterialPage() {
               shown={shown}
               member={row.member}
               onOpen={openEditor}
+              onWeigh={setWeighing}
               onDelete={askAndDelete}
             />
           ),
@@ -211,7 +226,19 @@ export default function MaterialPage() {
         <tbody ref={bodyRef}>{body}</tbody>
       </table>
 
-      {editorOpen && <SpoolEditor spoolToEdit={editing} onSave={saveForm} onClose={closeEditor} />}
+      {editorOpen && (
+        <SpoolEditor spoolToEdit={editing} onSave={saveForm} onClose={closeEditor} onRemainingChanged={remainingChanged} />
+      )}
+      {weighing && (
+        <WeighDialog
+          spool={weighing}
+          onClose={() => setWeighing(null)}
+          onDone={async () => {
+            setWeighing(null);
+            await loadSpools();
+          }}
+        />
+      )}
     </div>
   );
 }

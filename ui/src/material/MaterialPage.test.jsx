@@ -19,6 +19,7 @@ function shell({ spools = [], settingsText = null, ...handlers } = {}) {
     },
     get_spools: () => spools,
     get_custom_templates: () => [],
+    get_journal: () => [],
     ...handlers,
   });
   bridge.files = files;
@@ -290,7 +291,7 @@ describe('MaterialPage grouping', () => {
     expect([member.cells[2].textContent, member.cells[3].textContent, member.cells[4].textContent]).toEqual(['', '', '']);
     // Member rows carry the same row actions, side by side in one box.
     const actions = member.querySelector('.cell-actions .row-actions');
-    expect([...actions.children].map((button) => button.textContent)).toEqual(['✎', '🗑']);
+    expect([...actions.children].map((button) => button.textContent)).toEqual(['✎', '⚖', '🗑']);
     expect(rows[0].querySelector('.cell-actions').children).toHaveLength(0);
 
     // The expanded set survives a trip to the list and back.
@@ -557,5 +558,64 @@ describe('MaterialPage draws only the rows in view', () => {
     expect(above).toEqual(['above', 92 * GROUP_ROW]);
     const drawnHeight = rows.reduce((sum, row) => sum + (row.classList.contains('group-row') ? GROUP_ROW : SPOOL_ROW), 0);
     expect(above[1] + drawnHeight + below[1]).toBe(200 * GROUP_ROW + 3 * SPOOL_ROW);
+  });
+});
+
+describe('MaterialPage weighing', () => {
+  it('weighs a spool from its row with "⚖" and shows the new remaining weight', async () => {
+    let records = [spool(1, { name_en: 'eins', weight_empty: 200, weight_remaining: 700 })];
+    const bridge = shell({
+      get_spools: () => records,
+      weigh_spool: ({ id, gross }) => {
+        records = records.map((r) => (r.id === id ? { ...r, weight_remaining: gross - r.weight_empty } : r));
+        return null;
+      },
+    });
+    const user = await showPage();
+    const row = (await screen.findByText('eins')).closest('tr');
+    await user.click(within(row).getByRole('button', { name: '⚖' }));
+    // The row's own click (the editor) does not also happen.
+    expect(screen.queryByRole('dialog', { name: 'Spule bearbeiten' })).not.toBeInTheDocument();
+    const dialog = within(screen.getByRole('dialog', { name: 'Spule wiegen' }));
+    await user.type(dialog.getByLabelText('Gewicht auf der Waage (g)'), '612');
+    expect(dialog.getByRole('status')).toHaveTextContent('412 g');
+    await user.click(dialog.getByRole('button', { name: 'Speichern' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    expect(bridge.invoked('weigh_spool')).toEqual([{ id: 1, gross: 612 }]);
+    expect(await within(screen.getByText('eins').closest('tr')).findByText('412g (41%)')).toBeInTheDocument();
+  });
+
+  it('shows a spool below zero in red with a hint to weigh it', async () => {
+    shell({ spools: [spool(1, { name_en: 'minus', weight_remaining: -12 }), spool(2, { name_en: 'null', weight_remaining: 0 })] });
+    await showPage();
+    const below = within((await screen.findByText('minus')).closest('tr')).getByText('-12g (-1%) · bitte wiegen');
+    expect(below).toHaveClass('fill-negative');
+    expect(below).toHaveAttribute('title', '-12g (-1%) · bitte wiegen');
+    expect(within(screen.getByText('null').closest('tr')).getByText('0g (0%)')).not.toHaveClass('fill-negative');
+  });
+
+  it('saves the editor after a weigh-in with the weighed remaining weight, not the one it opened with', async () => {
+    let records = [spool(5, { name_en: 'alt', weight_empty: 250, weight_remaining: 420 })];
+    const bridge = shell({
+      get_spools: () => records,
+      weigh_spool: ({ gross }) => {
+        records = [{ ...records[0], weight_remaining: gross - 250 }];
+        return null;
+      },
+      save_spool: ({ spool: s }) => s,
+    });
+    const user = await showPage();
+    await user.click(await screen.findByText('alt'));
+    await user.click(screen.getByRole('button', { name: 'Wiegen' }));
+    const weigh = within(screen.getByRole('dialog', { name: 'Spule wiegen' }));
+    await user.type(weigh.getByLabelText('Gewicht auf der Waage (g)'), '550');
+    await user.click(weigh.getByRole('button', { name: 'Speichern' }));
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Spule wiegen' })).not.toBeInTheDocument());
+    const editor = within(screen.getByRole('dialog', { name: 'Spule bearbeiten' }));
+    expect(await editor.findByText('Rest: 300 g')).toBeInTheDocument();
+    await user.type(editor.getByLabelText('Lagerort'), ' oben');
+    await user.click(editor.getByRole('button', { name: 'Speichern' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    expect(bridge.invoked('save_spool')[0].spool).toMatchObject({ id: 5, weight_remaining: 300, location: 'Regal 1 oben' });
   });
 });

@@ -15,7 +15,12 @@ export function FillLevel({ remaining, total }) {
           style={{ width: `${Math.max(0, percent)}%`, backgroundColor: fillColor(percent) }}
         />
       </div>
-      <TruncatedText className="fill-text" text={`${formatWeight(remaining)}g (${percent}%)`} />
+      {remaining < 0 ? (
+        // Below zero the estimate was wrong: a weigh-in sets it right.
+        <TruncatedText className="fill-text fill-negative" text={`${formatWeight(remaining)}g (${percent}%) · bitte wiegen`} />
+      ) : (
+        <TruncatedText className="fill-text" text={`${formatWeight(remaining)}g (${percent}%)`} />
+      )}
     </div>
   );
 }

@@ -8,7 +8,7 @@ export const COLUMNS = [
   { id: 'weight_remaining', menuLabel: 'Füllstand', header: 'Aktuell offen', sortKey: 'weight_remaining' },
   { id: 'stock_total', menuLabel: 'Lagerbestand', header: 'Lager', sortKey: 'stock_total', width: '128px' },
   { id: 'location', menuLabel: 'Lagerort', header: 'Ort', sortKey: 'location' },
-  { id: 'actions', menuLabel: 'Aktionen', header: '', sortKey: null, width: '108px' },
+  { id: 'actions', menuLabel: 'Aktionen', header: '', sortKey: null, width: '124px' },
 ];
 
 export const COLUMN_IDS = COLUMNS.map((column) => column.id);

@@ -9,8 +9,8 @@ import { groupLocation } from './spoolTable.js';
 // width span all of them, also while columns are hidden.
 const FULL_WIDTH = 9;
 
-// "✎" and "🗑" side by side; neither counts as a click on the row too.
-function RowActions({ spool, onOpen, onDelete }) {
+// "✎", "⚖" and "🗑" side by side; none counts as a click on the row too.
+function RowActions({ spool, onOpen, onWeigh, onDelete }) {
   const act = (action) => (event) => {
     event.stopPropagation();
     action();
@@ -19,6 +19,16 @@ function RowActions({ spool, onOpen, onDelete }) {
     <div class="row-actions">
       <button type="button" class="row-action" onClick={act(() => onOpen(spool))}>
         ✎
+      </button>
+      <button
+        type="button"
+        class="row-action"
+        title="Wiegen"
+        onClick={act(() => {
+          if (spool.id !== undefined && spool.id !== null) onWeigh(spool);
+        })}
+      >
+        ⚖
       </button>
       <button
         type="button"
@@ -33,7 +43,7 @@ function RowActions({ spool, onOpen, onDelete }) {
   );
 }
 
-export function SpoolRow({ spool, shown, member, onOpen, onDelete }) {
+export function SpoolRow({ spool, shown, member, onOpen, onWeigh, onDelete }) {
   const cells = {
     label: (
       <td class="cell-label">
@@ -66,7 +76,7 @@ export function SpoolRow({ spool, shown, member, onOpen, onDelete }) {
     ),
     actions: (
       <td class="cell-actions">
-        <RowActions spool={spool} onOpen={onOpen} onDelete={onDelete} />
+        <RowActions spool={spool} onOpen={onOpen} onWeigh={onWeigh} onDelete={onDelete} />
       </td>
     ),
   };

@@ -1,8 +1,201 @@
-export default function PrintsPage() {
+// The prints, newest first, and where they are recorded, changed and deleted.
+import { useEffect, useMemo, useState } from 'preact/hooks';
+import { ask } from '../api/dialogs.js';
+import { deletePrint, getPrints } from '../api/prints.js';
+import { getProjects } from '../api/projects.js';
+import { getSpools } from '../api/spools.js';
+import { SpoolSwatch } from '../common/colorSwatch.jsx';
+import { germanDateTime } from '../common/dates.js';
+import { quotedErrorText } from '../common/errorText.js';
+import { costText, durationText, gramsText } from '../common/numbers.js';
+import { spoolTitle } from '../common/spoolText.js';
+import PrintForm from './PrintForm.jsx';
+import '../common/pages.css';
+import './PrintsPage.css';
+
+// Prints per request; older ones follow on demand.
+export const PRINTS_PAGE_SIZE = 50;
+
+export const STATUS_LABELS = { done: 'Fertig', failed: 'Fehlgeschlagen' };
+
+function UsageList({ usages, spoolsById }) {
   return (
-    <section class="placeholder-page">
-      <h1>Druckaufträge</h1>
-      <p>Hier entsteht die Liste deiner aktuellen und geplanten Drucke.</p>
+    <ul class="usage-list">
+      {usages.map((usage) => {
+        const spool = spoolsById.get(usage.spool_id);
+        return (
+          <li key={usage.spool_id}>
+            {spool ? <SpoolSwatch spool={spool} /> : <span class="spool-swatch" />}
+            <span class="usage-spool">{spool ? spoolTitle(spool) : `Spule ${usage.spool_id} (gelöscht)`}</span>
+            <span class="usage-grams">{gramsText(usage.grams)}</span>
+          </li>
+        );
+      })}
+    </ul>
+  );
+}
+
+function PrintRow({ print, spoolsById, projectsById, onEdit, onDelete }) {
+  const project = print.project_id == null ? null : projectsById.get(print.project_id);
+  return (
+    <tr>
+      <td class="print-when">
+        {germanDateTime(print.printed_at)}
+        <div class="muted small">{durationText(print.duration_s)}</div>
+      </td>
+      <td class="print-name">
+        <strong>{print.name}</strong>
+        {project && <div class="muted small">{project.name}</div>}
+      </td>
+      <td>
+        <span class={`status-badge status-${print.status}`}>{STATUS_LABELS[print.status] ?? print.status}</span>
+      </td>
+      <td>
+        <UsageList usages={print.usages ?? []} spoolsById={spoolsById} />
+      </td>
+      <td class="number-cell">{gramsText(print.grams)}</td>
+      <td class="number-cell">{costText(print.cost)}</td>
+      <td class="actions-cell">
+        <button type="button" class="row-button" aria-label={`„${print.name}“ bearbeiten`} title="Bearbeiten" onClick={() => onEdit(print)}>
+          ✎
+        </button>
+        <button type="button" class="row-button row-button-delete" aria-label={`„${print.name}“ löschen`} title="Löschen" onClick={() => onDelete(print)}>
+          🗑
+        </button>
+      </td>
+    </tr>
+  );
+}
+
+// openNewPrint: the header's "Neuer Druck" asks for the form; onNewPrintOpened
+// tells the frame the request is taken.
+export default function PrintsPage({ openNewPrint = false, onNewPrintOpened = () => {} }) {
+  const [prints, setPrints] = useState([]);
+  const [more, setMore] = useState(false);
+  const [spools, setSpools] = useState([]);
+  const [projects, setProjects] = useState([]);
+  const [loaded, setLoaded] = useState(false);
+  // null: closed; {print: null} a new print; {print} a print being changed.
+  const [form, setForm] = useState(null);
+
+  const spoolsById = useMemo(() => new Map(spools.map((spool) => [spool.id, spool])), [spools]);
+  const projectsById = useMemo(() => new Map(projects.map((project) => [project.id, project])), [projects]);
+
+  const loadPrints = async (beforeId = null) => {
+    const filter = { limit: PRINTS_PAGE_SIZE };
+    if (beforeId !== null) filter.before_id = beforeId;
+    const page = await getPrints(filter);
+    setPrints((current) => (beforeId === null ? page : [...current, ...page]));
+    setMore(page.length === PRINTS_PAGE_SIZE);
+  };
+
+  const loadAll = async () => {
+    try {
+      const [spoolList, projectList] = await Promise.all([getSpools(), getProjects()]);
+      setSpools(spoolList);
+      setProjects(projectList);
+      await loadPrints();
+    } catch (error) {
+      console.error('Fehler beim Laden der Drucke:', error);
+      window.alert('Fehler beim Laden der Daten: ' + quotedErrorText(error));
+    } finally {
+      setLoaded(true);
+    }
+  };
+
+  useEffect(() => {
+    loadAll();
+  }, []);
+
+  useEffect(() => {
+    if (!openNewPrint) return;
+    setForm({ print: null });
+    onNewPrintOpened();
+  }, [openNewPrint]);
+
+  const loadOlder = async () => {
+    try {
+      await loadPrints(prints[prints.length - 1].id);
+    } catch (error) {
+      console.error('Fehler beim Laden der Drucke:', error);
+      window.alert('Fehler beim Laden der Daten: ' + quotedErrorText(error));
+    }
+  };
+
+  const askAndDelete = async (print) => {
+    let confirmed;
+    try {
+      confirmed = await ask(`Möchtest du den Druck „${print.name}“ wirklich löschen? Das Filament wird den Spulen gutgeschrieben.`, {
+        title: 'Druck löschen',
+        kind: 'warning',
+      });
+    } catch (error) {
+      console.error('Fehler beim Löschen:', error);
+      return;
+    }
+    if (!confirmed) return;
+    try {
+      await deletePrint(print.id);
+    } catch (error) {
+      console.error('Fehler beim Löschen:', error);
+      window.alert('Fehler beim Löschen: ' + quotedErrorText(error));
+      return;
+    }
+    await loadAll();
+  };
+
+  const saved = async () => {
+    setForm(null);
+    await loadAll();
+  };
+
+  return (
+    <section class="usage-page prints-page">
+      <div class="usage-page-header">
+        <h1>Druckaufträge</h1>
+        <button type="button" class="btn btn-primary" onClick={() => setForm({ print: null })}>
+          + Druck erfassen
+        </button>
+      </div>
+      {loaded && prints.length === 0 ? (
+        <p class="empty-note">Noch keine Drucke erfasst.</p>
+      ) : (
+        <table class="usage-table prints-table">
+          <thead>
+            <tr>
+              <th>Datum</th>
+              <th>Name</th>
+              <th>Status</th>
+              <th>Spulen</th>
+              <th class="number-cell">Gramm</th>
+              <th class="number-cell">Kosten</th>
+              <th>
+                <span class="visually-hidden">Aktionen</span>
+              </th>
+            </tr>
+          </thead>
+          <tbody>
+            {prints.map((print) => (
+              <PrintRow
+                key={print.id}
+                print={print}
+                spoolsById={spoolsById}
+                projectsById={projectsById}
+                onEdit={(chosen) => setForm({ print: chosen })}
+                onDelete={askAndDelete}
+              />
+            ))}
+          </tbody>
+        </table>
+      )}
+      {more && (
+        <button type="button" class="btn load-more" onClick={loadOlder}>
+          Ältere Drucke laden
+        </button>
+      )}
+      {form && (
+        <PrintForm print={form.print} spools={spools} projects={projects} onSaved={saved} onClose={() => setForm(null)} />
+      )}
     </section>
   );
 }

@@ -1,0 +1,151 @@
+#include "core/inventory/journal.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <ctime>
+#include <limits>
+
+#include "core/inventory/grams.h"
+#include "core/json/json_text_writer.h"
+#include "core/storage/data_dir.h"
+#include "core/storage/sqlite_helpers.h"
+
+namespace trolvin {
+
+namespace {
+
+constexpr std::size_t kAnswerBytesPerEvent = 220;
+
+std::string utc_now() { return fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(std::time(nullptr))); }
+
+bool is_stock_field(std::string_view key) { return key == "in_stock_spools" || key == "in_stock_refills"; }
+
+JournalEvent event_of(const Spool& spool, std::string_view kind, double grams_delta, double weight_after) {
+    JournalEvent event;
+    event.spool_id = spool.id.value_or(0);
+    event.spool_label = spool.name_en;
+    event.kind = std::string(kind);
+    event.grams_delta = grams_delta;
+    event.weight_after = weight_after;
+    return event;
+}
+
+JsonObjectText details_text(const OrderedJson& details) { return JsonObjectText{dump_json(details)}; }
+
+}  // namespace
+
+void append_event(SQLite::Database& db, JournalEvent event) {
+    event.at = utc_now();
+    SQLite::Statement insert(db, InsertJournalEvent::sql.c_str());
+    InsertJournalEvent::bind(insert, event);
+    insert.exec();
+}
+
+void append_saved_events(SQLite::Database& db, const std::optional<Spool>& before, const Spool& after) {
+    if (!before) {
+        append_event(db, event_of(after, event_kind::kCreated, after.weight_remaining, after.weight_remaining));
+        return;
+    }
+    const OrderedJson old_values = to_answer(*before);
+    const OrderedJson new_values = to_answer(after);
+    OrderedJson edited = OrderedJson::object();
+    OrderedJson stock = OrderedJson::object();
+    OrderedJson moved = OrderedJson::object();
+    for (const auto& [key, value] : new_values.items()) {
+        if (key == "id" || old_values[key] == value) continue;
+        OrderedJson change = {{"old", old_values[key]}, {"new", value}};
+        if (key == "location") {
+            moved[key] = std::move(change);
+        } else if (is_stock_field(key)) {
+            stock[key] = std::move(change);
+        } else {
+            edited[key] = std::move(change);
+        }
+    }
+    // The weight changes with the first event, so each event's weight after
+    // is the one before plus its change.
+    const double delta =
+        to_grams(to_micrograms(after.weight_remaining) - to_micrograms(before->weight_remaining));
+    for (auto [kind, details] : {std::pair{event_kind::kEdited, &edited}, std::pair{event_kind::kStock, &stock},
+                                 std::pair{event_kind::kMoved, &moved}}) {
+        if (details->empty()) continue;
+        JournalEvent event = event_of(after, kind, kind == event_kind::kEdited ? delta : 0.0, after.weight_remaining);
+        event.details = details_text(*details);
+        append_event(db, std::move(event));
+    }
+}
+
+void append_deleted_event(SQLite::Database& db, const Spool& before) {
+    append_event(db, event_of(before, event_kind::kDeleted, 0.0, before.weight_remaining));
+}
+
+void append_weight_event(SQLite::Database& db, const Spool& before, std::string_view kind, double weight_after) {
+    const double delta = to_grams(to_micrograms(weight_after) - to_micrograms(before.weight_remaining));
+    append_event(db, event_of(before, kind, delta, weight_after));
+}
+
+std::optional<Spool> find_spool(SQLite::Database& db, std::int64_t id) {
+    auto query = prepare_raw(db, SelectSpools::sql_by_id.c_str());
+    if (!query) throw SQLite::Exception(query.error());
+    check_bound(sqlite3_bind_int64(query->get(), 1, id));
+    if (sqlite3_step(query->get()) != SQLITE_ROW) return std::nullopt;
+    Spool spool;
+    if (auto read = SelectSpools::read(query->get(), spool); !read) throw SQLite::Exception(read.error());
+    return spool;
+}
+
+std::string spool_not_found(std::uint64_t id) { return fmt::format("Spule {} nicht gefunden", id); }
+
+Result<std::vector<std::string>> event_kinds(const Json& object, std::string_view key) {
+    auto kinds = string_array_or_empty(object, key);
+    if (!kinds) return kinds;
+    for (const std::string& kind : *kinds) {
+        if (std::find(kEventKinds.begin(), kEventKinds.end(), kind) == kEventKinds.end()) {
+            return std::unexpected(fmt::format("invalid value: string {}, expected one of created, edited, weighed, "
+                                               "used, corrected, stock, moved, deleted at field `{}`",
+                                               dump_json(OrderedJson(kind)), key));
+        }
+    }
+    return kinds;
+}
+
+Result<std::string> get_journal_answer(const AppContext& app, const JournalFilter& filter) {
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+    const auto spool_id = filter.spool_id ? to_row_id(*filter.spool_id) : std::nullopt;
+    if (filter.spool_id && !spool_id) return std::unexpected(spool_not_found(*filter.spool_id));
+    const std::int64_t before = filter.before_id ? to_row_id(*filter.before_id).value_or(
+                                                       std::numeric_limits<std::int64_t>::max())
+                                                 : std::numeric_limits<std::int64_t>::max();
+    const std::int64_t limit =
+        filter.limit ? static_cast<std::int64_t>(std::min<std::uint64_t>(*filter.limit, 1u << 30)) : -1;
+    try {
+        auto query = prepare_raw(*db, spool_id ? SelectSpoolJournalPage::sql.c_str() : SelectJournalPage::sql.c_str());
+        if (!query) return std::unexpected(query.error());
+        sqlite3_stmt* statement = query->get();
+        if (spool_id) bind_integer(statement, 1, *spool_id);
+        if (!filter.kinds.empty()) bind_text(statement, 2, dump_json(OrderedJson(filter.kinds)));
+        bind_integer(statement, 3, before);
+        bind_integer(statement, 4, limit);
+        // A page's room at once; a longer list grows as it goes.
+        const std::int64_t expected_rows = limit < 0 ? 100 : std::min<std::int64_t>(limit, 1000);
+        JsonTextWriter out(static_cast<std::size_t>(expected_rows) * kAnswerBytesPerEvent);
+        out.begin_array();
+        JournalEvent event;
+        int step = SQLITE_OK;
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+            if (auto read = SelectJournalEvents::read(statement, event); !read) return std::unexpected(read.error());
+            write_record<kJournalFields>(out, event);
+        }
+        if (step != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db->getHandle())));
+        out.end_array();
+        return out.take();
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+}
+
+}  // namespace trolvin

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/inventory/journal_record.h"
+#include "core/inventory/spool_record.h"
+#include "core/support/app_context.h"
+#include "core/support/result.h"
+
+namespace trolvin {
+
+// Writing the journal happens inside the transaction of the change it
+// records; these throw SQLite::Exception like the statements around them.
+
+// Appends `event`, stamped with the current UTC time.
+void append_event(SQLite::Database& db, JournalEvent event);
+// The events of a save: "created" for a new spool; for a changed one "edited"
+// (the changed fields, old → new, and any change of the remaining weight),
+// "stock" (the stock counts) and "moved" (the location), each only when it
+// has something to say.
+void append_saved_events(SQLite::Database& db, const std::optional<Spool>& before, const Spool& after);
+void append_deleted_event(SQLite::Database& db, const Spool& before);
+// A change of the remaining weight alone (weighed, corrected), from `before`
+// to `weight_after`.
+void append_weight_event(SQLite::Database& db, const Spool& before, std::string_view kind, double weight_after);
+
+// The spool of id `id` in an open connection, or none.
+std::optional<Spool> find_spool(SQLite::Database& db, std::int64_t id);
+// "Spule 17 nicht gefunden"
+std::string spool_not_found(std::uint64_t id);
+
+struct JournalFilter {
+    std::optional<std::uint64_t> spool_id;
+    // Empty: every kind.
+    std::vector<std::string> kinds;
+    std::optional<std::uint64_t> limit;
+    // Only events older than this one.
+    std::optional<std::uint64_t> before_id;
+};
+
+// The events, newest first, as answer text.
+Result<std::string> get_journal_answer(const AppContext& app, const JournalFilter& filter);
+// Refuses kinds that are not event kinds.
+Result<std::vector<std::string>> event_kinds(const Json& object, std::string_view key);
+
+}  // namespace trolvin

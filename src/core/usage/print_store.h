@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/support/app_context.h"
+#include "core/support/result.h"
+#include "core/usage/print_record.h"
+
+namespace trolvin {
+
+// The print commands. Each change of a print changes the remaining weight of
+// every spool it touches, with a "used" event per spool, in one transaction.
+// A usage keeps its spool id when the spool is deleted: such a usage may stay
+// in the print unchanged or be removed (there is no spool to give grams back
+// to), but no grams can be moved onto a spool that is gone.
+
+// Records the print and takes its grams off its spools: the stored print.
+Result<Print> record_print(const AppContext& app, const Print& print);
+// Moves exactly the difference per spool, also from one spool to another.
+Result<Print> update_print(const AppContext& app, const Print& print);
+// Gives the print's grams back to its spools.
+Result<void> delete_print(const AppContext& app, std::uint64_t id);
+
+struct PrintFilter {
+    std::optional<std::string> from;  // local dates, both days included
+    std::optional<std::string> to;
+    std::optional<std::uint64_t> spool_id;
+    std::optional<std::uint64_t> project_id;
+    std::optional<std::uint64_t> limit;
+    // The page continues after this print.
+    std::optional<std::uint64_t> before_id;
+};
+
+// Newest first (by printed_at, then id).
+Result<std::vector<Print>> get_prints(const AppContext& app, const PrintFilter& filter);
+
+// "Druck 4 nicht gefunden"
+std::string print_not_found(std::uint64_t id);
+
+}  // namespace trolvin

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/usage_test_support.h"
+
+namespace trolvin::testing {
+namespace {
+
+// A file of the build before the journal: the same layout without its tables.
+TEST(UsageLayout, ADatabaseFromBeforeOpensWithNothingLost) {
+    TestAppContext app;
+    init_schema(app);
+    {
+        SQLite::Database db = open_db(app);
+        db.exec("DROP TABLE journal_events; DROP TABLE prints; DROP TABLE print_usages; DROP TABLE projects");
+        db.exec("INSERT INTO spools (manufacturer, name_en, material, color, diameter, weight_total, weight_empty, "
+                "weight_remaining, location, price) VALUES ('Alt', 'PLA #1', 'PLA', '#000000', 1.75, 1000, 250, "
+                "512.5, 'Keller', 20)");
+    }
+    const auto rows = spools_rows(app);
+    init_schema(app);
+    EXPECT_EQ(spools_rows(app), rows);
+
+    const Json print = print_of({{{"spool_id", 1}, {"grams", 12.5}}});
+    auto recorded = call(app, "record_print", {{"print", print}});
+    ASSERT_TRUE(recorded) << recorded.error();
+    EXPECT_DOUBLE_EQ((*recorded)["cost"].get<double>(), 12.5 * 0.02);
+    auto journal = call(app, "get_journal");
+    ASSERT_TRUE(journal) << journal.error();
+    ASSERT_EQ(journal->size(), 1u);
+    EXPECT_EQ((*journal)[0]["weight_after"], 500.0);
+    SQLite::Database db = open_db(app);
+    EXPECT_EQ(journal_mismatch(db), "");
+
+    // A second start finds every table and index in place.
+    const auto layout = [&] {
+        std::vector<std::string> names;
+        SQLite::Statement query(db, "SELECT name FROM sqlite_master ORDER BY name");
+        while (query.executeStep()) names.push_back(query.getColumn(0).getString());
+        return names;
+    };
+    const auto before = layout();
+    for (const char* name : {"journal_events", "prints", "print_usages", "projects", "idx_journal_spool",
+                             "idx_prints_printed_at", "idx_usages_print", "idx_usages_spool", "idx_usages_printed_at"}) {
+        EXPECT_NE(std::find(before.begin(), before.end(), name), before.end()) << name;
+    }
+    init_schema(app);
+    EXPECT_EQ(layout(), before);
+}
+
+}  // namespace
+}  // namespace trolvin::testing

@@ -1,0 +1,25 @@
+// The print commands: recording, changing and deleting prints, and the usage
+// they add up to over time.
+import { invoke } from '../bridge.js';
+
+// filter: {from?, to?, spool_id?, project_id?, limit?, before_id?}; newest first.
+export function getPrints(filter = {}) {
+  return invoke('get_prints', filter);
+}
+
+export function recordPrint(print) {
+  return invoke('record_print', { print });
+}
+
+export function updatePrint(print) {
+  return invoke('update_print', { print });
+}
+
+export function deletePrint(id) {
+  return invoke('delete_print', { id });
+}
+
+// bucket: "day", "week" or "month"; answers [{bucket_start, material, grams}].
+export function getUsageStats(from, to, bucket) {
+  return invoke('get_usage_stats', { from, to, bucket });
+}

@@ -1,0 +1,68 @@
+// A dialog over the page for the new pages' forms: Escape, the close button
+// and a click beside it close it. A press that starts inside the dialog and
+// ends on the layer is no click beside it.
+import { useEffect, useId, useRef } from 'preact/hooks';
+import './Modal.css';
+
+export default function Modal({ title, onClose, children, wide = false }) {
+  const titleId = `modal-title-${useId()}`;
+  const closeRef = useRef(onClose);
+  closeRef.current = onClose;
+  useEffect(() => {
+    const onKeyDown = (event) => {
+      if (event.key !== 'Escape') return;
+      event.preventDefault();
+      closeRef.current();
+    };
+    // Bubbling, not capturing: a list open inside the dialog closes first and
+    // keeps the key to itself.
+    window.addEventListener('keydown', onKeyDown);
+    return () => window.removeEventListener('keydown', onKeyDown);
+  }, []);
+  const pressStartedOnLayer = useRef(false);
+  return (
+    <div
+      class="modal-layer"
+      onMouseDown={(event) => {
+        pressStartedOnLayer.current = event.target === event.currentTarget;
+      }}
+      onClick={(event) => {
+        if (event.target === event.currentTarget && pressStartedOnLayer.current) onClose();
+        pressStartedOnLayer.current = false;
+      }}
+    >
+      <div class={wide ? 'modal modal-wide' : 'modal'} role="dialog" aria-modal="true" aria-labelledby={titleId}>
+        <div class="modal-header">
+          <h2 id={titleId}>{title}</h2>
+          <button type="button" class="modal-close" aria-label="Schließen" onClick={onClose}>
+            ×
+          </button>
+        </div>
+        {children}
+      </div>
+    </div>
+  );
+}
+
+// A labelled field with its message beneath; the message is tied to the
+// field so that a screen reader reads it with the field.
+export function FormField({ id, label, message, hint, children }) {
+  return (
+    <div class={message ? 'form-field has-message' : 'form-field'}>
+      <label for={id}>{label}</label>
+      {children}
+      {message ? (
+        <span id={`${id}-message`} class="form-message" role="alert">
+          {message}
+        </span>
+      ) : hint ? (
+        <span class="form-hint">{hint}</span>
+      ) : null}
+    </div>
+  );
+}
+
+// The attributes a field carries while it has a message.
+export function messageProps(id, message) {
+  return message ? { 'aria-invalid': 'true', 'aria-describedby': `${id}-message` } : {};
+}

@@ -1,0 +1,98 @@
+// A journal event as one German sentence, for the journal page and the
+// editor's latest events. Events keep the spool's label, so an event of a
+// deleted spool still reads well.
+import { germanDate } from './dates.js';
+import { germanNumber, gramsText } from './numbers.js';
+
+// The kinds of event in the order the journal's filter offers them.
+export const EVENT_KINDS = [
+  { kind: 'created', label: 'Angelegt' },
+  { kind: 'edited', label: 'Geändert' },
+  { kind: 'weighed', label: 'Gewogen' },
+  { kind: 'used', label: 'Verbraucht' },
+  { kind: 'corrected', label: 'Korrigiert' },
+  { kind: 'stock', label: 'Bestand' },
+  { kind: 'moved', label: 'Umgelagert' },
+  { kind: 'deleted', label: 'Gelöscht' },
+];
+
+// The spool fields an "edited" event may name, by their labels in the editor.
+const FIELD_LABELS = {
+  manufacturer: 'Hersteller',
+  name_en: 'Label',
+  name_de: 'Name (DE)',
+  type: 'Material',
+  color: 'Farbton',
+  color_name_en: 'Farbe (EN)',
+  color_name_de: 'Farbe (DE)',
+  color_code: 'Farbcode',
+  colors: 'Farben',
+  diameter: 'Durchmesser',
+  weight_total: 'Füllgewicht',
+  weight_empty: 'Leergewicht',
+  weight_remaining: 'Rest',
+  location: 'Ort',
+  in_stock_spools: 'Spulen',
+  in_stock_refills: 'Refills',
+  price: 'Preis',
+  purchase_date: 'Kaufdatum',
+};
+
+const GRAM_FIELDS = new Set(['weight_total', 'weight_empty', 'weight_remaining']);
+
+function valueText(field, value) {
+  if (value === null || value === undefined || value === '') return '–';
+  if (Array.isArray(value)) return value.length ? value.join(', ') : '–';
+  if (typeof value === 'number') {
+    if (GRAM_FIELDS.has(field)) return gramsText(value);
+    return germanNumber(value, 2);
+  }
+  if (field === 'purchase_date') return germanDate(value);
+  return String(value);
+}
+
+function change(field, { old, new: now }) {
+  return `${valueText(field, old)} → ${valueText(field, now)}`;
+}
+
+function quoted(name) {
+  return `„${name}“`;
+}
+
+function usedSentence(event) {
+  const grams = gramsText(Math.abs(event.grams_delta ?? 0));
+  const name = event.details?.print_name;
+  if ((event.grams_delta ?? 0) > 0) return name ? `Zurückgebucht: ${grams} von ${quoted(name)}` : `Zurückgebucht: ${grams}`;
+  return name ? `Verbraucht: ${grams} für ${quoted(name)}` : `Verbraucht: ${grams}`;
+}
+
+function changesText(details) {
+  return Object.entries(details ?? {})
+    .map(([field, pair]) => `${FIELD_LABELS[field] ?? field}: ${change(field, pair)}`)
+    .join('; ');
+}
+
+export function eventSentence(event) {
+  switch (event.kind) {
+    case 'created':
+      return `Angelegt: ${gramsText(event.weight_after)}`;
+    case 'edited': {
+      const changes = changesText(event.details);
+      return changes ? `Geändert: ${changes}` : 'Geändert';
+    }
+    case 'weighed':
+      return `Gewogen: ${gramsText(event.weight_after)}`;
+    case 'used':
+      return usedSentence(event);
+    case 'corrected':
+      return `Rest korrigiert: ${gramsText(event.weight_after)}`;
+    case 'stock':
+      return `Bestand: ${changesText(event.details)}`;
+    case 'moved':
+      return `Ort: ${change('location', event.details?.location ?? {})}`;
+    case 'deleted':
+      return 'Gelöscht';
+    default:
+      return event.kind;
+  }
+}

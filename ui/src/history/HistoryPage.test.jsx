@@ -1,0 +1,147 @@
+import { render, screen, waitFor, within } from '@testing-library/preact';
+import userEvent from '@testing-library/user-event';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import HistoryPage, { JOURNAL_PAGE_SIZE } from './HistoryPage.jsx';
+import { installFakeBridge } from '../testing/fakeBridge.js';
+import { spoolRecord } from '../testing/spoolFixtures.js';
+import { journalEvent } from '../testing/usageFixtures.js';
+
+const SPOOLS = [
+  spoolRecord(1, { name_en: 'Rot #1', color_name_de: 'Rot', weight_remaining: 812 }),
+  spoolRecord(2, { name_en: 'Blau #2', color_name_de: 'Blau', weight_remaining: 300 }),
+];
+
+function shell({ events = [], ...handlers } = {}) {
+  return installFakeBridge({ get_spools: () => SPOOLS, get_journal: () => events, ...handlers });
+}
+
+async function showPage() {
+  const user = userEvent.setup();
+  render(<HistoryPage />);
+  await screen.findByRole('heading', { level: 1, name: 'Protokoll' });
+  return user;
+}
+
+function rows() {
+  const [, body] = screen.getAllByRole('rowgroup');
+  return within(body).queryAllByRole('row');
+}
+
+function rowTexts() {
+  return rows().map((row) => [...row.cells].map((cell) => cell.textContent));
+}
+
+afterEach(() => vi.restoreAllMocks());
+
+describe('HistoryPage', () => {
+  it('shows each event in local time with its spool, its sentence and the weight after it', async () => {
+    const at = new Date(2026, 11, 15, 14, 30).toISOString().replace('.000', '');
+    shell({
+      events: [
+        journalEvent(3, { at, kind: 'used', grams_delta: -34, weight_after: 778, print_id: 5, details: { print_name: 'Benchy' } }),
+        journalEvent(2, { at, spool_label: 'Alt #9', spool_id: 9, kind: 'weighed', weight_after: -12 }),
+      ],
+    });
+    await showPage();
+    await waitFor(() => expect(rows()).toHaveLength(2));
+    expect(rowTexts()).toEqual([
+      ['15.12.2026, 14:30', 'PLA #1', 'Verbraucht: 34 g für „Benchy“', '778 g'],
+      ['15.12.2026, 14:30', 'Alt #9', 'Gewogen: -12 g', '-12 g'],
+    ]);
+    expect(rows()[1].cells[3]).toHaveClass('negative');
+    expect(rows()[0].cells[3]).not.toHaveClass('negative');
+  });
+
+  it('says so when there is nothing to show', async () => {
+    shell();
+    await showPage();
+    expect(await screen.findByText('Keine Ereignisse.')).toBeInTheDocument();
+  });
+
+  it('filters by kind and by spool, each change asking for the first page again', async () => {
+    const bridge = shell({
+      get_journal: ({ spool_id, kinds }) => [journalEvent(1, { spool_label: `Spule ${spool_id ?? 'alle'} ${kinds?.join() ?? 'alle'}` })],
+    });
+    const user = await showPage();
+    await screen.findByText('Spule alle alle');
+    await user.selectOptions(screen.getByRole('combobox', { name: 'Art' }), 'Gewogen');
+    await screen.findByText('Spule alle weighed');
+    const spoolField = screen.getByRole('combobox', { name: 'Spule' });
+    await user.type(spoolField, 'blau');
+    await user.click(within(screen.getByRole('listbox')).getByRole('option', { name: /Blau #2/ }));
+    await screen.findByText('Spule 2 weighed');
+    await user.selectOptions(screen.getByRole('combobox', { name: 'Art' }), 'Alle Arten');
+    await screen.findByText('Spule 2 alle');
+    // Emptying the spool field shows all spools again.
+    await user.clear(spoolField);
+    await screen.findByText('Spule alle alle');
+    expect(bridge.invoked('get_journal')).toEqual([
+      { limit: JOURNAL_PAGE_SIZE },
+      { limit: JOURNAL_PAGE_SIZE, kinds: ['weighed'] },
+      { limit: JOURNAL_PAGE_SIZE, spool_id: 2, kinds: ['weighed'] },
+      { limit: JOURNAL_PAGE_SIZE, spool_id: 2 },
+      { limit: JOURNAL_PAGE_SIZE },
+    ]);
+  });
+
+  it('offers every kind of event in its filter', async () => {
+    shell();
+    await showPage();
+    const options = within(screen.getByRole('combobox', { name: 'Art' })).getAllByRole('option');
+    expect(options.map((option) => [option.value, option.textContent])).toEqual([
+      ['', 'Alle Arten'],
+      ['created', 'Angelegt'],
+      ['edited', 'Geändert'],
+      ['weighed', 'Gewogen'],
+      ['used', 'Verbraucht'],
+      ['corrected', 'Korrigiert'],
+      ['stock', 'Bestand'],
+      ['moved', 'Umgelagert'],
+      ['deleted', 'Gelöscht'],
+    ]);
+  });
+
+  it('draws only a window of a long journal and fetches older pages before the last event', async () => {
+    const page = (from) => Array.from({ length: JOURNAL_PAGE_SIZE }, (_, i) => journalEvent(from - i));
+    const bridge = shell({ get_journal: ({ before_id }) => (before_id === undefined ? page(1000) : before_id === 901 ? page(900) : []) });
+    const user = await showPage();
+    await waitFor(() => expect(rows().length).toBeGreaterThan(0));
+    // Without layout the first rows are drawn, the rest stand in as one spacer row.
+    expect(rows().length).toBeLessThan(JOURNAL_PAGE_SIZE);
+    const spacer = screen.getAllByRole('row', { hidden: true }).at(-1);
+    expect(spacer).toHaveAttribute('aria-hidden', 'true');
+    await user.click(screen.getByRole('button', { name: 'Ältere Ereignisse laden' }));
+    await waitFor(() => expect(bridge.invoked('get_journal')).toHaveLength(2));
+    expect(bridge.invoked('get_journal')[1]).toEqual({ limit: JOURNAL_PAGE_SIZE, before_id: 901 });
+    await user.click(await screen.findByRole('button', { name: 'Ältere Ereignisse laden' }));
+    await waitFor(() => expect(screen.queryByRole('button', { name: 'Ältere Ereignisse laden' })).not.toBeInTheDocument());
+    expect(bridge.invoked('get_journal')[2]).toEqual({ limit: JOURNAL_PAGE_SIZE, before_id: 801 });
+  });
+
+  it('drops a page that arrives after the filter changed', async () => {
+    let answerSlow;
+    const bridge = shell({
+      get_journal: ({ kinds }) =>
+        kinds ? [journalEvent(2, { spool_label: 'neu' })] : new Promise((resolve) => { answerSlow = resolve; }),
+    });
+    const user = await showPage();
+    await user.selectOptions(screen.getByRole('combobox', { name: 'Art' }), 'Gewogen');
+    await screen.findByText('neu');
+    answerSlow([journalEvent(1, { spool_label: 'alt' })]);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(screen.queryByText('alt')).not.toBeInTheDocument();
+    expect(bridge.invoked('get_journal')).toHaveLength(2);
+  });
+
+  it('reports a failed load with the error as JSON text', async () => {
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    shell({
+      get_journal: () => {
+        throw 'no such table: journal';
+      },
+    });
+    await showPage();
+    await waitFor(() => expect(alert).toHaveBeenCalledWith('Fehler beim Laden der Daten: "no such table: journal"'));
+  });
+});

@@ -1,0 +1,338 @@
+import { render, screen, waitFor, within } from '@testing-library/preact';
+import userEvent from '@testing-library/user-event';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import PrintsPage, { PRINTS_PAGE_SIZE } from './PrintsPage.jsx';
+import { installFakeBridge } from '../testing/fakeBridge.js';
+import { spoolRecord } from '../testing/spoolFixtures.js';
+import { printRecord, projectRecord } from '../testing/usageFixtures.js';
+
+const SPOOLS = [
+  spoolRecord(1, { name_en: 'Rot #1', manufacturer: 'Prusament', type: 'PETG', color: '#ff0000', color_name_en: 'Red', color_name_de: 'Rot', weight_remaining: 812 }),
+  spoolRecord(2, { name_en: 'Bunt', manufacturer: 'Polymaker', type: 'PLA', colors: ['#ff0000', '#0000ff'], color_name_en: 'Galaxy', color_name_de: 'Galaxie', weight_remaining: -12 }),
+  spoolRecord(3, { name_en: '', manufacturer: 'Bambu Lab', type: 'ABS', color_name_en: 'Black', color_name_de: 'Schwarz', weight_remaining: 400 }),
+];
+
+function shell({ prints = [], spools = SPOOLS, projects = [projectRecord(7, { name: 'Werkstatt' })], ...handlers } = {}) {
+  return installFakeBridge({
+    get_prints: () => prints,
+    get_spools: () => spools,
+    get_projects: () => projects,
+    ...handlers,
+  });
+}
+
+async function showPage(props = {}) {
+  const user = userEvent.setup();
+  render(<PrintsPage {...props} />);
+  await screen.findByRole('heading', { level: 1, name: 'Druckaufträge' });
+  return user;
+}
+
+function rows() {
+  const [, body] = screen.getAllByRole('rowgroup');
+  return within(body).getAllByRole('row');
+}
+
+async function openForm(user) {
+  await user.click(screen.getByRole('button', { name: '+ Druck erfassen' }));
+  return screen.getByRole('dialog', { name: 'Druck erfassen' });
+}
+
+async function chooseSpool(user, dialog, number, query, title) {
+  const field = within(dialog).getByRole('combobox', { name: `Spule ${number}` });
+  await user.clear(field);
+  await user.type(field, query);
+  const list = within(dialog).getByRole('listbox', { name: `Spule ${number}: Treffer` });
+  await user.click(within(list).getByRole('option', { name: new RegExp(title) }));
+}
+
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+});
+
+describe('PrintsPage list', () => {
+  it('shows each print with its date, status, spools with swatches and grams, and its cost', async () => {
+    shell({
+      prints: [
+        printRecord(12, {
+          name: 'Benchy',
+          printed_at: '2026-12-15T14:30',
+          project_id: 7,
+          usages: [{ spool_id: 1, grams: 34 }, { spool_id: 2, grams: 12.5 }],
+          grams: 46.5,
+          cost: 1.2345,
+        }),
+        printRecord(11, { name: 'Halter', printed_at: '2026-01-02T08:05', status: 'failed', duration_s: 2700, usages: [{ spool_id: 99, grams: 3 }], grams: 3, cost: null }),
+      ],
+    });
+    await showPage();
+    await waitFor(() => expect(rows()).toHaveLength(2));
+    const [benchy, halter] = rows();
+    expect(within(benchy).getByText('15.12.2026, 14:30')).toBeInTheDocument();
+    expect(within(benchy).getByText('1 h 30 min')).toBeInTheDocument();
+    expect(within(benchy).getByText('Werkstatt')).toBeInTheDocument();
+    expect(within(benchy).getByText('Fertig')).toBeInTheDocument();
+    const usages = within(benchy).getAllByRole('listitem');
+    expect(usages.map((item) => item.textContent)).toEqual(['Rot #134 g', 'Bunt12,5 g']);
+    expect(within(usages[0]).getByTestId('spool-swatch')).toHaveStyle({ backgroundColor: '#ff0000' });
+    expect(within(usages[1]).getByTestId('gradient-swatch')).toBeInTheDocument();
+    expect(within(benchy).getByText('46,5 g')).toBeInTheDocument();
+    expect(within(benchy).getByText('1,23 €')).toBeInTheDocument();
+
+    expect(within(halter).getByText('02.01.2026, 08:05')).toBeInTheDocument();
+    expect(within(halter).getByText('Fehlgeschlagen')).toBeInTheDocument();
+    expect(within(halter).getByText('Spule 99 (gelöscht)')).toBeInTheDocument();
+    // An unknown price is a dash, never 0.
+    expect(within(halter).getByText('–')).toBeInTheDocument();
+    expect(within(halter).queryByText(/0,00/)).not.toBeInTheDocument();
+  });
+
+  it('says so when nothing is recorded', async () => {
+    shell();
+    await showPage();
+    expect(await screen.findByText('Noch keine Drucke erfasst.')).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: 'Ältere Drucke laden' })).not.toBeInTheDocument();
+  });
+
+  it('loads older prints after the last one shown while a page comes back full', async () => {
+    const first = Array.from({ length: PRINTS_PAGE_SIZE }, (_, i) => printRecord(200 - i));
+    const bridge = shell({
+      get_prints: ({ before_id }) => (before_id === undefined ? first : [printRecord(3), printRecord(1)]),
+    });
+    const user = await showPage();
+    await waitFor(() => expect(rows()).toHaveLength(PRINTS_PAGE_SIZE));
+    await user.click(screen.getByRole('button', { name: 'Ältere Drucke laden' }));
+    await waitFor(() => expect(rows()).toHaveLength(PRINTS_PAGE_SIZE + 2));
+    expect(bridge.invoked('get_prints')).toEqual([{ limit: PRINTS_PAGE_SIZE }, { limit: PRINTS_PAGE_SIZE, before_id: 151 }]);
+    expect(within(rows().at(-1)).getByText('Druck 1')).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: 'Ältere Drucke laden' })).not.toBeInTheDocument();
+  });
+
+  it('reports a failed load with the error as JSON text', async () => {
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    shell({
+      get_prints: () => {
+        throw 'no such table: prints';
+      },
+    });
+    await showPage();
+    await waitFor(() => expect(alert).toHaveBeenCalledWith('Fehler beim Laden der Daten: "no such table: prints"'));
+  });
+});
+
+describe('PrintsPage recording', () => {
+  it('records a print against two spools found by colour and maker, then shows the list again', async () => {
+    let stored = [];
+    const bridge = shell({
+      get_prints: () => stored,
+      record_print: ({ print }) => {
+        stored = [{ ...print, id: 5, grams: 46.5, cost: null }];
+        return stored[0];
+      },
+    });
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(2026, 11, 15, 14, 30));
+    const user = await showPage();
+    const dialog = await openForm(user);
+    const form = within(dialog);
+    expect(form.getByLabelText('Datum')).toHaveValue('15.12.2026');
+    expect(form.getByLabelText('Uhrzeit')).toHaveValue('14:30');
+    expect(form.getByLabelText('Status')).toHaveValue('done');
+
+    await user.type(form.getByLabelText('Name'), 'Benchy');
+    await user.type(form.getByLabelText('Dauer (Minuten)'), '90');
+    await user.selectOptions(form.getByLabelText('Projekt'), 'Werkstatt');
+    await chooseSpool(user, dialog, 1, 'rot', 'Rot #1');
+    expect(form.getByText('Prusament · PETG · Rot ·', { exact: false })).toHaveTextContent('Rest 812 g');
+    await user.type(form.getByLabelText('Gramm für Spule 1'), '34');
+    await user.click(form.getByRole('button', { name: '+ Weitere Spule' }));
+    await chooseSpool(user, dialog, 2, 'polymaker', 'Bunt');
+    await user.type(form.getByLabelText('Gramm für Spule 2'), '12,5');
+    await user.click(form.getByRole('button', { name: 'Speichern' }));
+
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    expect(bridge.invoked('record_print')).toEqual([
+      {
+        print: {
+          name: 'Benchy',
+          printed_at: '2026-12-15T14:30',
+          duration_s: 5400,
+          status: 'done',
+          notes: '',
+          project_id: 7,
+          usages: [{ spool_id: 1, grams: 34 }, { spool_id: 2, grams: 12.5 }],
+        },
+      },
+    ]);
+    await waitFor(() => expect(rows()).toHaveLength(1));
+    expect(within(rows()[0]).getByText('Benchy')).toBeInTheDocument();
+    // The spools are loaded again with the print: their remaining weights changed.
+    expect(bridge.invoked('get_spools')).toHaveLength(2);
+  });
+
+  it.each([
+    // query, the spools offered
+    ['rot', ['Rot #1']],
+    ['RED', ['Rot #1']],
+    ['galaxie', ['Bunt']],
+    ['poly gal', ['Bunt']],
+    ['bambu abs', ['Bambu Lab ABS Schwarz']],
+    ['schwarz', ['Bambu Lab ABS Schwarz']],
+    ['petg', ['Rot #1']],
+    ['p', ['Rot #1', 'Bunt']],
+    ['blau', []],
+  ])('the spool chooser finds %j in label, maker, material and colour', async (query, titles) => {
+    shell();
+    const user = await showPage();
+    const dialog = await openForm(user);
+    await user.type(within(dialog).getByRole('combobox', { name: 'Spule 1' }), query);
+    const list = within(dialog).getByRole('listbox', { name: 'Spule 1: Treffer' });
+    const offered = within(list).queryAllByRole('option').map((option) => option.querySelector('strong').textContent);
+    expect(offered).toEqual(titles);
+    if (titles.length === 0) expect(within(list).getByText('Keine passende Spule')).toBeInTheDocument();
+  });
+
+  it('shows each spool remaining weight in the chooser, a negative one marked', async () => {
+    shell();
+    const user = await showPage();
+    const dialog = await openForm(user);
+    await user.click(within(dialog).getByRole('combobox', { name: 'Spule 1' }));
+    const options = within(within(dialog).getByRole('listbox')).getAllByRole('option');
+    expect(options.map((option) => option.querySelector('.remaining').textContent)).toEqual(['Rest 812 g', 'Rest -12 g', 'Rest 400 g']);
+    expect(options[1].querySelector('.remaining')).toHaveClass('negative');
+    expect(options[0].querySelector('.remaining')).not.toHaveClass('negative');
+  });
+
+  it('chooses with the keyboard', async () => {
+    shell();
+    const user = await showPage();
+    const dialog = await openForm(user);
+    const field = within(dialog).getByRole('combobox', { name: 'Spule 1' });
+    await user.type(field, 'p');
+    await user.keyboard('{ArrowDown}{Enter}');
+    expect(field).toHaveValue('Bunt');
+    expect(within(dialog).queryByRole('listbox')).not.toBeInTheDocument();
+    // Escape closes the open list, not the dialog.
+    await user.type(field, 'x');
+    await user.keyboard('{Escape}');
+    expect(within(dialog).queryByRole('listbox')).not.toBeInTheDocument();
+    expect(screen.getByRole('dialog', { name: 'Druck erfassen' })).toBeInTheDocument();
+  });
+
+  it('puts clear messages at the fields and sends nothing until they are mended', async () => {
+    const bridge = shell({ record_print: ({ print }) => ({ ...print, id: 1 }) });
+    const user = await showPage();
+    const dialog = await openForm(user);
+    const form = within(dialog);
+    await user.clear(form.getByLabelText('Datum'));
+    await user.type(form.getByLabelText('Datum'), '31.02.2026');
+    await user.click(form.getByRole('button', { name: 'Speichern' }));
+
+    expect(form.getByLabelText('Name')).toHaveAttribute('aria-invalid', 'true');
+    expect(form.getByLabelText('Name')).toHaveAccessibleDescription('Bitte einen Namen eingeben.');
+    expect(form.getByLabelText('Datum')).toHaveAccessibleDescription('Bitte ein Datum wie 15.12.2026 eingeben.');
+    expect(form.getByRole('combobox', { name: 'Spule 1' })).toHaveAccessibleDescription('Bitte eine Spule wählen.');
+    expect(form.getByLabelText('Gramm für Spule 1')).toHaveAccessibleDescription('Bitte Gramm größer als 0 eingeben.');
+    expect(form.getByLabelText('Uhrzeit')).not.toHaveAttribute('aria-invalid');
+    await waitFor(() => expect(form.getByLabelText('Name')).toHaveFocus());
+
+    // A message goes as soon as its field is mended.
+    await user.type(form.getByLabelText('Name'), 'Benchy');
+    expect(form.getByLabelText('Name')).not.toHaveAttribute('aria-invalid');
+    expect(form.getByLabelText('Datum')).toHaveAttribute('aria-invalid', 'true');
+    expect(bridge.invoked('record_print')).toEqual([]);
+  });
+
+  it('keeps the form with its entries and shows the refusal of the backend', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const refusal = 'Spule 1 nicht gefunden';
+    const bridge = shell({
+      record_print: () => {
+        throw refusal;
+      },
+    });
+    const user = await showPage();
+    const dialog = await openForm(user);
+    const form = within(dialog);
+    await user.type(form.getByLabelText('Name'), 'Benchy');
+    await chooseSpool(user, dialog, 1, 'rot', 'Rot #1');
+    await user.type(form.getByLabelText('Gramm für Spule 1'), '34');
+    await user.click(form.getByRole('button', { name: 'Speichern' }));
+    expect(await form.findByText(refusal)).toHaveAttribute('role', 'alert');
+    expect(form.getByLabelText('Name')).toHaveValue('Benchy');
+    expect(form.getByLabelText('Gramm für Spule 1')).toHaveValue('34');
+    expect(form.getByRole('button', { name: 'Speichern' })).toBeEnabled();
+    expect(bridge.invoked('get_prints')).toHaveLength(1);
+  });
+
+  it('opens the form when the frame asks for a new print, once', async () => {
+    shell();
+    const taken = vi.fn();
+    await showPage({ openNewPrint: true, onNewPrintOpened: taken });
+    expect(await screen.findByRole('dialog', { name: 'Druck erfassen' })).toBeInTheDocument();
+    expect(taken).toHaveBeenCalledOnce();
+  });
+});
+
+describe('PrintsPage changing and deleting', () => {
+  const benchy = printRecord(12, { name: 'Benchy', usages: [{ spool_id: 1, grams: 34 }, { spool_id: 3, grams: 5 }], grams: 39 });
+
+  it('changes a print: the form is filled from it, and update_print gets its id', async () => {
+    const bridge = shell({ prints: [benchy], update_print: ({ print }) => print });
+    const user = await showPage();
+    await user.click(await screen.findByRole('button', { name: '„Benchy“ bearbeiten' }));
+    const dialog = screen.getByRole('dialog', { name: 'Druck bearbeiten' });
+    const form = within(dialog);
+    expect(form.getByLabelText('Name')).toHaveValue('Benchy');
+    expect(form.getByLabelText('Datum')).toHaveValue('15.12.2026');
+    expect(form.getByRole('combobox', { name: 'Spule 1' })).toHaveValue('Rot #1');
+    expect(form.getByRole('combobox', { name: 'Spule 2' })).toHaveValue('Bambu Lab ABS Schwarz');
+    // The first row goes; the second row keeps its entries.
+    await user.click(form.getByRole('button', { name: 'Spule 1 entfernen' }));
+    expect(form.getByRole('combobox', { name: 'Spule 1' })).toHaveValue('Bambu Lab ABS Schwarz');
+    expect(form.getByRole('button', { name: 'Spule 1 entfernen' })).toBeDisabled();
+    await user.clear(form.getByLabelText('Gramm für Spule 1'));
+    await user.type(form.getByLabelText('Gramm für Spule 1'), '7,5');
+    await user.click(form.getByRole('button', { name: 'Speichern' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    expect(bridge.invoked('update_print')).toEqual([
+      { print: expect.objectContaining({ id: 12, name: 'Benchy', usages: [{ spool_id: 3, grams: 7.5 }] }) },
+    ]);
+    expect(bridge.invoked('record_print')).toEqual([]);
+  });
+
+  it.each([
+    ['yes', true, [{ id: 12 }], 2],
+    ['no', false, [], 1],
+  ])('deletes after the ask dialog answered %s', async (_answer, confirmed, deletes, loads) => {
+    const bridge = shell({ prints: [benchy], ask: () => confirmed, delete_print: () => null });
+    const user = await showPage();
+    await user.click(await screen.findByRole('button', { name: '„Benchy“ löschen' }));
+    await waitFor(() => expect(bridge.ops('ask')).toHaveLength(1));
+    expect(bridge.ops('ask')[0]).toMatchObject({
+      text: 'Möchtest du den Druck „Benchy“ wirklich löschen? Das Filament wird den Spulen gutgeschrieben.',
+      title: 'Druck löschen',
+      kind: 'warning',
+    });
+    await waitFor(() => expect(bridge.invoked('get_prints')).toHaveLength(loads));
+    expect(bridge.invoked('delete_print')).toEqual(deletes);
+  });
+
+  it('reports a refused delete and keeps the list', async () => {
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const bridge = shell({
+      prints: [benchy],
+      ask: () => true,
+      delete_print: () => {
+        throw 'Druck 12 nicht gefunden';
+      },
+    });
+    const user = await showPage();
+    await user.click(await screen.findByRole('button', { name: '„Benchy“ löschen' }));
+    await waitFor(() => expect(alert).toHaveBeenCalledWith('Fehler beim Löschen: "Druck 12 nicht gefunden"'));
+    expect(bridge.invoked('get_prints')).toHaveLength(1);
+  });
+});
