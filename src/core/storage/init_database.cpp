@@ -250,6 +250,7 @@ std::expected<void, std::string> init_database(AppContext& app) {
             }
             if (auto done = create_search_table(*db, fts5_available); !done) return done;
             add_gradient_colors(*db);
+            if (auto done = exec_statement(*db, schema::kCreateRestockMinimums); !done) return done;
             layout.commit();
         }
         // Only a seed bundle that does not load ends the start-up; the catalogue
