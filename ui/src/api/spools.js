@@ -14,3 +14,11 @@ export function saveSpool(spool) {
 export function deleteSpool(id) {
   return invoke('delete_spool', { id });
 }
+
+export function setStock(id, spools, refills) {
+  return invoke('set_stock', { id, spools, refills });
+}
+
+export function duplicateSpool(id) {
+  return invoke('duplicate_spool', { id });
+}

@@ -1,8 +1,12 @@
 import { useEffect, useState } from 'preact/hooks';
+import { getRestockList } from '../api/restock.js';
 import { getSpools } from '../api/spools.js';
+import { restockLine } from '../common/restockText.js';
 
 // Nearly empty by absolute weight in grams, not by fill percentage.
 const LOW_STOCK_GRAMS = 50;
+// The card names this many filaments; the material page lists them all.
+const RESTOCK_SHOWN = 3;
 
 export function countSpools(spools) {
   return {
@@ -16,6 +20,19 @@ export function countSpools(spools) {
 export default function Dashboard({ onNavigate, spoolsVersion }) {
   const [count, setCount] = useState(0);
   const [lowStock, setLowStock] = useState(0);
+  const [restock, setRestock] = useState([]);
+
+  useEffect(() => {
+    let current = true;
+    getRestockList()
+      .then((list) => {
+        if (current && Array.isArray(list)) setRestock(list);
+      })
+      .catch((error) => console.error('Fehler beim Laden der Nachkaufliste:', error));
+    return () => {
+      current = false;
+    };
+  }, [spoolsVersion]);
 
   useEffect(() => {
     let current = true;
@@ -58,6 +75,35 @@ export default function Dashboard({ onNavigate, spoolsVersion }) {
         <div class="muted small">
           Davon {lowStock} fast leer
         </div>
+      </div>
+      <div
+        class="card dashboard-card clickable"
+        role="button"
+        tabIndex={0}
+        aria-label={`Nachkaufen: ${restock.length}`}
+        title="Zur Materialverwaltung wechseln"
+        onClick={openMaterial}
+        onKeyDown={(event) => {
+          if (event.key === 'Enter' || event.key === ' ') {
+            event.preventDefault();
+            openMaterial();
+          }
+        }}
+      >
+        <h2 class="card-heading">Nachkaufen</h2>
+        <div class="big-number">{restock.length}</div>
+        {restock.length === 0 ? (
+          <div class="muted small">Alles auf Lager</div>
+        ) : (
+          <ul class="restock-card-entries">
+            {restock.slice(0, RESTOCK_SHOWN).map((entry) => (
+              <li key={entry.key} class="small">
+                {restockLine(entry)}
+              </li>
+            ))}
+            {restock.length > RESTOCK_SHOWN && <li class="muted small">… und {restock.length - RESTOCK_SHOWN} weitere</li>}
+          </ul>
+        )}
       </div>
       <div class="card dashboard-card">
         <h2 class="card-heading">Aktueller Druck</h2>

@@ -20,7 +20,7 @@ describe('Dashboard counts', () => {
     ['a record standing for 3 spools', [spool(800, { in_stock_spools: 3 })], '1', 'Davon 0 fast leer'],
     ['full and nearly full spools', [spool(1000), spool(50.01), spool(999)], '3', 'Davon 0 fast leer'],
   ])('%s', async (_, spools, count, lowText) => {
-    installFakeBridge({ get_spools: () => spools });
+    installFakeBridge({ get_spools: () => spools, get_restock_list: () => [] });
     render(<Dashboard onNavigate={() => {}} spoolsVersion={0} />);
     await screen.findByText(lowText);
     expect(stockCard()).toHaveTextContent(`Bestand (Spulen)${count}${lowText}`);
@@ -28,7 +28,7 @@ describe('Dashboard counts', () => {
 
   it('reloads when spoolsVersion rises', async () => {
     let spools = [spool(10)];
-    const bridge = installFakeBridge({ get_spools: () => spools });
+    const bridge = installFakeBridge({ get_spools: () => spools, get_restock_list: () => [] });
     const { rerender } = render(<Dashboard onNavigate={() => {}} spoolsVersion={0} />);
     await screen.findByText('Davon 1 fast leer');
 
@@ -42,7 +42,7 @@ describe('Dashboard counts', () => {
   it('keeps the shown numbers when a load fails and tells only the console', async () => {
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
     const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
-    const bridge = installFakeBridge({ get_spools: () => [spool(5), spool(700)] });
+    const bridge = installFakeBridge({ get_spools: () => [spool(5), spool(700)], get_restock_list: () => [] });
     const { rerender } = render(<Dashboard onNavigate={() => {}} spoolsVersion={0} />);
     await screen.findByText('Davon 1 fast leer');
 
@@ -61,6 +61,7 @@ describe('Dashboard counts', () => {
       get_spools: () => {
         throw 'Datenbank nicht gefunden';
       },
+      get_restock_list: () => [],
     });
     render(<Dashboard onNavigate={() => {}} spoolsVersion={0} />);
     await waitFor(() => expect(consoleError).toHaveBeenCalledWith('Fehler beim Laden der Dashboard-Daten:', 'Datenbank nicht gefunden'));
@@ -70,7 +71,7 @@ describe('Dashboard counts', () => {
 
 describe('Dashboard cards', () => {
   it('leads from the stock card to the material page and nowhere from the others', async () => {
-    installFakeBridge({ get_spools: () => [] });
+    installFakeBridge({ get_spools: () => [], get_restock_list: () => [] });
     const onNavigate = vi.fn();
     render(<Dashboard onNavigate={onNavigate} spoolsVersion={0} />);
     await screen.findByText('Davon 0 fast leer');

@@ -10,7 +10,7 @@ import { isFieldMarked, markersAfterChange } from '../templates/customTemplate.j
 import { deleteTemplate, saveFormAsTemplate, useTemplateList } from '../templates/templateActions.js';
 import { applyTemplate } from '../templates/templates.js';
 import TemplatePicker from '../templates/TemplatePicker.jsx';
-import { defaultSpoolForm, spoolToForm } from './spoolForm.js';
+import { defaultSpoolForm, spoolToForm, stockCounts, withTypedStock } from './spoolForm.js';
 import './SpoolEditor.css';
 
 function numberText(value) {
@@ -114,10 +114,14 @@ function SpoolTypeToggle({ isRefill, onChange }) {
 }
 
 // spoolToEdit: the record to change, or null for a new spool.
-export default function SpoolEditor({ spoolToEdit = null, onSave, onClose }) {
+// minStock: the stored minimum of the edited spool's filament, if it has one.
+export default function SpoolEditor({ spoolToEdit = null, minStock, onSave, onClose }) {
   const isNew = !spoolToEdit;
   // Filled at each opening, so a new spool's date is the day it is entered.
-  const [form, setForm] = useState(() => (spoolToEdit ? spoolToForm(spoolToEdit) : defaultSpoolForm()));
+  const [form, setForm] = useState(() => {
+    const opened = spoolToEdit ? spoolToForm(spoolToEdit) : defaultSpoolForm();
+    return typeof minStock === 'number' ? { ...opened, min_stock: minStock } : opened;
+  });
   const [pickerOpen, setPickerOpen] = useState(false);
   const [searchText, setSearchText] = useState('');
   const [specsOpen, setSpecsOpen] = useState(false);
@@ -172,6 +176,16 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose }) {
   );
   const numberInput = (field, id, step) => (
     <NumberField id={id} step={step} value={form[field]} onChange={(v) => update(field, v)} {...marked(field)} />
+  );
+  const stock = stockCounts(form, spoolToEdit);
+  const stockInput = (field, id, value) => (
+    <NumberField
+      id={id}
+      min="0"
+      step="1"
+      value={value ?? Number.NaN}
+      onChange={(v) => setForm((f) => withTypedStock(f, spoolToEdit, field, v))}
+    />
   );
   const closePicker = () => {
     setPickerOpen(false);
@@ -276,6 +290,23 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose }) {
                     <span class="editor-field-label">Spulentyp</span>
                     <SpoolTypeToggle isRefill={form.is_refill} onChange={(refill) => update('is_refill', refill)} />
                   </div>
+                  <Field id="spool-stock-spools" label="Volle Spulen im Lager">
+                    {stockInput('in_stock_spools', 'spool-stock-spools', stock.spools)}
+                  </Field>
+                  <Field id="spool-stock-refills" label="Refills im Lager">
+                    {stockInput('in_stock_refills', 'spool-stock-refills', stock.refills)}
+                  </Field>
+                  <Field id="spool-min-stock" label="Mindestbestand">
+                    <NumberField
+                      id="spool-min-stock"
+                      min="0"
+                      step="1"
+                      placeholder="keiner"
+                      value={form.min_stock}
+                      onChange={(v) => setForm((f) => ({ ...f, min_stock: v, min_stock_typed: true }))}
+                    />
+                    <small class="editor-hint">für alle Spulen dieses Filaments</small>
+                  </Field>
                 </div>
               </section>
             </div>

@@ -12,6 +12,8 @@ function pageData(extra = {}) {
     get_spools: () => [],
     get_backup_dir_path: () => '/home/anna/.local/share/Trolvin/backups',
     get_custom_templates: () => [],
+    get_min_stocks: () => [],
+    get_restock_list: () => [],
     exists: () => true,
     read_text: () => '{}',
     mkdir: () => null,
@@ -313,14 +315,23 @@ describe('AppShell keys', () => {
     expect(screen.getAllByRole('dialog')).toHaveLength(1);
   });
 
-  it('"/" leaves the pages alone while none has a filter', async () => {
+  it('"/" leaves a page without a filter alone', async () => {
     installFakeBridge(pageData());
     render(<AppShell />);
-    fireEvent.click(navItem('Material'));
-    await screen.findByRole('button', { name: '👁 Ansicht' });
-    const button = screen.getByRole('button', { name: '👁 Ansicht' });
+    fireEvent.click(navItem('Einstellungen'));
+    const [button] = await within(screen.getByRole('main')).findAllByRole('button');
     button.focus();
     expect(fireEvent.keyDown(button, { key: '/' })).toBe(true);
     expect(button).toHaveFocus();
+  });
+
+  it('"/" puts the caret into the material page\'s filter', async () => {
+    installFakeBridge(pageData());
+    render(<AppShell />);
+    fireEvent.click(navItem('Material'));
+    const button = await screen.findByRole('button', { name: '👁 Ansicht' });
+    button.focus();
+    expect(fireEvent.keyDown(button, { key: '/' })).toBe(false);
+    expect(screen.getByRole('searchbox', { name: 'Spulen filtern' })).toHaveFocus();
   });
 });

@@ -3,7 +3,7 @@ import { expect, it } from 'vitest';
 import { installFakeBridge } from '../testing/fakeBridge.js';
 
 it('starts the page: the frame in #app and the input policy on fields', async () => {
-  const bridge = installFakeBridge({ get_spools: () => [] });
+  const bridge = installFakeBridge({ get_spools: () => [], get_restock_list: () => [] });
   document.body.innerHTML = '<div id="app"></div>';
   await import('./main.jsx');
 

@@ -1,9 +1,12 @@
-// The inventory table: sorting, grouping, column choice, and creating,
-// editing and deleting spools through the editor.
+// The inventory table: filtering, sorting, grouping, column choice, stock
+// counts and minimums, and creating, editing, duplicating and deleting spools
+// through the editor.
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { ask } from '../api/dialogs.js';
-import { deleteSpool, getSpools } from '../api/spools.js';
+import { getMinStocks, getRestockList, setMinStock } from '../api/restock.js';
+import { deleteSpool, duplicateSpool, getSpools, setStock } from '../api/spools.js';
 import { quotedErrorText } from '../common/errorText.js';
+import { filamentKey } from '../common/filamentKey.js';
 import { rowOffsets, useRowWindow } from '../common/windowedRows.js';
 import { saveSpoolForm } from '../editor/saveSpoolForm.js';
 import SpoolEditor from '../editor/SpoolEditor.jsx';
@@ -21,11 +24,14 @@ import {
   sortSpools,
   visibleColumnsFrom,
 } from './spoolTable.js';
+import RestockPanel from './RestockPanel.jsx';
+import { filterCountText, filterSpools, scannedSpoolId, searchTexts } from './spoolFilter.js';
 import { ColumnMenu, SortHeader } from './tableHeader.jsx';
 import { EmptyRow, GroupRow, SpacerRow, SpoolRow } from './tableRows.jsx';
 import './MaterialPage.css';
 
 const EMPTY_TEXT = 'Keine Spulen vorhanden. Füge eine neue Spule hinzu!';
+const SCAN_PAUSE_MS = 400;
 
 export default function MaterialPage() {
   const [spools, setSpools] = useState([]);
@@ -38,6 +44,22 @@ export default function MaterialPage() {
   const [expandedGroups, setExpandedGroups] = useState(() => new Set());
   const [editorOpen, setEditorOpen] = useState(false);
   const [editing, setEditing] = useState(null);
+  const [query, setQuery] = useState('');
+  const [minimums, setMinimums] = useState(() => new Map());
+  const [restock, setRestock] = useState([]);
+  const [restockOpen, setRestockOpen] = useState(false);
+
+  // The minimums and the list follow every change of a stock or a minimum;
+  // a failure leaves what was shown.
+  const loadRestock = async () => {
+    try {
+      const [stored, list] = await Promise.all([getMinStocks(), getRestockList()]);
+      if (Array.isArray(stored)) setMinimums(new Map(stored.map((entry) => [entry.key, entry.min])));
+      if (Array.isArray(list)) setRestock(list);
+    } catch (error) {
+      console.error('Fehler beim Laden des Mindestbestands:', error);
+    }
+  };
 
   const loadSpools = async () => {
     try {
@@ -47,6 +69,7 @@ export default function MaterialPage() {
       console.error('Fehler beim Laden der Spulen:', error);
       window.alert('Fehler beim Laden der Daten: ' + quotedErrorText(error));
     }
+    await loadRestock();
   };
 
   useEffect(() => {
@@ -75,10 +98,13 @@ export default function MaterialPage() {
   // Sorted and grouped once per change of the list, the sort or the mode; a
   // scroll only takes another slice of these rows.
   const sorted = useMemo(() => sortSpools(spools, sort), [spools, sort]);
-  const groups = useMemo(() => (grouped ? groupSpools(sorted) : null), [grouped, sorted]);
+  // The search texts once per load; a keystroke only filters the sorted list.
+  const texts = useMemo(() => searchTexts(spools), [spools]);
+  const filtered = useMemo(() => filterSpools(sorted, texts, query), [sorted, texts, query]);
+  const groups = useMemo(() => (grouped ? groupSpools(filtered) : null), [grouped, filtered]);
   const rows = useMemo(
-    () => (groups ? groupedRows(groups, expandedGroups) : listRows(sorted)),
-    [groups, sorted, expandedGroups],
+    () => (groups ? groupedRows(groups, expandedGroups) : listRows(filtered)),
+    [groups, filtered, expandedGroups],
   );
   const offsets = useMemo(() => rowOffsets(rows, rowHeightOf(density)), [rows, density]);
   const bodyRef = useRef(null);
@@ -110,6 +136,63 @@ export default function MaterialPage() {
     closeEditor();
   };
 
+  // A scanned label opens its spool and empties the filter. A scanner types
+  // the label key by key, so "trolvin:spool:1" may be on its way to
+  // "trolvin:spool:12": it opens at Enter or when the typing pauses.
+  const scanTimer = useRef(null);
+  useEffect(() => () => clearTimeout(scanTimer.current), []);
+  const openScanned = (text) => {
+    clearTimeout(scanTimer.current);
+    const id = scannedSpoolId(text);
+    const scanned = id === null ? undefined : spools.find((spool) => spool.id === id);
+    if (!scanned) return false;
+    setQuery('');
+    openEditor(scanned);
+    return true;
+  };
+  const typeQuery = (text) => {
+    setQuery(text);
+    clearTimeout(scanTimer.current);
+    if (scannedSpoolId(text) !== null) scanTimer.current = setTimeout(() => openScanned(text), SCAN_PAUSE_MS);
+  };
+
+  const replaceSpool = (saved) => setSpools((list) => list.map((spool) => (spool.id === saved.id ? saved : spool)));
+
+  const stepStock = async (spool, field, count) => {
+    const next = { in_stock_spools: spool.in_stock_spools ?? 0, in_stock_refills: spool.in_stock_refills ?? 0, [field]: count };
+    try {
+      replaceSpool(await setStock(spool.id, next.in_stock_spools, next.in_stock_refills));
+    } catch (error) {
+      console.error('Fehler beim Ändern des Bestands:', error);
+      window.alert('Fehler beim Ändern des Bestands: ' + quotedErrorText(error));
+      return;
+    }
+    await loadRestock();
+  };
+
+  const storeMinimum = async (key, min) => {
+    try {
+      await setMinStock(key, min);
+    } catch (error) {
+      console.error('Fehler beim Speichern des Mindestbestands:', error);
+      window.alert('Fehler beim Speichern des Mindestbestands: ' + quotedErrorText(error));
+    }
+    await loadRestock();
+  };
+
+  const duplicate = async (spool) => {
+    let copy;
+    try {
+      copy = await duplicateSpool(spool.id);
+    } catch (error) {
+      console.error('Fehler beim Duplizieren:', error);
+      window.alert('Fehler beim Duplizieren: ' + quotedErrorText(error));
+      return;
+    }
+    await loadSpools();
+    openEditor(copy);
+  };
+
   const askAndDelete = async (spool) => {
     let confirmed;
     try {
@@ -138,7 +221,15 @@ export default function MaterialPage() {
         <SpacerRow key="space-above" height={drawn.topSpace} />
         {rows.slice(drawn.start, drawn.end).map((row) =>
           row.kind === 'group' ? (
-            <GroupRow key={row.key} group={row.group} shown={shown} expanded={row.expanded} onToggle={toggleGroup} />
+            <GroupRow
+              key={row.key}
+              group={row.group}
+              shown={shown}
+              expanded={row.expanded}
+              onToggle={toggleGroup}
+              min={minimums.get(row.group.key)}
+              onSetMin={storeMinimum}
+            />
           ) : (
             <SpoolRow
               key={row.key}
@@ -146,7 +237,9 @@ export default function MaterialPage() {
               shown={shown}
               member={row.member}
               onOpen={openEditor}
+              onDuplicate={duplicate}
               onDelete={askAndDelete}
+              onStep={stepStock}
             />
           ),
         )}
@@ -186,10 +279,44 @@ export default function MaterialPage() {
             {grouped ? '☰ Liste' : '◫ Gruppieren'}
           </button>
         </div>
+        <button
+          type="button"
+          class={restockOpen ? 'material-button pressed' : 'material-button'}
+          aria-pressed={restockOpen ? 'true' : 'false'}
+          onClick={() => setRestockOpen(!restockOpen)}
+        >
+          🛒 Nachkaufen ({restock.length})
+        </button>
         <button type="button" class="material-button material-button-primary" onClick={() => openEditor(null)}>
           + Neue Spule
         </button>
       </div>
+
+      <div class="material-filter">
+        <input
+          type="search"
+          class="material-filter-field"
+          data-page-filter
+          aria-label="Spulen filtern"
+          placeholder="Filtern: Label, Hersteller, Material, Farbe, Ort, Nr. …"
+          value={query}
+          onInput={(event) => typeQuery(event.currentTarget.value)}
+          onKeyDown={(event) => {
+            if (event.key === 'Escape') {
+              event.preventDefault();
+              clearTimeout(scanTimer.current);
+              setQuery('');
+            } else if (event.key === 'Enter' && openScanned(event.currentTarget.value)) {
+              event.preventDefault();
+            }
+          }}
+        />
+        <span class="material-filter-count" role="status">
+          {filterCountText(filtered.length, spools.length)}
+        </span>
+      </div>
+
+      {restockOpen && <RestockPanel entries={restock} onClose={() => setRestockOpen(false)} />}
 
       <table class={`material-table density-${density}`} style={rowHeightProperties(density)}>
         <colgroup>
@@ -209,7 +336,14 @@ export default function MaterialPage() {
         <tbody ref={bodyRef}>{body}</tbody>
       </table>
 
-      {editorOpen && <SpoolEditor spoolToEdit={editing} onSave={saveForm} onClose={closeEditor} />}
+      {editorOpen && (
+        <SpoolEditor
+          spoolToEdit={editing}
+          minStock={editing ? minimums.get(filamentKey(editing)) : undefined}
+          onSave={saveForm}
+          onClose={closeEditor}
+        />
+      )}
     </div>
   );
 }
