@@ -8,6 +8,7 @@
 #include "platform/allocator_policy.h"
 #include "shell/asset_scheme.h"
 #include "shell/native_dialogs.h"
+#include "shell/page_print.h"
 
 namespace trolvin::shell {
 
@@ -98,6 +99,17 @@ void BridgeTransport::answer(Message message) {
             resolve(context, reply, **answer);
         }
         release_memory_when_idle();
+        return;
+    }
+
+    if (std::holds_alternative<PagePrintRequest>(outcome)) {
+        print_page(view_, app_.main_window(), [context, reply](const std::string& error) {
+            if (error.empty()) {
+                resolve(context, reply, "null");
+            } else {
+                reject(context, reply, error);
+            }
+        });
         return;
     }
 

@@ -1,4 +1,8 @@
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { existsSync, readdirSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 import { bridge, makeProfile, seedSpools, startApp, waitForPage } from './harness.mjs';
@@ -18,6 +22,8 @@ describe('finding and restocking on the material page', () => {
       { name_en: 'Weiße', manufacturer: 'Extrudr', type: 'PETG', color: '#FFFFFF', color_name_en: 'White', color_name_de: 'Weiß' },
       { name_en: 'Schwarze', location: 'Regal 2' },
     ]);
+    // Printing writes this PDF instead of showing the dialog (only under WebDriver).
+    profile.env.TROLVIN_PRINT_TO_FILE = join(profile.root, 'labels.pdf');
     app = await startApp(profile);
     driver = app.driver;
     await waitForPage(driver);
@@ -125,5 +131,34 @@ describe('finding and restocking on the material page', () => {
     assert.equal(copy.weight_remaining, copy.weight_total);
     assert.deepEqual([copy.manufacturer, copy.type, copy.color_name_de], ['Extrudr', 'PETG', 'Weiß']);
     await driver.wait(async () => (await labels()).includes('PETG #2'), 5000);
+  });
+
+  test('printed labels carry QR codes that decode back to the spool ids', async () => {
+    await driver.findElement(By.css('input[aria-label="alle auswählen"]')).click();
+    const { value: spools } = await bridge(driver, { op: 'invoke', command: 'get_spools', args: {} });
+    const printButton = By.xpath(`//button[normalize-space(.)="🏷 Etiketten drucken (${spools.length})"]`);
+    await driver.wait(until.elementLocated(printButton), 5000, 'not every spool was chosen');
+    await driver.findElement(printButton).click();
+    await driver.findElement(By.xpath('//div[@role="dialog"]//button[normalize-space(.)="A4 3 × 8"]')).click();
+    await driver.findElement(By.xpath('//div[@role="dialog"]//button[normalize-space(.)="Drucken"]')).click();
+
+    const pdf = profile.env.TROLVIN_PRINT_TO_FILE;
+    let size = -1;
+    await driver.wait(async () => {
+      if (!existsSync(pdf)) return false;
+      const now = statSync(pdf).size;
+      const settled = now > 0 && now === size;
+      size = now;
+      return settled;
+    }, 30000, 'no PDF was printed');
+    const run = promisify(execFile);
+    const pages = join(profile.root, 'page');
+    await run('pdftoppm', ['-r', '300', '-png', pdf, pages]);
+    const images = readdirSync(profile.root).filter((name) => name.startsWith('page') && name.endsWith('.png'));
+    assert.equal(images.length, 1, `one A4 sheet expected: ${images}`);
+    const { stdout } = await run('zbarimg', ['--quiet', '--raw', '-Sdisable', '-Sqrcode.enable', ...images.map((name) => join(profile.root, name))]);
+    const decoded = stdout.trim().split('\n').sort();
+    assert.deepEqual(decoded, spools.map((spool) => `trolvin:spool:${spool.id}`).sort());
+    await driver.findElement(By.xpath('//div[@role="dialog"]//button[normalize-space(.)="Schließen"]')).click();
   });
 });

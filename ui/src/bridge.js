@@ -70,3 +70,8 @@ export function readTextFile(path) {
 export function writeTextFile(path, contents) {
   return send({ op: 'write_text', base: BASE_DIRECTORY, path, contents });
 }
+
+// The web view prints the page; GTK's print dialog chooses printer or PDF file.
+export function printPage() {
+  return send({ op: 'print' });
+}

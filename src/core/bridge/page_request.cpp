@@ -93,6 +93,7 @@ PageRequestOutcome handle_page_request(std::string_view message_json, AppContext
 
     if (*op == "invoke") return invoke(*message, app);
     if (*op == "message" || *op == "ask") return dialog(*op, *message);
+    if (*op == "print") return PagePrintRequest{};
     if (*op == "exists" || *op == "mkdir" || *op == "read_text" || *op == "write_text") {
         return file_operation(*op, *message, app);
     }

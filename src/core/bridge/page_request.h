@@ -19,9 +19,12 @@ struct PageDialogRequest {
     DialogKind kind = DialogKind::info;
 };
 
-// Either the answer (its JSON text, or the error string for the page) or a
-// dialog the shell shows before it answers.
-using PageRequestOutcome = std::variant<Result<std::string>, PageDialogRequest>;
+// The page asks to be printed: the shell runs the web view's print operation.
+struct PagePrintRequest {};
+
+// Either the answer (its JSON text, or the error string for the page), a
+// dialog the shell shows before it answers, or printing the page.
+using PageRequestOutcome = std::variant<Result<std::string>, PageDialogRequest, PagePrintRequest>;
 
 PageRequestOutcome handle_page_request(std::string_view message_json, AppContext& app);
 

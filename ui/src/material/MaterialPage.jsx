@@ -24,6 +24,7 @@ import {
   sortSpools,
   visibleColumnsFrom,
 } from './spoolTable.js';
+import LabelSheet from './LabelSheet.jsx';
 import RestockPanel from './RestockPanel.jsx';
 import { filterCountText, filterSpools, scannedSpoolId, searchTexts } from './spoolFilter.js';
 import { ColumnMenu, SortHeader } from './tableHeader.jsx';
@@ -48,6 +49,8 @@ export default function MaterialPage() {
   const [minimums, setMinimums] = useState(() => new Map());
   const [restock, setRestock] = useState([]);
   const [restockOpen, setRestockOpen] = useState(false);
+  const [selected, setSelected] = useState(() => new Set());
+  const [labelsOpen, setLabelsOpen] = useState(false);
 
   // The minimums and the list follow every change of a stock or a minimum;
   // a failure leaves what was shown.
@@ -156,6 +159,26 @@ export default function MaterialPage() {
     if (scannedSpoolId(text) !== null) scanTimer.current = setTimeout(() => openScanned(text), SCAN_PAUSE_MS);
   };
 
+  const select = (id, on) =>
+    setSelected((current) => {
+      const next = new Set(current);
+      if (on) next.add(id);
+      else next.delete(id);
+      return next;
+    });
+  // "alle auswählen" takes the spools the filter shows, or lets them go when all are chosen.
+  const allShownSelected = filtered.length > 0 && filtered.every((spool) => selected.has(spool.id));
+  const selectAllShown = () =>
+    setSelected((current) => {
+      const next = new Set(current);
+      for (const spool of filtered) {
+        if (allShownSelected) next.delete(spool.id);
+        else next.add(spool.id);
+      }
+      return next;
+    });
+  const chosenSpools = spools.filter((spool) => selected.has(spool.id));
+
   const replaceSpool = (saved) => setSpools((list) => list.map((spool) => (spool.id === saved.id ? saved : spool)));
 
   const stepStock = async (spool, field, count) => {
@@ -236,6 +259,8 @@ export default function MaterialPage() {
               spool={row.spool}
               shown={shown}
               member={row.member}
+              selected={selected.has(row.spool.id)}
+              onSelect={select}
               onOpen={openEditor}
               onDuplicate={duplicate}
               onDelete={askAndDelete}
@@ -279,6 +304,9 @@ export default function MaterialPage() {
             {grouped ? '☰ Liste' : '◫ Gruppieren'}
           </button>
         </div>
+        <button type="button" class="material-button" disabled={chosenSpools.length === 0} onClick={() => setLabelsOpen(true)}>
+          🏷 Etiketten drucken ({chosenSpools.length})
+        </button>
         <button
           type="button"
           class={restockOpen ? 'material-button pressed' : 'material-button'}
@@ -327,7 +355,9 @@ export default function MaterialPage() {
         </colgroup>
         <thead>
           <tr>
-            <th />
+            <th class="cell-select">
+              <input type="checkbox" aria-label="alle auswählen" checked={allShownSelected} onChange={selectAllShown} />
+            </th>
             {shown.map((column) => (
               <SortHeader key={column.id} column={column} sort={sort} onSort={(key) => setSort((current) => nextSort(current, key))} />
             ))}
@@ -336,6 +366,7 @@ export default function MaterialPage() {
         <tbody ref={bodyRef}>{body}</tbody>
       </table>
 
+      {labelsOpen && <LabelSheet spools={chosenSpools} onClose={() => setLabelsOpen(false)} />}
       {editorOpen && (
         <SpoolEditor
           spoolToEdit={editing}

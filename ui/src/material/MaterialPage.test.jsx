@@ -724,3 +724,48 @@ describe('MaterialPage stock and restocking', () => {
     expect(screen.getByText('PLA #2')).toBeInTheDocument();
   });
 });
+
+describe('MaterialPage labels', () => {
+  it('"alle auswählen" takes the filtered spools; the preview shows their labels and prints', async () => {
+    const bridge = shell({
+      spools: [
+        spool(1, { name_en: 'eins', location: 'Keller' }),
+        spool(2, { name_en: 'zwei', location: 'Regal' }),
+        spool(3, { name_en: 'drei', location: 'Regal' }),
+      ],
+      print: () => null,
+    });
+    const user = await showPage();
+    await screen.findByText('eins');
+    const printButton = () => screen.getByRole('button', { name: /Etiketten drucken/ });
+    expect(printButton()).toBeDisabled();
+
+    await user.type(screen.getByRole('searchbox', { name: 'Spulen filtern' }), 'regal');
+    await user.click(screen.getByRole('checkbox', { name: 'alle auswählen' }));
+    expect(printButton()).toHaveTextContent('🏷 Etiketten drucken (2)');
+    await user.clear(screen.getByRole('searchbox', { name: 'Spulen filtern' }));
+    await user.click(screen.getByRole('checkbox', { name: 'eins auswählen' }));
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    expect(printButton()).toHaveTextContent('(3)');
+    // With everything shown chosen, the box lets the shown ones go.
+    await user.click(screen.getByRole('checkbox', { name: 'alle auswählen' }));
+    expect(printButton()).toHaveTextContent('(0)');
+    await user.click(screen.getByRole('checkbox', { name: 'zwei auswählen' }));
+    await user.click(screen.getByRole('checkbox', { name: 'drei auswählen' }));
+
+    await user.click(printButton());
+    const sheet = screen.getByRole('dialog', { name: 'Etiketten drucken' });
+    const codes = within(sheet).getAllByRole('img').map((svg) => svg.getAttribute('aria-label'));
+    expect(codes).toEqual(['trolvin:spool:2', 'trolvin:spool:3']);
+    expect(sheet.querySelectorAll('.label-page')).toHaveLength(2);
+    await user.click(within(sheet).getByRole('button', { name: 'A4 3 × 8' }));
+    expect(sheet.querySelectorAll('.label-page')).toHaveLength(1);
+    expect(document.querySelector('style').textContent).toContain('size: A4');
+    expect(within(sheet).getAllByText('PLA · 1.75 mm')).toHaveLength(2);
+
+    await user.click(within(sheet).getByRole('button', { name: 'Drucken' }));
+    expect(bridge.ops('print')).toHaveLength(1);
+    await user.click(within(sheet).getByRole('button', { name: 'Schließen' }));
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+  });
+});

@@ -44,7 +44,7 @@ function RowActions({ spool, onOpen, onDuplicate, onDelete }) {
   );
 }
 
-export function SpoolRow({ spool, shown, member, onOpen, onDuplicate, onDelete, onStep }) {
+export function SpoolRow({ spool, shown, member, selected, onSelect, onOpen, onDuplicate, onDelete, onStep }) {
   const cells = {
     label: (
       <td class="cell-label">
@@ -86,7 +86,14 @@ export function SpoolRow({ spool, shown, member, onOpen, onDuplicate, onDelete, 
   };
   return (
     <tr class={member ? 'spool-row member-row' : 'spool-row'} onClick={() => onOpen(spool)}>
-      <td class="cell-expand" />
+      <td class="cell-expand cell-select" onClick={(event) => event.stopPropagation()}>
+        <input
+          type="checkbox"
+          aria-label={`${spool.name_en || spool.id} auswählen`}
+          checked={selected}
+          onChange={(event) => onSelect(spool.id, event.currentTarget.checked)}
+        />
+      </td>
       {shown.map((column) => (
         <Fragment key={column.id}>{cells[column.id]}</Fragment>
       ))}
