@@ -23,18 +23,20 @@ constexpr auto kFilamentOfKeySql = sql_text([](SqlBuilder& sql) {
     sql << " = ?1 LIMIT 1";
 });
 
-// Only spools of filaments with a minimum are looked at. The last price is
-// that of the most recently purchased spool with a price (by purchase date,
-// then last change, then the newest row).
+// Only spools of filaments with a minimum are looked at: each spool finds its
+// minimum through the key's index, and the totals are worked out once before
+// the minimums without spools join them (a join on the totals unworked took
+// seconds at 10,000 spools). The last price is that of the most recently
+// purchased spool with a price (by purchase date, then last change, then the
+// newest row).
 constexpr auto kRestockListText = sql_text([](SqlBuilder& sql) {
-    sql << "WITH keyed AS (SELECT ";
-    write_filament_key(sql);
-    sql << " AS filament_key, in_stock_spools + in_stock_refills AS on_shelf, price, purchase_date, updated_at, id "
-           "FROM spools), "
-           "ranked AS (SELECT filament_key, on_shelf, price, row_number() OVER (PARTITION BY filament_key "
-           "ORDER BY price IS NULL, purchase_date IS NULL, purchase_date DESC, updated_at DESC, id DESC) AS recency "
-           "FROM keyed WHERE filament_key IN (SELECT filament_key FROM restock_minimums)), "
-           "per_filament AS (SELECT filament_key, sum(on_shelf) AS stock, "
+    sql << "WITH ranked AS (SELECT m.filament_key AS filament_key, "
+           "s.in_stock_spools + s.in_stock_refills AS on_shelf, s.price AS price, "
+           "row_number() OVER (PARTITION BY m.filament_key ORDER BY s.price IS NULL, s.purchase_date IS NULL, "
+           "s.purchase_date DESC, s.updated_at DESC, s.id DESC) AS recency "
+           "FROM spools s JOIN restock_minimums m ON m.filament_key = ";
+    write_filament_key(sql, "s.");
+    sql << "), per_filament AS MATERIALIZED (SELECT filament_key, sum(on_shelf) AS stock, "
            "max(CASE WHEN recency = 1 THEN price END) AS last_price FROM ranked GROUP BY filament_key) "
            "SELECT m.filament_key, m.manufacturer, m.material, m.color_name_en, m.color_name_de, m.color, "
            "coalesce(f.stock, 0), m.minimum, f.last_price "
