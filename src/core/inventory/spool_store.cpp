@@ -148,7 +148,12 @@ Result<void> delete_spool(const AppContext& app, std::uint64_t id) {
     return {};
 }
 
-Result<Spool> set_stock(const AppContext& app, std::uint64_t id, std::uint32_t spools, std::uint32_t refills) {
+namespace {
+
+// A change of one stored spool in one immediate transaction: `change` gets the
+// connection and the spool as stored, changes both, and answers the spool.
+template <typename Change>
+Result<Spool> change_spool(const AppContext& app, std::uint64_t id, Change change) {
     const auto row_id = to_row_id(id);
     if (!row_id) return std::unexpected(std::string(kSpoolNotFound));
     auto db = connect_db(app);
@@ -157,47 +162,44 @@ Result<Spool> set_stock(const AppContext& app, std::uint64_t id, std::uint32_t s
         WriteTransaction transaction(*db);
         auto spool = read_spool(*db, *row_id);
         if (!spool) return spool;
-        SQLite::Statement update(*db, kSetStockSql);
-        update.bind(1, *row_id);
-        update.bind(2, static_cast<std::int64_t>(spools));
-        update.bind(3, static_cast<std::int64_t>(refills));
-        update.exec();
+        change(*db, *spool);
         transaction.commit();
-        spool->in_stock_spools = spools;
-        spool->in_stock_refills = refills;
         return spool;
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
     }
 }
 
+}  // namespace
+
+Result<Spool> set_stock(const AppContext& app, std::uint64_t id, std::uint32_t spools, std::uint32_t refills) {
+    return change_spool(app, id, [&](SQLite::Database& db, Spool& spool) {
+        SQLite::Statement update(db, kSetStockSql);
+        update.bind(1, static_cast<std::int64_t>(*spool.id));
+        update.bind(2, static_cast<std::int64_t>(spools));
+        update.bind(3, static_cast<std::int64_t>(refills));
+        update.exec();
+        spool.in_stock_spools = spools;
+        spool.in_stock_refills = refills;
+    });
+}
+
 Result<Spool> duplicate_spool(const AppContext& app, std::uint64_t id) {
-    const auto row_id = to_row_id(id);
-    if (!row_id) return std::unexpected(std::string(kSpoolNotFound));
-    auto db = connect_db(app);
-    if (!db) return std::unexpected(db.error());
-    try {
-        WriteTransaction transaction(*db);
-        auto copy = read_spool(*db, *row_id);
-        if (!copy) return copy;
+    return change_spool(app, id, [](SQLite::Database& db, Spool& copy) {
         // A new spool of the same filament: full, with a label of its own, and
         // one of the kind the original is (as the editor's type switch saves it).
-        copy->id.reset();
-        copy->weight_remaining = copy->weight_total;
-        copy->name_en = automatic_label(*db, copy->type);
-        copy->name_de.reset();
-        const bool refill = copy->in_stock_refills > 0;
-        copy->in_stock_spools = refill ? 0 : 1;
-        copy->in_stock_refills = refill ? 1 : 0;
-        SQLite::Statement insert(*db, InsertSpool::sql.c_str());
-        InsertSpool::bind(insert, *copy);
+        copy.id.reset();
+        copy.weight_remaining = copy.weight_total;
+        copy.name_en = automatic_label(db, copy.type);
+        copy.name_de.reset();
+        const bool refill = copy.in_stock_refills > 0;
+        copy.in_stock_spools = refill ? 0 : 1;
+        copy.in_stock_refills = refill ? 1 : 0;
+        SQLite::Statement insert(db, InsertSpool::sql.c_str());
+        InsertSpool::bind(insert, copy);
         insert.exec();
-        copy->id = static_cast<std::uint64_t>(db->getLastInsertRowid());
-        transaction.commit();
-        return copy;
-    } catch (const std::exception& e) {
-        return std::unexpected(std::string(e.what()));
-    }
+        copy.id = static_cast<std::uint64_t>(db.getLastInsertRowid());
+    });
 }
 
 }  // namespace trolvin

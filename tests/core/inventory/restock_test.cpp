@@ -18,12 +18,6 @@ class RestockTest : public ::testing::Test {
 protected:
     void SetUp() override { init_schema(app); }
 
-    Json save(Json spool) {
-        auto saved = call(app, "save_spool", {{"spool", std::move(spool)}});
-        EXPECT_TRUE(saved) << saved.error();
-        return saved.value_or(Json());
-    }
-
     void set_min(const std::string& key, std::uint32_t min) {
         auto set = call(app, "set_min_stock", {{"key", key}, {"min", min}});
         ASSERT_TRUE(set) << set.error();
@@ -47,25 +41,18 @@ protected:
     TestAppContext app;
 };
 
-Json stocked(std::uint32_t spools, std::uint32_t refills) {
-    Json spool = sample_spool();
-    spool["in_stock_spools"] = spools;
-    spool["in_stock_refills"] = refills;
-    return spool;
-}
-
 TEST_F(RestockTest, AFilamentBelowItsMinimumIsListedWithItsStockAcrossSpools) {
-    save(stocked(1, 0));
-    save(stocked(0, 1));
-    Json other_code = stocked(3, 0);  // another filament: only the colour code differs
+    save_ok(app, sample_spool_stocked(1, 0));
+    save_ok(app, sample_spool_stocked(0, 1));
+    Json other_code = sample_spool_stocked(3, 0);  // another filament: only the colour code differs
     other_code["color_code"] = "10201";
-    save(other_code);
-    Json no_code = stocked(0, 0);  // no colour code is an empty part of the key
+    save_ok(app, other_code);
+    Json no_code = sample_spool_stocked(0, 0);  // no colour code is an empty part of the key
     no_code.erase("color_code");
-    save(no_code);
-    Json unwatched = stocked(0, 0);  // no minimum: never listed
+    save_ok(app, no_code);
+    Json unwatched = sample_spool_stocked(0, 0);  // no minimum: never listed
     unwatched["manufacturer"] = "Prusament";
-    save(unwatched);
+    save_ok(app, unwatched);
 
     set_min(kSampleKey, 5);
     set_min("Bambu Lab|PLA|Red|Rot|10201|#FF0000", 3);  // at its minimum: not listed
@@ -117,7 +104,7 @@ TEST_F(RestockTest, LastPriceIsThatOfTheLatestPurchaseWithAPrice) {
         TestAppContext fresh;
         init_schema(fresh);
         for (const Bought& bought : c.spools) {
-            Json spool = stocked(0, 0);
+            Json spool = sample_spool_stocked(0, 0);
             spool["price"] = bought.price ? Json(*bought.price) : Json(nullptr);
             spool["purchase_date"] = bought.date ? Json(*bought.date) : Json(nullptr);
             ASSERT_TRUE(call(fresh, "save_spool", {{"spool", spool}}));
@@ -131,7 +118,7 @@ TEST_F(RestockTest, LastPriceIsThatOfTheLatestPurchaseWithAPrice) {
 }
 
 TEST_F(RestockTest, MinimumIsReplacedRemovedByZeroAndOutlivesTheSpools) {
-    const Json spool = save(stocked(0, 0));
+    const Json spool = save_ok(app, sample_spool_stocked(0, 0));
     set_min(kSampleKey, 2);
     set_min(kSampleKey, 4);
     EXPECT_EQ(minimum_rows(), std::vector<std::string>{std::string(kSampleKey) + "=4"});
@@ -162,7 +149,7 @@ TEST_F(RestockTest, MinimumIsReplacedRemovedByZeroAndOutlivesTheSpools) {
 }
 
 TEST_F(RestockTest, AKeyOfNoFilamentIsRefusedAndNothingIsStored) {
-    save(stocked(0, 0));
+    save_ok(app, sample_spool_stocked(0, 0));
     for (const std::string key : {"", "Bambu Lab|PLA|Red|Rot|10200", "bambu lab|PLA|Red|Rot|10200|#FF0000"}) {
         SCOPED_TRACE(key);
         auto set = call(app, "set_min_stock", {{"key", key}, {"min", 3}});

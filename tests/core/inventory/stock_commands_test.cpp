@@ -14,12 +14,6 @@ class StockCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override { init_schema(app); }
 
-    Json save(Json spool) {
-        auto saved = call(app, "save_spool", {{"spool", std::move(spool)}});
-        EXPECT_TRUE(saved) << saved.error();
-        return saved.value_or(Json());
-    }
-
     Json listed(std::uint64_t id) {
         auto list = call(app, "get_spools");
         EXPECT_TRUE(list) << list.error();
@@ -33,16 +27,9 @@ protected:
     TestAppContext app;
 };
 
-Json with_stock(std::uint32_t spools, std::uint32_t refills) {
-    Json spool = sample_spool();
-    spool["in_stock_spools"] = spools;
-    spool["in_stock_refills"] = refills;
-    return spool;
-}
-
 TEST_F(StockCommandsTest, SetStockStoresBothCountsAndNothingElse) {
-    const Json target = save(sample_spool());
-    const Json neighbour = save(with_stock(2, 2));
+    const Json target = save_ok(app, sample_spool());
+    const Json neighbour = save_ok(app, sample_spool_stocked(2, 2));
     const auto id = target["id"].get<std::uint64_t>();
 
     auto answer = call(app, "set_stock", {{"id", id}, {"spools", 0}, {"refills", 7}});
@@ -57,7 +44,7 @@ TEST_F(StockCommandsTest, SetStockStoresBothCountsAndNothingElse) {
 }
 
 TEST_F(StockCommandsTest, SpoolsThatDoNotExistAreRefusedAndNothingChanges) {
-    save(sample_spool());
+    save_ok(app, sample_spool());
     const auto before = spools_rows(app);
     for (const std::uint64_t id : {std::uint64_t{0}, std::uint64_t{999}, std::uint64_t{1} << 63}) {
         SCOPED_TRACE(id);
@@ -74,8 +61,8 @@ TEST_F(StockCommandsTest, SpoolsThatDoNotExistAreRefusedAndNothingChanges) {
 TEST_F(StockCommandsTest, DuplicateIsAFullSpoolOfTheSameFilamentWithItsOwnLabel) {
     Json original = sample_spool();
     original["weight_remaining"] = 120;
-    const Json stored = save(original);
-    save(with_stock(0, 1));  // a second PLA spool: the copy is the third
+    const Json stored = save_ok(app, original);
+    save_ok(app, sample_spool_stocked(0, 1));  // a second PLA spool: the copy is the third
 
     auto copy = call(app, "duplicate_spool", {{"id", stored["id"]}});
     ASSERT_TRUE(copy) << copy.error();
@@ -99,7 +86,7 @@ TEST_F(StockCommandsTest, DuplicateHoldsOneOfTheOriginalsKind) {
     };
     for (const Case c : {Case{3, 0, 1, 0}, Case{0, 0, 1, 0}, Case{0, 2, 0, 1}, Case{2, 5, 0, 1}}) {
         SCOPED_TRACE(::testing::Message() << c.spools << "/" << c.refills);
-        const Json stored = save(with_stock(c.spools, c.refills));
+        const Json stored = save_ok(app, sample_spool_stocked(c.spools, c.refills));
         auto copy = call(app, "duplicate_spool", {{"id", stored["id"]}});
         ASSERT_TRUE(copy) << copy.error();
         EXPECT_EQ((*copy)["in_stock_spools"], c.copy_spools);

@@ -17,6 +17,19 @@ export function countSpools(spools) {
   };
 }
 
+// A card that leads elsewhere: a click, Enter or the space bar.
+function leadsTo(open) {
+  return {
+    onClick: open,
+    onKeyDown: (event) => {
+      if (event.key === 'Enter' || event.key === ' ') {
+        event.preventDefault();
+        open();
+      }
+    },
+  };
+}
+
 export default function Dashboard({ onNavigate, spoolsVersion }) {
   const [count, setCount] = useState(0);
   const [lowStock, setLowStock] = useState(0);
@@ -62,13 +75,7 @@ export default function Dashboard({ onNavigate, spoolsVersion }) {
         role="button"
         tabIndex={0}
         title="Zur Materialverwaltung wechseln"
-        onClick={openMaterial}
-        onKeyDown={(event) => {
-          if (event.key === 'Enter' || event.key === ' ') {
-            event.preventDefault();
-            openMaterial();
-          }
-        }}
+        {...leadsTo(openMaterial)}
       >
         <h2 class="card-heading">Bestand (Spulen)</h2>
         <div class="big-number">{count}</div>
@@ -82,13 +89,7 @@ export default function Dashboard({ onNavigate, spoolsVersion }) {
         tabIndex={0}
         aria-label={`Nachkaufen: ${restock.length}`}
         title="Zur Materialverwaltung wechseln"
-        onClick={openMaterial}
-        onKeyDown={(event) => {
-          if (event.key === 'Enter' || event.key === ' ') {
-            event.preventDefault();
-            openMaterial();
-          }
-        }}
+        {...leadsTo(openMaterial)}
       >
         <h2 class="card-heading">Nachkaufen</h2>
         <div class="big-number">{restock.length}</div>
