@@ -91,7 +91,7 @@ PY
 if [ "$WINDOW" -eq 1 ]; then
   echo "== window figures (Xvfb, WebKitWebDriver)"
   TROLVIN_BINARY="$TROLVIN" FLOOR_WINDOW_BINARY="$FLOOR_WINDOW" \
-    xvfb-run -a -s "-screen 0 1600x1000x24" node bench/window_benchmarks.mjs > "$OUT/window.json"
+    xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" node bench/window_benchmarks.mjs > "$OUT/window.json"
   python3 - "$OUT/window.json" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))

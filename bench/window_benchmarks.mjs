@@ -3,7 +3,7 @@
 // own timeline. Run under Xvfb; see bench/README.md.
 //
 //   TROLVIN_BINARY=build/bench/trolvin FLOOR_WINDOW_BINARY=build/bench/bench/floor_window \
-//     xvfb-run -a -s "-screen 0 1600x1000x24" node bench/window_benchmarks.mjs
+//     xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" node bench/window_benchmarks.mjs
 //
 // BENCH_RUNS, BENCH_SAMPLES: runs and samples per figure; BENCH_PARTS: a comma
 // list of start, material, memory (all by default); BENCH_DENSITIES: the

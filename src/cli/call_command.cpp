@@ -67,7 +67,10 @@ int run_call_command(std::span<const std::string_view> args) {
         warn_line(answer.error());
         return 1;
     }
-    answer_output->write_all(*answer + "\n");
+    // Written as it stands: an answer joined to its line end would be a
+    // second copy of what may be the largest string of the run.
+    answer_output->write_all(*answer);
+    answer_output->write_all("\n");
     return 0;
 }
 

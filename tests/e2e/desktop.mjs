@@ -61,6 +61,16 @@ export function launch(profile, { env = profile.env } = {}) {
   app.mainWindow = async () => {
     // GTK's menus and other short-lived windows may carry the program's name too:
     // the main window is the big one.
+    try {
+      return await findMainWindow();
+    } catch (error) {
+      // What the program said and which windows it had tell a hang from a crash.
+      const windows = await visibleWindowIds(child.pid);
+      error.message += ` (exit: ${app.exitCode ?? 'running'}; visible windows: ${windows.join(', ') || 'none'}; stderr: ${app.stderr.slice(-2000)})`;
+      throw error;
+    }
+  };
+  const findMainWindow = () => {
     return waitFor(async () => {
       for (const id of await findWindows('Trolvin', child.pid)) {
         try {

@@ -1,6 +1,6 @@
 // Retakes the README pictures from the real window: a fresh data folder with a
 // handful of spools, the dashboard, then the material page, light and dark.
-// Run from tests/e2e:  TROLVIN_BINARY=../../build/default/trolvin xvfb-run -a -s "-screen 0 1600x1000x24" node screenshots.mjs
+// Run from tests/e2e:  TROLVIN_BINARY=../../build/default/trolvin xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" node screenshots.mjs
 import { mkdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';

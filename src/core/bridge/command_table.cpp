@@ -5,6 +5,7 @@
 #include <array>
 
 #include "core/catalogue/templates.h"
+#include "core/inventory/inventory_summary.h"
 #include "core/inventory/legacy_import.h"
 #include "core/print_files/read_print_file.h"
 #include "core/inventory/restock.h"
@@ -17,6 +18,14 @@ namespace trolvin {
 namespace {
 
 OrderedJson to_answer(const std::string& text) { return OrderedJson(text); }
+
+OrderedJson to_answer(const InventorySummary& summary) {
+    OrderedJson answer = OrderedJson::object();
+    answer["spools"] = summary.spools;
+    answer["nearly_empty"] = summary.nearly_empty;
+    answer["change_token"] = summary.change_token;
+    return answer;
+}
 
 std::expected<std::string, std::string> required_path(const Json& object, std::string_view key) {
     auto path = required_string(object, key);
@@ -44,6 +53,14 @@ constexpr std::array kCommands = {
                  }},
     CommandEntry{"get_spools",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> { return get_spools_answer(app); }},
+    CommandEntry{"get_inventory_summary",
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> {
+                     return answer(get_inventory_summary(app));
+                 }},
+    CommandEntry{"get_change_token",
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> {
+                     return answer(get_change_token(app));
+                 }},
     CommandEntry{"save_spool",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto spool = args.read("spool", required_spool);

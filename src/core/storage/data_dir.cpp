@@ -180,9 +180,12 @@ std::expected<void, std::string> migrate_roaming_to_local(const AppContext& app)
 
     if (same_file(roaming_dir, local->parent_path()) || same_file(roaming, *local)) return {};
 
+    // Without a roaming file, the common case, a look at the name decides:
+    // the local file is not opened for it.
+    if (!path_exists(roaming)) return {};
     const bool local_present = entry_exists(*local);
     if (local_present && !holds_nothing(*local)) return {};
-    if (!path_exists(roaming) || holds_nothing(roaming)) return {};
+    if (holds_nothing(roaming)) return {};
 
     print_line(fmt::format("🔄 Roaming → Local DB Migration: {} → {}", roaming.string(), local->string()));
     if (local_present) {

@@ -10,6 +10,7 @@
 #include "core/catalogue/legacy_catalogue.h"
 #include "core/storage/backup.h"
 #include "core/storage/data_dir.h"
+#include "core/storage/layout_check.h"
 #include "core/storage/schema.h"
 #include "core/storage/sqlite_helpers.h"
 #include "core/support/diagnostics.h"
@@ -28,21 +29,28 @@ Result<void> fail_with(std::string_view format_text, const std::string& message)
 
 // The version check: a file whose stored layout is older, or unreadable, is
 // backed up first. A file of 0 bytes holds no database yet (another program
-// may be creating it right now): there is nothing to back up.
-bool needs_backup(const fs::path& path) {
+// may be creating it right now): there is nothing to back up. The version is
+// read through the work connection when it opened, so a start opens the file
+// once; only when it did not is a look of its own taken, for its message.
+bool needs_backup(const fs::path& path, SQLite::Database* work) {
     std::error_code ec;
     if (!fs::exists(path, ec) || fs::file_size(path, ec) == 0) {
         print_line("✅ Keine Migration nötig, kein Backup");
         return false;
     }
-    auto inspection = open_for_inspection(path);
-    if (!inspection) {
-        warn_line(fmt::format("⚠️ Konnte DB nicht öffnen für Version-Check: {} → Migration annehmen", inspection.error()));
-        return true;
+    std::optional<SQLite::Database> inspection;
+    if (work == nullptr) {
+        auto opened = open_for_inspection(path);
+        if (!opened) {
+            warn_line(fmt::format("⚠️ Konnte DB nicht öffnen für Version-Check: {} → Migration annehmen", opened.error()));
+            return true;
+        }
+        inspection.emplace(std::move(*opened));
     }
+    SQLite::Database& db = work != nullptr ? *work : *inspection;
     int version = 0;
     try {
-        SQLite::Statement query(*inspection, "PRAGMA user_version");
+        SQLite::Statement query(db, "PRAGMA user_version");
         if (!query.executeStep()) throw SQLite::Exception("PRAGMA user_version returned no row");
         version = query.getColumn(0).getInt();
     } catch (const std::exception& e) {
@@ -198,10 +206,26 @@ Result<void> create_search_table(SQLite::Database& db, bool fts5_available) {
 // additive and recognises its own column (a repeated ALTER fails harmlessly),
 // so builds with and without it open the same file, and older builds never
 // see a version they do not know.
-void add_gradient_colors(SQLite::Database& db) {
+void add_gradient_colors(SQLite::Database& db, bool layout_current) {
     print_line("🔄 Migration v5: Adding gradient colors...");
-    exec_ignoring_failure(db, "ALTER TABLE filament_variants ADD COLUMN colors TEXT");
+    if (!layout_current) exec_ignoring_failure(db, "ALTER TABLE filament_variants ADD COLUMN colors TEXT");
     print_line("✅ Migration v5 complete");
+}
+
+// The layout steps test what is there and then change it. Several programs
+// starting at once would interleave those tests and changes; in one immediate
+// transaction a second start waits here and then finds everything in place.
+Result<void> bring_layout_forward(SQLite::Database& db) {
+    const bool fts5_available = probe_fts5(db);
+    WriteTransaction layout(db);
+    for (Result<void> (*step)(SQLite::Database&) : {ensure_legacy_tables, migrate_to_products_and_variants, add_seed_keys}) {
+        if (auto done = step(db); !done) return done;
+    }
+    if (auto done = create_search_table(db, fts5_available); !done) return done;
+    add_gradient_colors(db, false);
+    if (auto done = exec_statement(db, schema::kCreateRestockMinimums); !done) return done;
+    layout.commit();
+    return {};
 }
 
 int stored_schema_version(SQLite::Database& db) {
@@ -230,28 +254,18 @@ std::expected<void, std::string> init_database(AppContext& app) {
     if (!path) return std::unexpected(path.error());
     print_line(fmt::format(">>> DATENBANK DATEI (LOCAL): {}", path->string()));
 
-    if (needs_backup(*path)) take_auto_backup(app);
-
     auto db = open_work_connection(*path);
+    if (needs_backup(*path, db ? &*db : nullptr)) take_auto_backup(app);
     if (!db) return std::unexpected(db.error());
 
     try {
-        {
-            const bool fts5_available = probe_fts5(*db);
-            // The layout steps test what is there and then change it. Several
-            // programs starting at once would interleave those tests and
-            // changes; in one immediate transaction a second start waits here
-            // and then finds everything in place. A current layout writes
-            // nothing, so its commit leaves the file as it was.
-            WriteTransaction layout(*db);
-            for (Result<void> (*step)(SQLite::Database&) :
-                 {ensure_legacy_tables, migrate_to_products_and_variants, add_seed_keys}) {
-                if (auto done = step(*db); !done) return done;
-            }
-            if (auto done = create_search_table(*db, fts5_available); !done) return done;
-            add_gradient_colors(*db);
-            if (auto done = exec_statement(*db, schema::kCreateRestockMinimums); !done) return done;
-            layout.commit();
+        // A current file, the common start, is seen from its schema alone:
+        // no write lock, no probe, no statement run only to fail, and the
+        // file is left as it was.
+        if (layout_is_current(*db)) {
+            add_gradient_colors(*db, true);
+        } else if (auto brought = bring_layout_forward(*db); !brought) {
+            return brought;
         }
         // Only a seed bundle that does not load ends the start-up; the catalogue
         // reports its other failures itself.

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <vector>
 
 #include "core/storage/init_database.h"
+#include "core/storage/layout_check.h"
 #include "testing/test_support.h"
 
 namespace fs = std::filesystem;
@@ -242,4 +244,59 @@ TEST(InitDatabase, RelocationFailureEndsTheInitialisation) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "Konnte RoamingAppData Verzeichnis nicht finden: weg");
     EXPECT_FALSE(fs::exists(app.db_path()));
+}
+
+TEST(InitDatabase, StartOfACurrentDatabaseTakesNoWriteLock) {
+    TestAppContext app;
+    run_init(app);
+    run_init(app);
+    // Another program in the middle of a write: a start that only finds its
+    // work done must not wait for it, nor fail when the wait runs out.
+    SQLite::Database writer(app.db_path().string(), SQLite::OPEN_READWRITE);
+    writer.exec("BEGIN IMMEDIATE");
+    writer.exec("UPDATE seed_state SET value = value");
+    std::expected<void, std::string> result;
+    run_init(app, &result);
+    EXPECT_TRUE(result) << result.error();
+    writer.exec("ROLLBACK");
+}
+
+TEST(LayoutCheck, ACurrentFileIsSeenAsSuchAndEachMissingPieceIsNot) {
+    const struct {
+        const char* change;
+        bool current;
+    } cases[] = {
+        {"SELECT 1", true},
+        {"ALTER TABLE filament_variants DROP COLUMN colors", false},
+        {"ALTER TABLE spools DROP COLUMN color_code", false},
+        {"DROP TABLE filament_search", false},
+        {"DROP TABLE seed_state", false},
+        {"CREATE VIRTUAL TABLE _fts5_test USING fts5(test)", false},
+    };
+    for (const auto& c : cases) {
+        TestAppContext app;
+        run_init(app);
+        run_init(app);
+        exec_on(app.db_path(), c.change);
+        SQLite::Database db(app.db_path().string(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(trolvin::layout_is_current(db), c.current) << c.change;
+    }
+}
+
+// A table the steps create but the layout check does not know would never be
+// created in a file that was current before it existed.
+TEST(LayoutCheck, EveryTableTheStepsCreateIsListed) {
+    TestAppContext app;
+    run_init(app);
+    run_init(app);
+    std::set<std::string> listed;
+    for (const auto& expected : trolvin::current_layout()) listed.emplace(expected.table);
+    SQLite::Database db(app.db_path().string(), SQLite::OPEN_READONLY);
+    SQLite::Statement tables(db,
+                             "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                             "AND name NOT LIKE 'filament\\_search\\_%' ESCAPE '\\' AND name <> 'filament_templates_old'");
+    while (tables.executeStep()) {
+        const std::string table = tables.getColumn(0).getString();
+        EXPECT_TRUE(listed.contains(table)) << table << " is missing from current_layout()";
+    }
 }

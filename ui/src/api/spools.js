@@ -3,8 +3,24 @@
 // are written here once.
 import { invoke } from '../bridge.js';
 
-export function getSpools() {
-  return invoke('get_spools');
+// The list is kept between views: while the backend's change token stays the
+// same (nothing was committed, by this window or any other program), the list
+// loaded last is still the data, and a page shown again need not load it anew.
+let kept = null;
+
+export async function getSpools() {
+  // The token is read first: a change between the two calls makes the next
+  // look load again; it can never leave an old list passing for current.
+  const token = await invoke('get_change_token');
+  if (kept !== null && kept.token === token) return kept.spools;
+  const spools = await invoke('get_spools');
+  kept = { token, spools };
+  return spools;
+}
+
+// What the dashboard shows, counted by the backend: {spools, nearly_empty, change_token}.
+export function getInventorySummary() {
+  return invoke('get_inventory_summary');
 }
 
 export function saveSpool(spool) {

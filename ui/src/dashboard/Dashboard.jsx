@@ -1,21 +1,10 @@
 import { useEffect, useState } from 'preact/hooks';
 import { getRestockList } from '../api/restock.js';
-import { getSpools } from '../api/spools.js';
+import { getInventorySummary } from '../api/spools.js';
 import { restockLine } from '../common/restockText.js';
 
-// Nearly empty by absolute weight in grams, not by fill percentage.
-const LOW_STOCK_GRAMS = 50;
 // The card names this many filaments; the material page lists them all.
 const RESTOCK_SHOWN = 3;
-
-export function countSpools(spools) {
-  return {
-    count: spools.length,
-    lowStock: spools.filter(
-      (spool) => typeof spool.weight_remaining === 'number' && spool.weight_remaining < LOW_STOCK_GRAMS,
-    ).length,
-  };
-}
 
 // A card that leads elsewhere: a click, Enter or the space bar.
 function leadsTo(open) {
@@ -49,12 +38,12 @@ export default function Dashboard({ onNavigate, spoolsVersion }) {
 
   useEffect(() => {
     let current = true;
-    getSpools()
-      .then((spools) => {
+    // Two numbers, counted by the backend: the list itself is never needed here.
+    getInventorySummary()
+      .then((summary) => {
         if (!current) return;
-        const numbers = countSpools(spools);
-        setCount(numbers.count);
-        setLowStock(numbers.lowStock);
+        setCount(summary.spools);
+        setLowStock(summary.nearly_empty);
         // The frame after the count is drawn, in the page's timeline: bench/ reads it.
         globalThis.requestAnimationFrame?.(() => setTimeout(() => performance.mark?.('dashboard-count-shown'), 0));
       })

@@ -3,8 +3,10 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import Dashboard from './Dashboard.jsx';
 import { installFakeBridge } from '../testing/fakeBridge.js';
 
-function spool(weight_remaining, extra = {}) {
-  return { id: 1, manufacturer: 'Bambu Lab', type: 'PLA', weight_total: 1000, weight_remaining, in_stock_spools: 1, in_stock_refills: 0, ...extra };
+// The counts as the backend's summary answers them (which records count as
+// nearly empty is the backend's rule, tested there).
+function summary(spools, nearly_empty) {
+  return { spools, nearly_empty, change_token: '1-1' };
 }
 
 afterEach(() => vi.restoreAllMocks());
@@ -15,38 +17,39 @@ function stockCard() {
 
 describe('Dashboard counts', () => {
   it.each([
-    ['an empty inventory', [], '0', 'Davon 0 fast leer'],
-    ['49.9 g, 50 g and 0 g', [spool(49.9), spool(50), spool(0)], '3', 'Davon 2 fast leer'],
-    ['a record standing for 3 spools', [spool(800, { in_stock_spools: 3 })], '1', 'Davon 0 fast leer'],
-    ['full and nearly full spools', [spool(1000), spool(50.01), spool(999)], '3', 'Davon 0 fast leer'],
-  ])('%s', async (_, spools, count, lowText) => {
-    installFakeBridge({ get_spools: () => spools, get_restock_list: () => [] });
+    ['an empty inventory', summary(0, 0), '0', 'Davon 0 fast leer'],
+    ['three records, two nearly empty', summary(3, 2), '3', 'Davon 2 fast leer'],
+    ['one record standing for 3 spools', summary(1, 0), '1', 'Davon 0 fast leer'],
+    ['three records, none nearly empty', summary(3, 0), '3', 'Davon 0 fast leer'],
+  ])('%s', async (_, numbers, count, lowText) => {
+    const bridge = installFakeBridge({ get_inventory_summary: () => numbers, get_restock_list: () => [] });
     render(<Dashboard onNavigate={() => {}} spoolsVersion={0} />);
-    await screen.findByText(lowText);
-    expect(stockCard()).toHaveTextContent(`Bestand (Spulen)${count}${lowText}`);
+    await waitFor(() => expect(bridge.invoked('get_inventory_summary')).toHaveLength(1));
+    await waitFor(() => expect(stockCard()).toHaveTextContent(`Bestand (Spulen)${count}${lowText}`));
   });
 
   it('reloads when spoolsVersion rises', async () => {
-    let spools = [spool(10)];
-    const bridge = installFakeBridge({ get_spools: () => spools, get_restock_list: () => [] });
+    let numbers = summary(1, 1);
+    const bridge = installFakeBridge({ get_inventory_summary: () => numbers, get_restock_list: () => [] });
     const { rerender } = render(<Dashboard onNavigate={() => {}} spoolsVersion={0} />);
     await screen.findByText('Davon 1 fast leer');
 
-    spools = [spool(10), spool(20), spool(500)];
+    numbers = summary(3, 2);
     rerender(<Dashboard onNavigate={() => {}} spoolsVersion={1} />);
     await screen.findByText('Davon 2 fast leer');
     expect(stockCard()).toHaveTextContent('3');
-    expect(bridge.invoked('get_spools')).toEqual([{}, {}]);
+    expect(bridge.invoked('get_inventory_summary')).toEqual([{}, {}]);
+    expect(bridge.invoked('get_spools')).toEqual([]);
   });
 
   it('keeps the shown numbers when a load fails and tells only the console', async () => {
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
     const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
-    const bridge = installFakeBridge({ get_spools: () => [spool(5), spool(700)], get_restock_list: () => [] });
+    const bridge = installFakeBridge({ get_inventory_summary: () => summary(2, 1), get_restock_list: () => [] });
     const { rerender } = render(<Dashboard onNavigate={() => {}} spoolsVersion={0} />);
     await screen.findByText('Davon 1 fast leer');
 
-    bridge.on('get_spools', () => {
+    bridge.on('get_inventory_summary', () => {
       throw 'database is locked';
     });
     rerender(<Dashboard onNavigate={() => {}} spoolsVersion={1} />);
@@ -58,7 +61,7 @@ describe('Dashboard counts', () => {
   it('shows 0 when the first load fails', async () => {
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
     installFakeBridge({
-      get_spools: () => {
+      get_inventory_summary: () => {
         throw 'Datenbank nicht gefunden';
       },
       get_restock_list: () => [],
@@ -71,7 +74,7 @@ describe('Dashboard counts', () => {
 
 describe('Dashboard cards', () => {
   it('leads from the stock card to the material page and nowhere from the others', async () => {
-    installFakeBridge({ get_spools: () => [], get_restock_list: () => [] });
+    installFakeBridge({ get_inventory_summary: () => summary(0, 0), get_restock_list: () => [] });
     const onNavigate = vi.fn();
     render(<Dashboard onNavigate={onNavigate} spoolsVersion={0} />);
     await screen.findByText('Davon 0 fast leer');

@@ -10,6 +10,7 @@ const NAV_LABELS = ['Übersicht', 'Material', 'Drucke', 'Projekte', 'Protokoll',
 function pageData(extra = {}) {
   return {
     get_spools: () => [],
+    get_inventory_summary: () => ({ spools: 0, nearly_empty: 0, change_token: '0-0' }),
     get_backup_dir_path: () => '/home/anna/.local/share/Trolvin/backups',
     get_custom_templates: () => [],
     get_min_stocks: () => [],
@@ -107,7 +108,7 @@ describe('AppShell frame', () => {
     fireEvent.click(navItem('Drucke'));
     fireEvent.click(navItem('Übersicht'));
     await screen.findByText('Davon 0 fast leer');
-    expect(bridge.invoked('get_spools')).toHaveLength(2);
+    expect(bridge.invoked('get_inventory_summary')).toHaveLength(2);
   });
 });
 
@@ -139,7 +140,7 @@ describe('AppShell header menu', () => {
     expect(screen.queryByTestId('header-menu-backdrop')).not.toBeInTheDocument();
     expect(activeItems()).toEqual(['Übersicht']);
     expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
-    expect(bridge.invoked('get_spools')).toHaveLength(1);
+    expect(bridge.invoked('get_inventory_summary')).toHaveLength(1);
   });
 
   it('toggles with its own button', () => {
@@ -174,6 +175,7 @@ describe('AppShell new spool from the header', () => {
     const bridge = installFakeBridge(
       pageData({
         get_spools: () => [...stored],
+        get_inventory_summary: () => ({ spools: stored.length, nearly_empty: 0, change_token: `${stored.length}-0` }),
         save_spool: ({ spool }) => {
           const saved = { ...spool, id: stored.length + 1 };
           stored.push(saved);
@@ -205,7 +207,7 @@ describe('AppShell new spool from the header', () => {
     await waitFor(() =>
       expect(screen.getByRole('button', { name: /Bestand \(Spulen\)/ })).toHaveTextContent('Bestand (Spulen)1Davon 0 fast leer'),
     );
-    expect(bridge.invoked('get_spools')).toHaveLength(2);
+    expect(bridge.invoked('get_inventory_summary')).toHaveLength(2);
     expect(activeItems()).toEqual(['Übersicht']);
   });
 
@@ -231,7 +233,7 @@ describe('AppShell new spool from the header', () => {
     expect(screen.getByRole('dialog', { name: 'Neue Spule hinzufügen' })).toBeInTheDocument();
     expect(within(dialog).getByLabelText('Hersteller')).toHaveValue('Bambu Lab');
     expect(within(dialog).getByLabelText('Füllgewicht (g)')).toHaveValue(1000);
-    expect(bridge.invoked('get_spools')).toHaveLength(1);
+    expect(bridge.invoked('get_inventory_summary')).toHaveLength(1);
   });
 
   it('draws no editor, and loads no templates for one, until "Neue Spule" is chosen', async () => {

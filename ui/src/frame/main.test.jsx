@@ -3,7 +3,7 @@ import { expect, it } from 'vitest';
 import { installFakeBridge } from '../testing/fakeBridge.js';
 
 it('starts the page: the frame in #app and the input policy on fields', async () => {
-  const bridge = installFakeBridge({ get_spools: () => [], get_restock_list: () => [] });
+  const bridge = installFakeBridge({ get_inventory_summary: () => ({ spools: 0, nearly_empty: 0, change_token: '0-0' }), get_restock_list: () => [] });
   document.body.innerHTML = '<div id="app"></div>';
   await import('./main.jsx');
 
@@ -12,7 +12,7 @@ it('starts the page: the frame in #app and the input policy on fields', async ()
   expect(await screen.findByText('Davon 0 fast leer')).toBeInTheDocument();
   // The count above is drawn before any effect has run; wait for the effects
   // (the dashboard's load, the page's keys) so none runs after the test.
-  await waitFor(() => expect(bridge.invoked('get_spools')).toHaveLength(1));
+  await waitFor(() => expect(bridge.invoked('get_inventory_summary')).toHaveLength(1));
 
   const late = document.createElement('textarea');
   app.appendChild(late);

@@ -11,8 +11,8 @@ function QrCode({ id }) {
   const { size, path } = qrPath(id);
   return (
     <svg class="label-qr" viewBox={`0 0 ${size} ${size}`} shape-rendering="crispEdges" role="img" aria-label={`trolvin:spool:${id}`}>
-      <rect width={size} height={size} fill="#ffffff" />
-      <path d={path} fill="#000000" />
+      <rect width={size} height={size} style={{ fill: 'var(--label-paper)' }} />
+      <path d={path} style={{ fill: 'var(--label-ink)' }} />
     </svg>
   );
 }

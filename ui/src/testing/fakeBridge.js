@@ -17,9 +17,15 @@ afterEach(() => {
 // handlers: command name (for invoke) or op name (message, ask, exists, mkdir,
 // read_text, write_text) → function(args or message) returning the answer;
 // a thrown value or rejected promise becomes the shell's error.
+// Counted across tests: the page keeps a list between views, and one test's
+// token must never match another's.
+let changes = 0;
+
 export function installFakeBridge(handlers = {}) {
   const fake = {
-    handlers: { ...handlers },
+    // Unless a test says otherwise, the data has changed at every look, so the
+    // page loads afresh each time as a test expects.
+    handlers: { get_change_token: () => `change-${++changes}`, ...handlers },
     calls: [],
     unexpected: [],
     on(name, handler) {

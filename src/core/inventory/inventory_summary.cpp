@@ -1,0 +1,51 @@
+#include "core/inventory/inventory_summary.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include "core/storage/change_token.h"
+#include "core/storage/data_dir.h"
+
+namespace trolvin {
+
+namespace {
+
+// A weight the page cannot read as a number (the answer sends a non-finite
+// one as null) does not count as nearly empty: hence the bounds.
+constexpr char kSummarySql[] =
+    "SELECT count(*), count(CASE WHEN typeof(weight_remaining) IN ('integer', 'real') "
+    "AND weight_remaining < ?1 AND weight_remaining > -9e999 THEN 1 END) FROM spools";
+
+}  // namespace
+
+Result<InventorySummary> get_inventory_summary(const AppContext& app) {
+    auto path = get_db_path(app);
+    if (!path) return std::unexpected(path.error());
+    InventorySummary summary;
+    // Read before the rows: a change in between makes the page load once more,
+    // never keep a stale list.
+    auto token = read_change_token(*path);
+    if (!token) return std::unexpected(token.error());
+    summary.change_token = std::move(*token);
+
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+    try {
+        SQLite::Statement query(*db, kSummarySql);
+        query.bind(1, kNearlyEmptyGrams);
+        if (query.executeStep()) {
+            summary.spools = query.getColumn(0).getInt64();
+            summary.nearly_empty = query.getColumn(1).getInt64();
+        }
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+    return summary;
+}
+
+Result<std::string> get_change_token(const AppContext& app) {
+    auto path = get_db_path(app);
+    if (!path) return std::unexpected(path.error());
+    return read_change_token(*path);
+}
+
+}  // namespace trolvin

@@ -1,0 +1,94 @@
+#include <SQLiteCpp/Backup.h>
+#include <sqlite3.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testing/spool_test_support.h"
+#include "testing/test_support.h"
+
+namespace trolvin::testing {
+namespace {
+
+class InventorySummaryTest : public ::testing::Test {
+protected:
+    void SetUp() override { init_schema(app); }
+
+    Json summary() {
+        auto answer = call(app, "get_inventory_summary");
+        EXPECT_TRUE(answer) << answer.error();
+        return answer.value_or(Json());
+    }
+
+    Json token() {
+        auto answer = call(app, "get_change_token");
+        EXPECT_TRUE(answer) << answer.error();
+        return answer.value_or(Json());
+    }
+
+    void save_with_remaining(double grams) {
+        Json spool = sample_spool();
+        spool["weight_remaining"] = grams;
+        auto saved = call(app, "save_spool", {{"spool", spool}});
+        ASSERT_TRUE(saved) << saved.error();
+    }
+
+    TestAppContext app;
+};
+
+// The same counts the dashboard drew from the whole list: records, and those
+// with a number of grams left below 50.
+TEST_F(InventorySummaryTest, CountsRecordsAndTheNearlyEmptyOnes) {
+    EXPECT_EQ(summary()["spools"], 0);
+    EXPECT_EQ(summary()["nearly_empty"], 0);
+    for (double grams : {49.9, 50.0, 0.0, -12.0, 1000.0, 50.01}) save_with_remaining(grams);
+    const Json numbers = summary();
+    EXPECT_EQ(numbers["spools"], 6);
+    EXPECT_EQ(numbers["nearly_empty"], 3);
+    EXPECT_EQ(numbers["change_token"], token());
+}
+
+// A weight the answer sends as null is no number for the page either.
+TEST_F(InventorySummaryTest, AWeightThatIsNoFiniteNumberIsNotNearlyEmpty) {
+    save_with_remaining(10);
+    SQLite::Database db = open_db(app);
+    db.exec("UPDATE spools SET weight_remaining = -9e999");
+    EXPECT_EQ(summary()["spools"], 1);
+    EXPECT_EQ(summary()["nearly_empty"], 0);
+}
+
+TEST_F(InventorySummaryTest, TheChangeTokenMovesWithEveryChangeAndOnlyThen) {
+    const Json before = token();
+    ASSERT_TRUE(before.is_string()) << before.dump();
+    ASSERT_TRUE(call(app, "get_spools"));
+    EXPECT_EQ(token(), before) << "reading changed the token";
+    save_with_remaining(500);
+    const Json after_save = token();
+    EXPECT_NE(after_save, before);
+    ASSERT_TRUE(call(app, "delete_spool", {{"id", 1}}));
+    EXPECT_NE(token(), after_save);
+}
+
+// A restored backup brings its own first page, and with it an older counter,
+// which may be the very number the page saw last.
+TEST_F(InventorySummaryTest, ARestoredOlderCopyGivesANewTokenEvenWhenItsCounterRepeats) {
+    save_with_remaining(500);
+    const std::string older = (app.data_dir() / "older.db").string();
+    {
+        SQLite::Database live = open_db(app);
+        live.exec("VACUUM INTO '" + older + "'");
+    }
+    save_with_remaining(600);
+    const Json seen = token();
+    {
+        SQLite::Database source(older, SQLite::OPEN_READONLY);
+        SQLite::Database live = open_db(app);
+        SQLite::Backup restore(live, source);
+        ASSERT_EQ(restore.executeStep(-1), SQLITE_DONE);
+    }
+    EXPECT_EQ(summary()["spools"], 1);
+    EXPECT_NE(token(), seen);
+}
+
+}  // namespace
+}  // namespace trolvin::testing
