@@ -240,6 +240,21 @@ const SORT_AND_DRAW = `${TABLE_READY}
   };
   requestAnimationFrame(check);`;
 
+// Types one more character into the material page's filter, as a keystroke
+// does (the field's value, then its input event), and waits for the frame
+// after the rows are drawn again. Answers the time and the count it shows.
+const FILTER_KEYSTROKE = `
+  const [text, done] = arguments;
+  const field = document.querySelector('[data-page-filter]');
+  const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+  const started = performance.now();
+  setValue.call(field, text);
+  field.dispatchEvent(new Event('input', { bubbles: true }));
+  requestAnimationFrame(() => setTimeout(() => done({
+    ms: performance.now() - started,
+    count: document.querySelector('.material-filter-count').textContent,
+  }), 0));`;
+
 // Goes back to the dashboard and waits until it has shown its count again, so
 // its own get_spools is not still running when the next sample starts.
 const BACK_TO_DASHBOARD = `
@@ -253,6 +268,9 @@ const BACK_TO_DASHBOARD = `
 // The height of the table's first spool row, to tell the densities apart.
 const FIRST_ROW_HEIGHT = `return document.querySelector('.material-table tbody tr.spool-row')?.getBoundingClientRect().height ?? null;`;
 
+// A query typed into the filter: maker, material and a number, accents left out.
+const FILTER_QUERY = 'pla grun 12';
+
 async function materialPage(spools, density) {
   const profile = await initialisedProfile(spools, density);
   const app = await start(TROLVIN, profile);
@@ -262,6 +280,7 @@ async function materialPage(spools, density) {
     const navigations = [];
     const getSpoolsCalls = [];
     const sorts = [];
+    const keystrokes = [];
     let rowHeight = null;
     for (let sample = 0; sample < SAMPLES; sample += 1) {
       const navigation = await driver.executeAsyncScript(NAVIGATE_AND_DRAW, 'Material', spools);
@@ -273,10 +292,18 @@ async function materialPage(spools, density) {
         if (!sorted.changed) throw new Error(`sorting by ${header} did not change the first row`);
         sorts.push(sorted.ms);
       }
+      // Each keystroke of a query and the emptied field after it.
+      const steps = [...FILTER_QUERY].map((_, i) => FILTER_QUERY.slice(0, i + 1)).concat(['']);
+      for (const text of steps) {
+        const typed = await driver.executeAsyncScript(FILTER_KEYSTROKE, text);
+        if (text === '' && typed.count !== `${spools} von ${spools} Spulen`) throw new Error(`emptied filter shows ${typed.count}`);
+        keystrokes.push(typed.ms);
+      }
       await driver.executeAsyncScript(BACK_TO_DASHBOARD);
     }
     return { spools, density, rowHeight, navigations, getSpoolsCalls, sorts, firstNavigationMs: navigations[0],
-      navigationMedianMs: median(navigations), getSpoolsMedianMs: median(getSpoolsCalls), sortMedianMs: median(sorts) };
+      navigationMedianMs: median(navigations), getSpoolsMedianMs: median(getSpoolsCalls), sortMedianMs: median(sorts),
+      filterKeystrokeMedianMs: median(keystrokes), filterKeystrokeMaxMs: Math.max(...keystrokes) };
   } finally {
     await app.stop();
     profile.remove();

@@ -10,6 +10,7 @@
 #include "shell/asset_scheme.h"
 #include "shell/file_choosers.h"
 #include "shell/native_dialogs.h"
+#include "shell/page_print.h"
 
 namespace trolvin::shell {
 
@@ -107,6 +108,17 @@ void BridgeTransport::answer(Message message) {
         serve(*request, context, reply);
         return;
     }
+    if (std::holds_alternative<PagePrintRequest>(outcome)) {
+        print_page(view_, app_.main_window(), [context, reply](const std::string& error) {
+            if (error.empty()) {
+                resolve(context, reply, "null");
+            } else {
+                reject(context, reply, error);
+            }
+        });
+        return;
+    }
+
     const auto& dialog = std::get<PageDialogRequest>(outcome);
     if (dialog.ask) {
         show_ask_dialog(app_.main_window(), dialog.title, dialog.text, dialog.kind, [context, reply](bool yes) {

@@ -197,13 +197,13 @@ describe('what a user sees in the light window', () => {
     assert.ok(stock.pieces.filter((p) => p.tag === 'svg').every((p) => p.width >= 14), JSON.stringify(stock.pieces));
   });
 
-  test('"✎", "⚖" and "🗑" stand side by side, centred, inside their cell, also in member rows', async () => {
+  test('"✎", "⚖", "⧉" and "🗑" stand side by side, centred, inside their cell, also in member rows', async () => {
     const check = async (label) => {
       await driver.actions().move({ origin: await cellOf(driver, label) }).perform();
       await driver.sleep(400);
       const { cell, buttons } = await driver.executeScript(ACTIONS_OF, label);
-      assert.deepEqual(buttons.map((b) => b.text), ['✎', '⚖', '🗑'], label);
-      assert.deepEqual(buttons.map((b) => b.opacity), ['1', '1', '1'], label);
+      assert.deepEqual(buttons.map((b) => b.text), ['✎', '⚖', '⧉', '🗑'], label);
+      assert.deepEqual(buttons.map((b) => b.opacity), ['1', '1', '1', '1'], label);
       const [first, last] = [buttons[0], buttons.at(-1)];
       assert.ok(buttons.every((b) => Math.abs(b.top - first.top) < 1), `${label}: ${JSON.stringify(buttons)}`);
       assert.ok(buttons.every((b, i) => i === 0 || buttons[i - 1].right <= b.left), label);

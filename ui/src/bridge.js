@@ -89,3 +89,8 @@ export function importChosenFile() {
 export function openBackupFolder() {
   return send({ op: 'open_backup_folder' });
 }
+
+// The web view prints the page; GTK's print dialog chooses printer or PDF file.
+export function printPage() {
+  return send({ op: 'print' });
+}

@@ -10,6 +10,7 @@
 #include "core/print_files/read_print_file.h"
 #include "core/inventory/spool_export.h"
 #include "core/inventory/spool_import.h"
+#include "core/inventory/restock.h"
 #include "core/inventory/spool_store.h"
 #include "core/json/json_fields.h"
 #include "core/inventory/journal.h"
@@ -168,6 +169,36 @@ constexpr std::array kCommands = {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(delete_project(app, *id));
+                 }},
+    CommandEntry{"set_stock",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto id = args.read("id", required_u64);
+                     if (!id) return std::unexpected(id.error());
+                     auto spools = args.read("spools", required_u32);
+                     if (!spools) return std::unexpected(spools.error());
+                     auto refills = args.read("refills", required_u32);
+                     if (!refills) return std::unexpected(refills.error());
+                     return answer(set_stock(app, *id, *spools, *refills));
+                 }},
+    CommandEntry{"duplicate_spool",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto id = args.read("id", required_u64);
+                     if (!id) return std::unexpected(id.error());
+                     return answer(duplicate_spool(app, *id));
+                 }},
+    CommandEntry{"set_min_stock",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto key = args.read("key", required_string);
+                     if (!key) return std::unexpected(key.error());
+                     auto min = args.read("min", required_u32);
+                     if (!min) return std::unexpected(min.error());
+                     return answer(set_min_stock(app, *key, *min));
+                 }},
+    CommandEntry{"get_min_stocks",
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> { return answer(get_min_stocks(app)); }},
+    CommandEntry{"get_restock_list",
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> {
+                     return answer(get_restock_list(app));
                  }},
     CommandEntry{"manual_migrate_json",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {

@@ -143,6 +143,7 @@ PageRequestOutcome handle_page_request(std::string_view message_json, AppContext
     if (*op == "export_spools" || *op == "preview_import" || *op == "import_chosen" || *op == "open_backup_folder") {
         return shell_request(*op, *message);
     }
+    if (*op == "print") return PagePrintRequest{};
     if (*op == "exists" || *op == "mkdir" || *op == "read_text" || *op == "write_text") {
         return file_operation(*op, *message, app);
     }

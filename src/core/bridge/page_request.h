@@ -34,9 +34,13 @@ struct PageShellRequest {
     std::string format;
 };
 
+// The page asks to be printed: the shell runs the web view's print operation.
+struct PagePrintRequest {};
+
 // Either the answer (its JSON text, or the error string for the page), a
-// dialog the shell shows before it answers, or a request for the shell.
-using PageRequestOutcome = std::variant<Result<std::string>, PageDialogRequest, PageShellRequest>;
+// dialog the shell shows before it answers, a request for the shell, or
+// printing the page.
+using PageRequestOutcome = std::variant<Result<std::string>, PageDialogRequest, PageShellRequest, PagePrintRequest>;
 
 PageRequestOutcome handle_page_request(std::string_view message_json, AppContext& app);
 

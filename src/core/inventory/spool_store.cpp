@@ -21,6 +21,10 @@ namespace {
 constexpr char kSpoolNotFound[] = "Spool ID nicht gefunden";
 
 constexpr char kCountMaterialSql[] = "SELECT count(*) FROM spools WHERE material = ?1";
+constexpr char kSetStockSql[] =
+    "UPDATE spools SET in_stock_spools = ?2, in_stock_refills = ?3, updated_at = CURRENT_TIMESTAMP WHERE id = ?1";
+
+using SelectSpoolById = SelectRowById<kSpoolTable>;
 
 // Number of stored spools of the material; a failing count only makes it 0.
 std::int64_t count_material(SQLite::Database& db, const std::string& material) {
@@ -32,6 +36,24 @@ std::int64_t count_material(SQLite::Database& db, const std::string& material) {
         // the automatic name then starts at 1
     }
     return 0;
+}
+
+// The label a spool gets when it has none: its material and the next number.
+std::string automatic_label(SQLite::Database& db, const std::string& material) {
+    return fmt::format("{} #{}", material, count_material(db, material) + 1);
+}
+
+// The stored spool, or "not found".
+Result<Spool> read_spool(SQLite::Database& db, std::int64_t row_id) {
+    auto query = prepare_raw(db, SelectSpoolById::sql.c_str());
+    if (!query) return std::unexpected(query.error());
+    check_bound(sqlite3_bind_int64(query->get(), 1, row_id));
+    const int step = sqlite3_step(query->get());
+    if (step == SQLITE_DONE) return std::unexpected(std::string(kSpoolNotFound));
+    if (step != SQLITE_ROW) return std::unexpected(std::string(sqlite3_errmsg(db.getHandle())));
+    Spool spool;
+    if (auto read = SelectSpoolById::read(query->get(), spool); !read) return std::unexpected(read.error());
+    return spool;
 }
 
 // The list as get_spools reads it: `sized` learns the number of rows first,
@@ -82,7 +104,7 @@ Result<Spool> save_spool(const AppContext& app, Spool spool) {
 
     // Updates are named too: a spool whose label was cleared gets a fresh one.
     if (is_blank(spool.name_en)) {
-        spool.name_en = fmt::format("{} #{}", spool.type, count_material(*db, spool.type) + 1);
+        spool.name_en = automatic_label(*db, spool.type);
     }
 
     try {
@@ -130,6 +152,60 @@ Result<void> delete_spool(const AppContext& app, std::uint64_t id) {
         return std::unexpected(std::string(e.what()));
     }
     return {};
+}
+
+namespace {
+
+// A change of one stored spool in one immediate transaction: `change` gets the
+// connection and the spool as stored, changes both, and answers the spool.
+template <typename Change>
+Result<Spool> change_spool(const AppContext& app, std::uint64_t id, Change change) {
+    const auto row_id = to_row_id(id);
+    if (!row_id) return std::unexpected(std::string(kSpoolNotFound));
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+    try {
+        WriteTransaction transaction(*db);
+        auto spool = read_spool(*db, *row_id);
+        if (!spool) return spool;
+        change(*db, *spool);
+        transaction.commit();
+        return spool;
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+}
+
+}  // namespace
+
+Result<Spool> set_stock(const AppContext& app, std::uint64_t id, std::uint32_t spools, std::uint32_t refills) {
+    return change_spool(app, id, [&](SQLite::Database& db, Spool& spool) {
+        SQLite::Statement update(db, kSetStockSql);
+        update.bind(1, static_cast<std::int64_t>(*spool.id));
+        update.bind(2, static_cast<std::int64_t>(spools));
+        update.bind(3, static_cast<std::int64_t>(refills));
+        update.exec();
+        spool.in_stock_spools = spools;
+        spool.in_stock_refills = refills;
+    });
+}
+
+Result<Spool> duplicate_spool(const AppContext& app, std::uint64_t id) {
+    return change_spool(app, id, [](SQLite::Database& db, Spool& copy) {
+        // A new spool of the same filament: full, with a label of its own, and
+        // one of the kind the original is (as the editor's type switch saves it).
+        copy.id.reset();
+        copy.weight_remaining = copy.weight_total;
+        copy.name_en = automatic_label(db, copy.type);
+        copy.name_de.reset();
+        const bool refill = copy.in_stock_refills > 0;
+        copy.in_stock_spools = refill ? 0 : 1;
+        copy.in_stock_refills = refill ? 1 : 0;
+        SQLite::Statement insert(db, InsertSpool::sql.c_str());
+        InsertSpool::bind(insert, copy);
+        insert.exec();
+        copy.id = static_cast<std::uint64_t>(db.getLastInsertRowid());
+    });
 }
 
 }  // namespace trolvin

@@ -17,5 +17,9 @@ Result<std::vector<Spool>> get_spools(const AppContext& app);
 Result<std::string> get_spools_answer(const AppContext& app);
 Result<Spool> save_spool(const AppContext& app, Spool spool);
 Result<void> delete_spool(const AppContext& app, std::uint64_t id);
+// Sets the spool's counts of full spools and refills on the shelf; answers the stored spool.
+Result<Spool> set_stock(const AppContext& app, std::uint64_t id, std::uint32_t spools, std::uint32_t refills);
+// A new spool of the same filament, full, with an automatic label; answers it.
+Result<Spool> duplicate_spool(const AppContext& app, std::uint64_t id);
 
 }  // namespace trolvin

@@ -240,6 +240,19 @@ struct SelectRowsWhere : SelectRows<Table> {
     });
 };
 
+// SELECT of every column of the one row whose id is ?1; reads like SelectRows.
+template <const auto& Table>
+struct SelectRowById {
+    static constexpr auto sql = sql_text([](SqlBuilder& sql) {
+        sql << "SELECT ";
+        write_columns<AllColumns>(sql, Table.record, false);
+        sql << " FROM " << Table.name << " WHERE " << row_id_column(Table.record) << " = ";
+        sql.parameter(1);
+    });
+
+    static auto read(sqlite3_stmt* statement, auto& record) { return SelectRows<Table>::read(statement, record); }
+};
+
 // INSERT of the columns of `Columns`, as parameters ?1, ?2, ... in field order.
 template <const auto& Table, typename Columns = ValueColumns>
 struct InsertRow {

@@ -237,6 +237,7 @@ Result<void> bring_layout_forward(SQLite::Database& db) {
     if (auto done = create_search_table(db, fts5_available); !done) return done;
     add_gradient_colors(db, false);
     if (auto done = add_usage_tables(db); !done) return done;
+    if (auto done = exec_statement(db, schema::kCreateRestockMinimums); !done) return done;
     layout.commit();
     return {};
 }

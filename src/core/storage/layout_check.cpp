@@ -32,6 +32,7 @@ constexpr std::array kCurrentLayout = {
     ExpectedTable{"projects", {}},
     ExpectedTable{"prints", {}},
     ExpectedTable{"print_usages", {}},
+    ExpectedTable{"restock_minimums", {}},
 };
 
 // Every table with each of its columns; a virtual table's columns come too.

@@ -51,6 +51,17 @@ inline constexpr char kCreateSeedState[] = R"(CREATE TABLE IF NOT EXISTS seed_st
     updated_at DATETIME DEFAULT CURRENT_TIMESTAMP
 ))";
 
+// A minimum stock per filament, keyed by the filament key (inventory/filament_key.h).
+inline constexpr char kCreateRestockMinimums[] = R"(CREATE TABLE IF NOT EXISTS restock_minimums (
+    filament_key TEXT PRIMARY KEY,
+    minimum INTEGER NOT NULL,
+    manufacturer TEXT NOT NULL,
+    material TEXT NOT NULL,
+    color_name_en TEXT NOT NULL,
+    color_name_de TEXT NOT NULL,
+    color TEXT NOT NULL
+))";
+
 inline constexpr char kCreateFilamentProducts[] = R"(CREATE TABLE IF NOT EXISTS filament_products (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     manufacturer TEXT NOT NULL,

@@ -75,6 +75,16 @@ std::vector<DecodingCase> decoding_cases() {
         {"delete id as text", "delete_spool", R"({"id": "7"})", {"`id`", "`delete_spool`", "\"7\""}},
         {"delete id missing", "delete_spool", R"({})", {"`id`", "`delete_spool`", "missing"}},
         {"greet name missing", "greet", R"({"nom": "Anna"})", {"`name`", "`greet`"}},
+        {"stock negative", "set_stock", R"({"id": 1, "spools": -1, "refills": 0})", {"`spools`", "`set_stock`", "-1"}},
+        {"stock fraction", "set_stock", R"({"id": 1, "spools": 1, "refills": 0.5})",
+         {"`refills`", "`set_stock`", "0.5"}},
+        {"stock count missing", "set_stock", R"({"id": 1, "spools": 2})", {"`refills`", "`set_stock`", "missing"}},
+        {"stock id as text", "set_stock", R"({"id": "1", "spools": 2, "refills": 0})", {"`id`", "`set_stock`"}},
+        {"duplicate id negative", "duplicate_spool", R"({"id": -1})", {"`id`", "`duplicate_spool`"}},
+        {"duplicate id missing", "duplicate_spool", R"({})", {"`id`", "`duplicate_spool`", "missing"}},
+        {"minimum key missing", "set_min_stock", R"({"min": 2})", {"`key`", "`set_min_stock`", "missing"}},
+        {"minimum key a number", "set_min_stock", R"({"key": 5, "min": 2})", {"`key`", "`set_min_stock`"}},
+        {"minimum negative", "set_min_stock", R"({"key": "a", "min": -2})", {"`min`", "`set_min_stock`", "-2"}},
     };
 }
 

@@ -94,6 +94,15 @@ TEST(PageRequestTest, DialogsComeBackAsRequestsForTheShell) {
     EXPECT_FALSE(answer_of(R"({"op":"ask","title":"T","kind":"info"})", app).has_value());
 }
 
+TEST(PageRequestTest, PrintingComesBackAsARequestForTheShell) {
+    TestAppContext app;
+    EXPECT_TRUE(std::holds_alternative<PagePrintRequest>(handle_page_request(R"({"op":"print"})", app)));
+    // The page names no file or printer: anything else it sends is ignored.
+    EXPECT_TRUE(std::holds_alternative<PagePrintRequest>(
+        handle_page_request(R"({"op":"print","output":"/tmp/x.pdf"})", app)));
+    EXPECT_FALSE(answer_of(R"({"op":"Print"})", app).has_value());
+}
+
 TEST(PageRequestTest, FileOperationsAnswerDataAndRefuseEscapes) {
     TestAppContext app;
     auto written = answer_of(

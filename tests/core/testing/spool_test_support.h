@@ -4,6 +4,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -53,6 +54,21 @@ inline std::expected<Json, std::string> call(TestAppContext& app, std::string_vi
     auto answer = dispatch(command, args.dump(), app);
     if (!answer) return std::unexpected(answer.error());
     return Json::parse(*answer);
+}
+
+// The sample spool with the two stock counts given.
+inline Json sample_spool_stocked(std::uint32_t spools, std::uint32_t refills) {
+    Json spool = sample_spool();
+    spool["in_stock_spools"] = spools;
+    spool["in_stock_refills"] = refills;
+    return spool;
+}
+
+// Saves through the command table and answers the stored record; a refusal fails the test.
+inline Json save_ok(TestAppContext& app, Json spool) {
+    auto saved = call(app, "save_spool", {{"spool", std::move(spool)}});
+    EXPECT_TRUE(saved) << saved.error();
+    return saved.value_or(Json());
 }
 
 inline SQLite::Database open_db(const TestAppContext& app) {

@@ -39,3 +39,11 @@ export function weighSpool(id, gross) {
 export function setRemaining(id, grams) {
   return invoke('set_remaining', { id, grams });
 }
+
+export function setStock(id, spools, refills) {
+  return invoke('set_stock', { id, spools, refills });
+}
+
+export function duplicateSpool(id) {
+  return invoke('duplicate_spool', { id });
+}

@@ -7,6 +7,8 @@ import UsageChart from './UsageChart.jsx';
 import { gramsByMaterial, lastWeeks, weekLabel, weeksRange } from './usageWeeks.js';
 import '../common/pages.css';
 import './Dashboard.css';
+import { getRestockList } from '../api/restock.js';
+import { restockLine } from '../common/restockText.js';
 
 function LastPrint({ print }) {
   if (print === undefined) return null;
@@ -57,6 +59,22 @@ function Usage({ weeks, rows }) {
   );
 }
 
+// The card names this many filaments; the material page lists them all.
+const RESTOCK_SHOWN = 3;
+
+// A card that leads elsewhere: a click, Enter or the space bar.
+function leadsTo(open) {
+  return {
+    onClick: open,
+    onKeyDown: (event) => {
+      if (event.key === 'Enter' || event.key === ' ') {
+        event.preventDefault();
+        open();
+      }
+    },
+  };
+}
+
 export default function Dashboard({ onNavigate, spoolsVersion }) {
   const [count, setCount] = useState(0);
   const [lowStock, setLowStock] = useState(0);
@@ -66,6 +84,20 @@ export default function Dashboard({ onNavigate, spoolsVersion }) {
   // The weeks are fixed when the page is shown.
   const weeks = useMemo(() => lastWeeks(), []);
   const rows = useMemo(() => (stats === null ? null : gramsByMaterial(stats, weeks)), [stats, weeks]);
+
+  const [restock, setRestock] = useState([]);
+
+  useEffect(() => {
+    let current = true;
+    getRestockList()
+      .then((list) => {
+        if (current && Array.isArray(list)) setRestock(list);
+      })
+      .catch((error) => console.error('Fehler beim Laden der Nachkaufliste:', error));
+    return () => {
+      current = false;
+    };
+  }, [spoolsVersion]);
 
   useEffect(() => {
     let current = true;
@@ -109,19 +141,36 @@ export default function Dashboard({ onNavigate, spoolsVersion }) {
         role="button"
         tabIndex={0}
         title="Zur Materialverwaltung wechseln"
-        onClick={openMaterial}
-        onKeyDown={(event) => {
-          if (event.key === 'Enter' || event.key === ' ') {
-            event.preventDefault();
-            openMaterial();
-          }
-        }}
+        {...leadsTo(openMaterial)}
       >
         <h2 class="card-heading">Bestand (Spulen)</h2>
         <div class="big-number">{count}</div>
         <div class="muted small">
           Davon {lowStock} fast leer
         </div>
+      </div>
+      <div
+        class="card dashboard-card clickable"
+        role="button"
+        tabIndex={0}
+        aria-label={`Nachkaufen: ${restock.length}`}
+        title="Zur Materialverwaltung wechseln"
+        {...leadsTo(openMaterial)}
+      >
+        <h2 class="card-heading">Nachkaufen</h2>
+        <div class="big-number">{restock.length}</div>
+        {restock.length === 0 ? (
+          <div class="muted small">Alles auf Lager</div>
+        ) : (
+          <ul class="restock-card-entries">
+            {restock.slice(0, RESTOCK_SHOWN).map((entry) => (
+              <li key={entry.key} class="small">
+                {restockLine(entry)}
+              </li>
+            ))}
+            {restock.length > RESTOCK_SHOWN && <li class="muted small">… und {restock.length - RESTOCK_SHOWN} weitere</li>}
+          </ul>
+        )}
       </div>
       <section class="card dashboard-card" aria-labelledby="last-print-heading">
         <h2 class="card-heading" id="last-print-heading">

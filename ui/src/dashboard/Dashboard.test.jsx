@@ -11,6 +11,7 @@ vi.mock('uplot', () => import('../testing/fakeUplot.js'));
 function dashboardShell({ prints = [], stats = [], ...handlers } = {}) {
   return installFakeBridge({
     get_inventory_summary: () => summary(0, 0),
+    get_restock_list: () => [],
     get_prints: () => prints,
     get_usage_stats: () => stats,
     ...handlers,
@@ -82,6 +83,7 @@ describe('Dashboard counts', () => {
       get_inventory_summary: () => {
         throw 'Datenbank nicht gefunden';
       },
+      get_restock_list: () => [],
     });
     render(<Dashboard onNavigate={() => {}} spoolsVersion={0} />);
     await waitFor(() => expect(consoleError).toHaveBeenCalledWith('Fehler beim Laden der Dashboard-Daten:', 'Datenbank nicht gefunden'));

@@ -12,7 +12,7 @@ import { applyTemplate } from '../templates/templates.js';
 import TemplatePicker from '../templates/TemplatePicker.jsx';
 import { gramsText } from '../common/numbers.js';
 import { CorrectRemainingDialog, WeighDialog } from './RemainingDialogs.jsx';
-import { defaultSpoolForm, spoolToForm } from './spoolForm.js';
+import { defaultSpoolForm, spoolToForm, stockCounts, withTypedStock } from './spoolForm.js';
 import SpoolEvents from './SpoolEvents.jsx';
 import './SpoolEditor.css';
 import './RemainingDialogs.css';
@@ -147,13 +147,17 @@ function RemainingCard({ spool, eventsVersion, onWeigh, onCorrect }) {
 }
 
 // spoolToEdit: the record to change, or null for a new spool.
+// minStock: the stored minimum of the edited spool's filament, if it has one.
 // onRemainingChanged: after a weigh-in or a correction; the host loads the
 // spool again and hands the new record in as spoolToEdit, whose remaining
 // weight the form's save then keeps.
-export default function SpoolEditor({ spoolToEdit = null, onSave, onClose, onRemainingChanged = () => {} }) {
+export default function SpoolEditor({ spoolToEdit = null, minStock, onSave, onClose, onRemainingChanged = () => {} }) {
   const isNew = !spoolToEdit;
   // Filled at each opening, so a new spool's date is the day it is entered.
-  const [form, setForm] = useState(() => (spoolToEdit ? spoolToForm(spoolToEdit) : defaultSpoolForm()));
+  const [form, setForm] = useState(() => {
+    const opened = spoolToEdit ? spoolToForm(spoolToEdit) : defaultSpoolForm();
+    return typeof minStock === 'number' ? { ...opened, min_stock: minStock } : opened;
+  });
   const [pickerOpen, setPickerOpen] = useState(false);
   const [searchText, setSearchText] = useState('');
   const [specsOpen, setSpecsOpen] = useState(false);
@@ -213,6 +217,16 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose, onRem
   );
   const numberInput = (field, id, step) => (
     <NumberField id={id} step={step} value={form[field]} onChange={(v) => update(field, v)} {...marked(field)} />
+  );
+  const stock = stockCounts(form, spoolToEdit);
+  const stockInput = (field, id, value) => (
+    <NumberField
+      id={id}
+      min="0"
+      step="1"
+      value={value ?? Number.NaN}
+      onChange={(v) => setForm((f) => withTypedStock(f, spoolToEdit, field, v))}
+    />
   );
   const closePicker = () => {
     setPickerOpen(false);
@@ -318,6 +332,23 @@ export default function SpoolEditor({ spoolToEdit = null, onSave, onClose, onRem
                     <span class="editor-field-label">Spulentyp</span>
                     <SpoolTypeToggle isRefill={form.is_refill} onChange={(refill) => update('is_refill', refill)} />
                   </div>
+                  <Field id="spool-stock-spools" label="Volle Spulen im Lager">
+                    {stockInput('in_stock_spools', 'spool-stock-spools', stock.spools)}
+                  </Field>
+                  <Field id="spool-stock-refills" label="Refills im Lager">
+                    {stockInput('in_stock_refills', 'spool-stock-refills', stock.refills)}
+                  </Field>
+                  <Field id="spool-min-stock" label="Mindestbestand">
+                    <NumberField
+                      id="spool-min-stock"
+                      min="0"
+                      step="1"
+                      placeholder="keiner"
+                      value={form.min_stock}
+                      onChange={(v) => setForm((f) => ({ ...f, min_stock: v, min_stock_typed: true }))}
+                    />
+                    <small class="editor-hint">für alle Spulen dieses Filaments</small>
+                  </Field>
                 </div>
               </section>
             </div>

@@ -23,6 +23,19 @@ export function defaultSpoolForm(now = new Date()) {
     price: 0,
     purchase_date: localDateString(now),
     is_refill: false,
+    ...untypedStock(),
+  };
+}
+
+// The stock counts follow the "Spulentyp" switch until the user types one;
+// the minimum is the filament's, NaN until it is known or typed.
+function untypedStock(spool = null) {
+  return {
+    in_stock_spools: spool ? (spool.in_stock_spools ?? 0) : 1,
+    in_stock_refills: spool ? (spool.in_stock_refills ?? 0) : 0,
+    stock_typed: false,
+    min_stock: Number.NaN,
+    min_stock_typed: false,
   };
 }
 
@@ -54,6 +67,29 @@ export function spoolToForm(spool, now = new Date()) {
     price: spool.price ? spool.price : 0,
     purchase_date: spool.purchase_date ? spool.purchase_date : localDateString(now),
     is_refill: isRefillRecord(spool),
+    ...untypedStock(spool),
+  };
+}
+
+// The counts the form stands for: the typed ones; else an edited record's own
+// while the switch shows its kind, and one spool or one refill otherwise.
+export function stockCounts(form, existingSpool = null) {
+  if (form.stock_typed) return { spools: jsonNumber(form.in_stock_spools), refills: jsonNumber(form.in_stock_refills) };
+  if (existingSpool && isRefillRecord(existingSpool) === form.is_refill) {
+    return { spools: existingSpool.in_stock_spools ?? 0, refills: existingSpool.in_stock_refills ?? 0 };
+  }
+  return { spools: form.is_refill ? 0 : 1, refills: form.is_refill ? 1 : 0 };
+}
+
+// The form after the user typed one of the two counts: both are its own from now on.
+export function withTypedStock(form, existingSpool, field, value) {
+  const shown = stockCounts(form, existingSpool);
+  return {
+    ...form,
+    in_stock_spools: shown.spools,
+    in_stock_refills: shown.refills,
+    [field]: value,
+    stock_typed: true,
   };
 }
 
@@ -89,14 +125,9 @@ export function formToSpool(form, existingSpool = null) {
     ? existingSpool.weight_remaining
     : jsonNumber(form.initial_weight);
   spool.location = form.location;
-  const keepStock = existingSpool && isRefillRecord(existingSpool) === form.is_refill;
-  if (keepStock) {
-    spool.in_stock_spools = existingSpool.in_stock_spools ?? 0;
-    spool.in_stock_refills = existingSpool.in_stock_refills ?? 0;
-  } else {
-    spool.in_stock_spools = form.is_refill ? 0 : 1;
-    spool.in_stock_refills = form.is_refill ? 1 : 0;
-  }
+  const stock = stockCounts(form, existingSpool);
+  spool.in_stock_spools = stock.spools;
+  spool.in_stock_refills = stock.refills;
   const price = Number(form.price);
   if (Number.isFinite(price) && price !== 0) spool.price = price;
   if (form.purchase_date) spool.purchase_date = form.purchase_date;

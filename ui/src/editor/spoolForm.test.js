@@ -1,5 +1,5 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { defaultSpoolForm, formToSpool, spoolToForm } from './spoolForm.js';
+import { defaultSpoolForm, formToSpool, spoolToForm, stockCounts, withTypedStock } from './spoolForm.js';
 import { localDateString } from '../common/dates.js';
 
 const storedSpool = {
@@ -68,6 +68,11 @@ describe('spoolToForm', () => {
       price: 19.99,
       purchase_date: '2024-01-15',
       is_refill: false,
+      in_stock_spools: 3,
+      in_stock_refills: 0,
+      stock_typed: false,
+      min_stock: Number.NaN,
+      min_stock_typed: false,
     });
   });
 
@@ -170,5 +175,30 @@ describe('formToSpool for an edited spool', () => {
   it('leaves the German name out when the record has none', () => {
     const record = { ...storedSpool, name_de: null };
     expect(formToSpool(spoolToForm(record), record)).not.toHaveProperty('name_de');
+  });
+});
+
+describe('typed stock counts', () => {
+  // [name, record (null: a new spool), typed [field, value] pairs, switch position afterwards, sent counts]
+  it.each([
+    ['a typed refill count joins the record\'s spools', { in_stock_spools: 3, in_stock_refills: 0 }, [['in_stock_refills', 4]], false, [3, 4]],
+    ['typed counts outlast a later switch', { in_stock_spools: 3, in_stock_refills: 0 }, [['in_stock_spools', 2]], true, [2, 0]],
+    ['both typed on a new spool', null, [['in_stock_spools', 0], ['in_stock_refills', 6]], false, [0, 6]],
+    ['one typed on a new spool keeps the other as shown', null, [['in_stock_spools', 5]], false, [5, 0]],
+    ['a new refill untyped is one refill', null, [], true, [0, 1]],
+    ['zero is a count like any other', { in_stock_spools: 0, in_stock_refills: 2 }, [['in_stock_refills', 0]], true, [0, 0]],
+  ])('%s', (_name, stock, typed, isRefill, expected) => {
+    const record = stock ? { ...storedSpool, ...stock } : null;
+    let form = record ? spoolToForm(record) : defaultSpoolForm();
+    for (const [field, value] of typed) form = withTypedStock(form, record, field, value);
+    form = { ...form, is_refill: isRefill };
+    expect(stockCounts(form, record)).toEqual({ spools: expected[0], refills: expected[1] });
+    const spool = formToSpool(form, record);
+    expect([spool.in_stock_spools, spool.in_stock_refills]).toEqual(expected);
+  });
+
+  it('sends an emptied count as null, which the backend refuses', () => {
+    const form = withTypedStock(defaultSpoolForm(), null, 'in_stock_spools', Number.NaN);
+    expect(formToSpool(form).in_stock_spools).toBeNull();
   });
 });

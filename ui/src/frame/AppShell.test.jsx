@@ -18,6 +18,8 @@ function pageData(extra = {}) {
     get_usage_stats: () => [],
     get_projects: () => [],
     get_journal: () => [],
+    get_min_stocks: () => [],
+    get_restock_list: () => [],
     exists: () => true,
     read_text: () => '{}',
     mkdir: () => null,
@@ -341,14 +343,23 @@ describe('AppShell keys', () => {
     expect(screen.getAllByRole('dialog')).toHaveLength(1);
   });
 
-  it('"/" leaves the pages alone while none has a filter', async () => {
+  it('"/" leaves a page without a filter alone', async () => {
     installFakeBridge(pageData());
     render(<AppShell />);
-    fireEvent.click(navItem('Material'));
-    await screen.findByRole('button', { name: '👁 Ansicht' });
-    const button = screen.getByRole('button', { name: '👁 Ansicht' });
+    fireEvent.click(navItem('Einstellungen'));
+    const [button] = await within(screen.getByRole('main')).findAllByRole('button');
     button.focus();
     expect(fireEvent.keyDown(button, { key: '/' })).toBe(true);
     expect(button).toHaveFocus();
+  });
+
+  it('"/" puts the caret into the material page\'s filter', async () => {
+    installFakeBridge(pageData());
+    render(<AppShell />);
+    fireEvent.click(navItem('Material'));
+    const button = await screen.findByRole('button', { name: '👁 Ansicht' });
+    button.focus();
+    expect(fireEvent.keyDown(button, { key: '/' })).toBe(false);
+    expect(screen.getByRole('searchbox', { name: 'Spulen filtern' })).toHaveFocus();
   });
 });

@@ -7,6 +7,7 @@ it('starts the page: the frame in #app and the input policy on fields', async ()
     get_inventory_summary: () => ({ spools: 0, nearly_empty: 0, change_token: '0-0' }),
     get_prints: () => [],
     get_usage_stats: () => [],
+    get_restock_list: () => [],
   });
   document.body.innerHTML = '<div id="app"></div>';
   await import('./main.jsx');

@@ -1,9 +1,12 @@
-// The inventory table: sorting, grouping, column choice, and creating,
-// editing and deleting spools through the editor.
+// The inventory table: filtering, sorting, grouping, column choice, stock
+// counts and minimums, and creating, editing, duplicating and deleting spools
+// through the editor.
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { ask } from '../api/dialogs.js';
-import { deleteSpool, getSpools } from '../api/spools.js';
+import { getMinStocks, getRestockList, setMinStock } from '../api/restock.js';
+import { deleteSpool, duplicateSpool, getSpools, setStock } from '../api/spools.js';
 import { quotedErrorText } from '../common/errorText.js';
+import { filamentKey } from '../common/filamentKey.js';
 import { rowOffsets, useRowWindow } from '../common/windowedRows.js';
 import { WeighDialog } from '../editor/RemainingDialogs.jsx';
 import { saveSpoolForm } from '../editor/saveSpoolForm.js';
@@ -23,11 +26,15 @@ import {
   sortSpools,
   visibleColumnsFrom,
 } from './spoolTable.js';
+import LabelSheet from './LabelSheet.jsx';
+import RestockPanel from './RestockPanel.jsx';
+import { filterCountText, filterSpools, scannedSpoolId, searchTexts } from './spoolFilter.js';
 import { ColumnMenu, SortHeader } from './tableHeader.jsx';
 import { EmptyRow, GroupRow, SpacerRow, SpoolRow } from './tableRows.jsx';
 import './MaterialPage.css';
 
 const EMPTY_TEXT = 'Keine Spulen vorhanden. Füge eine neue Spule hinzu!';
+const SCAN_PAUSE_MS = 400;
 
 export default function MaterialPage() {
   const [spools, setSpools] = useState([]);
@@ -41,6 +48,24 @@ export default function MaterialPage() {
   const [editorOpen, setEditorOpen] = useState(false);
   const [editing, setEditing] = useState(null);
   const [weighing, setWeighing] = useState(null);
+  const [query, setQuery] = useState('');
+  const [minimums, setMinimums] = useState(() => new Map());
+  const [restock, setRestock] = useState([]);
+  const [restockOpen, setRestockOpen] = useState(false);
+  const [selected, setSelected] = useState(() => new Set());
+  const [labelsOpen, setLabelsOpen] = useState(false);
+
+  // The minimums and the list follow every change of a stock or a minimum;
+  // a failure leaves what was shown.
+  const loadRestock = async () => {
+    try {
+      const [stored, list] = await Promise.all([getMinStocks(), getRestockList()]);
+      if (Array.isArray(stored)) setMinimums(new Map(stored.map((entry) => [entry.key, entry.min])));
+      if (Array.isArray(list)) setRestock(list);
+    } catch (error) {
+      console.error('Fehler beim Laden des Mindestbestands:', error);
+    }
+  };
 
   // Resolves to the loaded list, or null after reporting a failure.
   const loadSpools = async () => {
@@ -54,6 +79,7 @@ export default function MaterialPage() {
       window.alert('Fehler beim Laden der Daten: ' + quotedErrorText(error));
       return null;
     }
+    await loadRestock();
   };
 
   useEffect(() => {
@@ -82,10 +108,13 @@ export default function MaterialPage() {
   // Sorted and grouped once per change of the list, the sort or the mode; a
   // scroll only takes another slice of these rows.
   const sorted = useMemo(() => sortSpools(spools, sort), [spools, sort]);
-  const groups = useMemo(() => (grouped ? groupSpools(sorted) : null), [grouped, sorted]);
+  // The search texts once per load; a keystroke only filters the sorted list.
+  const texts = useMemo(() => searchTexts(spools), [spools]);
+  const filtered = useMemo(() => filterSpools(sorted, texts, query), [sorted, texts, query]);
+  const groups = useMemo(() => (grouped ? groupSpools(filtered) : null), [grouped, filtered]);
   const rows = useMemo(
-    () => (groups ? groupedRows(groups, expandedGroups) : listRows(sorted)),
-    [groups, sorted, expandedGroups],
+    () => (groups ? groupedRows(groups, expandedGroups) : listRows(filtered)),
+    [groups, filtered, expandedGroups],
   );
   const offsets = useMemo(() => rowOffsets(rows, rowHeightOf(density)), [rows, density]);
   const bodyRef = useRef(null);
@@ -125,6 +154,83 @@ export default function MaterialPage() {
     if (stored) setEditing(stored);
   };
 
+  // A scanned label opens its spool and empties the filter. A scanner types
+  // the label key by key, so "trolvin:spool:1" may be on its way to
+  // "trolvin:spool:12": it opens at Enter or when the typing pauses.
+  const scanTimer = useRef(null);
+  useEffect(() => () => clearTimeout(scanTimer.current), []);
+  const openScanned = (text) => {
+    clearTimeout(scanTimer.current);
+    const id = scannedSpoolId(text);
+    const scanned = id === null ? undefined : spools.find((spool) => spool.id === id);
+    if (!scanned) return false;
+    setQuery('');
+    openEditor(scanned);
+    return true;
+  };
+  const typeQuery = (text) => {
+    setQuery(text);
+    clearTimeout(scanTimer.current);
+    if (scannedSpoolId(text) !== null) scanTimer.current = setTimeout(() => openScanned(text), SCAN_PAUSE_MS);
+  };
+
+  const select = (id, on) =>
+    setSelected((current) => {
+      const next = new Set(current);
+      if (on) next.add(id);
+      else next.delete(id);
+      return next;
+    });
+  // "alle auswählen" takes the spools the filter shows, or lets them go when all are chosen.
+  const allShownSelected = filtered.length > 0 && filtered.every((spool) => selected.has(spool.id));
+  const selectAllShown = () =>
+    setSelected((current) => {
+      const next = new Set(current);
+      for (const spool of filtered) {
+        if (allShownSelected) next.delete(spool.id);
+        else next.add(spool.id);
+      }
+      return next;
+    });
+  const chosenSpools = spools.filter((spool) => selected.has(spool.id));
+
+  const replaceSpool = (saved) => setSpools((list) => list.map((spool) => (spool.id === saved.id ? saved : spool)));
+
+  const stepStock = async (spool, field, count) => {
+    const next = { in_stock_spools: spool.in_stock_spools ?? 0, in_stock_refills: spool.in_stock_refills ?? 0, [field]: count };
+    try {
+      replaceSpool(await setStock(spool.id, next.in_stock_spools, next.in_stock_refills));
+    } catch (error) {
+      console.error('Fehler beim Ändern des Bestands:', error);
+      window.alert('Fehler beim Ändern des Bestands: ' + quotedErrorText(error));
+      return;
+    }
+    await loadRestock();
+  };
+
+  const storeMinimum = async (key, min) => {
+    try {
+      await setMinStock(key, min);
+    } catch (error) {
+      console.error('Fehler beim Speichern des Mindestbestands:', error);
+      window.alert('Fehler beim Speichern des Mindestbestands: ' + quotedErrorText(error));
+    }
+    await loadRestock();
+  };
+
+  const duplicate = async (spool) => {
+    let copy;
+    try {
+      copy = await duplicateSpool(spool.id);
+    } catch (error) {
+      console.error('Fehler beim Duplizieren:', error);
+      window.alert('Fehler beim Duplizieren: ' + quotedErrorText(error));
+      return;
+    }
+    await loadSpools();
+    openEditor(copy);
+  };
+
   const askAndDelete = async (spool) => {
     let confirmed;
     try {
@@ -153,16 +259,28 @@ export default function MaterialPage() {
         <SpacerRow key="space-above" height={drawn.topSpace} />
         {rows.slice(drawn.start, drawn.end).map((row) =>
           row.kind === 'group' ? (
-            <GroupRow key={row.key} group={row.group} shown={shown} expanded={row.expanded} onToggle={toggleGroup} />
+            <GroupRow
+              key={row.key}
+              group={row.group}
+              shown={shown}
+              expanded={row.expanded}
+              onToggle={toggleGroup}
+              min={minimums.get(row.group.key)}
+              onSetMin={storeMinimum}
+            />
           ) : (
             <SpoolRow
               key={row.key}
               spool={row.spool}
               shown={shown}
               member={row.member}
+              selected={selected.has(row.spool.id)}
+              onSelect={select}
               onOpen={openEditor}
               onWeigh={setWeighing}
+              onDuplicate={duplicate}
               onDelete={askAndDelete}
+              onStep={stepStock}
             />
           ),
         )}
@@ -203,10 +321,47 @@ export default function MaterialPage() {
           </button>
         </div>
         <ExchangeActions onImported={loadSpools} />
+        <button type="button" class="material-button" disabled={chosenSpools.length === 0} onClick={() => setLabelsOpen(true)}>
+          🏷 Etiketten drucken ({chosenSpools.length})
+        </button>
+        <button
+          type="button"
+          class={restockOpen ? 'material-button pressed' : 'material-button'}
+          aria-pressed={restockOpen ? 'true' : 'false'}
+          onClick={() => setRestockOpen(!restockOpen)}
+        >
+          🛒 Nachkaufen ({restock.length})
+        </button>
         <button type="button" class="material-button material-button-primary" onClick={() => openEditor(null)}>
           + Neue Spule
         </button>
       </div>
+
+      <div class="material-filter">
+        <input
+          type="search"
+          class="material-filter-field"
+          data-page-filter
+          aria-label="Spulen filtern"
+          placeholder="Filtern: Label, Hersteller, Material, Farbe, Ort, Nr. …"
+          value={query}
+          onInput={(event) => typeQuery(event.currentTarget.value)}
+          onKeyDown={(event) => {
+            if (event.key === 'Escape') {
+              event.preventDefault();
+              clearTimeout(scanTimer.current);
+              setQuery('');
+            } else if (event.key === 'Enter' && openScanned(event.currentTarget.value)) {
+              event.preventDefault();
+            }
+          }}
+        />
+        <span class="material-filter-count" role="status">
+          {filterCountText(filtered.length, spools.length)}
+        </span>
+      </div>
+
+      {restockOpen && <RestockPanel entries={restock} onClose={() => setRestockOpen(false)} />}
 
       <table class={`material-table density-${density}`} style={rowHeightProperties(density)}>
         <colgroup>
@@ -217,7 +372,9 @@ export default function MaterialPage() {
         </colgroup>
         <thead>
           <tr>
-            <th />
+            <th class="cell-select">
+              <input type="checkbox" aria-label="alle auswählen" checked={allShownSelected} onChange={selectAllShown} />
+            </th>
             {shown.map((column) => (
               <SortHeader key={column.id} column={column} sort={sort} onSort={(key) => setSort((current) => nextSort(current, key))} />
             ))}
@@ -226,8 +383,15 @@ export default function MaterialPage() {
         <tbody ref={bodyRef}>{body}</tbody>
       </table>
 
+      {labelsOpen && <LabelSheet spools={chosenSpools} onClose={() => setLabelsOpen(false)} />}
       {editorOpen && (
-        <SpoolEditor spoolToEdit={editing} onSave={saveForm} onClose={closeEditor} onRemainingChanged={remainingChanged} />
+        <SpoolEditor
+          spoolToEdit={editing}
+          minStock={editing ? minimums.get(filamentKey(editing)) : undefined}
+          onSave={saveForm}
+          onClose={closeEditor}
+          onRemainingChanged={remainingChanged}
+        />
       )}
       {weighing && (
         <WeighDialog

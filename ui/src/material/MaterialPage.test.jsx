@@ -20,6 +20,8 @@ function shell({ spools = [], settingsText = null, ...handlers } = {}) {
     get_spools: () => spools,
     get_custom_templates: () => [],
     get_journal: () => [],
+    get_min_stocks: () => [],
+    get_restock_list: () => [],
     ...handlers,
   });
   bridge.files = files;
@@ -291,8 +293,9 @@ describe('MaterialPage grouping', () => {
     expect([member.cells[2].textContent, member.cells[3].textContent, member.cells[4].textContent]).toEqual(['', '', '']);
     // Member rows carry the same row actions, side by side in one box.
     const actions = member.querySelector('.cell-actions .row-actions');
-    expect([...actions.children].map((button) => button.textContent)).toEqual(['✎', '⚖', '🗑']);
-    expect(rows[0].querySelector('.cell-actions').children).toHaveLength(0);
+    expect([...actions.children].map((button) => button.textContent)).toEqual(['✎', '⚖', '⧉', '🗑']);
+    // A group row's only action is its filament's minimum stock.
+    expect([...rows[0].querySelector('.cell-actions').children]).toEqual([within(rows[0]).getByRole('spinbutton', { name: 'Mindestbestand' })]);
 
     // The expanded set survives a trip to the list and back.
     await user.click(screen.getByRole('button', { name: '☰ Liste' }));
@@ -617,5 +620,212 @@ describe('MaterialPage weighing', () => {
     await user.click(editor.getByRole('button', { name: 'Speichern' }));
     await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
     expect(bridge.invoked('save_spool')[0].spool).toMatchObject({ id: 5, weight_remaining: 300, location: 'Regal 1 oben' });
+  });
+});
+
+describe('MaterialPage filter', () => {
+  const shelf = () => [
+    spool(1, { name_en: 'Rolle A', color_name_en: 'Green', color_name_de: 'Grün', location: 'Regal 1' }),
+    spool(2, { name_en: 'Rolle B', color_name_en: 'Green', color_name_de: 'Grün', location: 'Keller' }),
+    spool(3, { name_en: 'Rolle C', manufacturer: 'Prusament', type: 'PETG', location: 'Regal 1' }),
+  ];
+  const filterField = () => screen.getByRole('searchbox', { name: 'Spulen filtern' });
+  const count = () => screen.getByRole('status').textContent;
+
+  it('shows only the spools every word matches, with the count, in list and grouped mode', async () => {
+    shell({ spools: shelf() });
+    const user = await showPage();
+    await screen.findByText('Rolle A');
+    expect(count()).toBe('3 von 3 Spulen');
+
+    await user.type(filterField(), 'grun regal');
+    expect(labelsInOrder()).toEqual(['Rolle A']);
+    expect(count()).toBe('1 von 3 Spulen');
+
+    await user.clear(filterField());
+    await user.type(filterField(), 'GRÜN');
+    await user.click(screen.getByRole('button', { name: '◫ Gruppieren' }));
+    // One group of the two green spools; the PETG group is filtered away.
+    expect(bodyRows()).toHaveLength(1);
+    expect(within(bodyRows()[0]).getByTitle('Spulen')).toHaveTextContent('2');
+    expect(count()).toBe('2 von 3 Spulen');
+  });
+
+  it('Escape empties the filter; the sort stays', async () => {
+    shell({ spools: shelf() });
+    const user = await showPage();
+    await screen.findByText('Rolle A');
+    const header = () => within(screen.getByRole('columnheader', { name: /Spulen-Label/ })).getByRole('button');
+    await user.click(header());
+    await user.click(header());
+    await user.type(filterField(), 'rolle');
+    expect(labelsInOrder()).toEqual(['Rolle C', 'Rolle B', 'Rolle A']);
+    await user.type(filterField(), ' regal');
+    expect(labelsInOrder()).toEqual(['Rolle C', 'Rolle A']);
+    await user.keyboard('{Escape}');
+    expect(filterField()).toHaveValue('');
+    expect(labelsInOrder()).toEqual(['Rolle C', 'Rolle B', 'Rolle A']);
+  });
+
+  it('a scanned label opens its spool at Enter and empties the filter; an unknown id opens nothing', async () => {
+    shell({ spools: shelf() });
+    const user = await showPage();
+    await screen.findByText('Rolle A');
+    await user.type(filterField(), 'trolvin:spool:99{Enter}');
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    await user.clear(filterField());
+    await user.type(filterField(), 'trolvin:spool:2{Enter}');
+    expect(screen.getByRole('dialog', { name: 'Spule bearbeiten' })).toBeInTheDocument();
+    expect(screen.getByLabelText('Spulen-Label (optional)')).toHaveValue('Rolle B');
+    expect(filterField()).toHaveValue('');
+  });
+
+  it('a scanned label also opens when the typing pauses', async () => {
+    shell({ spools: shelf() });
+    const user = await showPage();
+    await screen.findByText('Rolle A');
+    await user.type(filterField(), 'trolvin:spool:3');
+    expect(await screen.findByRole('dialog', { name: 'Spule bearbeiten' })).toBeInTheDocument();
+    expect(screen.getByLabelText('Spulen-Label (optional)')).toHaveValue('Rolle C');
+  });
+});
+
+describe('MaterialPage stock and restocking', () => {
+  it('+ and − change the count of the row\'s kind without opening the editor', async () => {
+    const bridge = shell({
+      spools: [spool(1, { name_en: 'voll', in_stock_spools: 1 }), spool(2, { name_en: 'nachfüll', in_stock_spools: 0, in_stock_refills: 1 })],
+      set_stock: ({ id, spools, refills }) => spool(id, { name_en: id === 1 ? 'voll' : 'nachfüll', in_stock_spools: spools, in_stock_refills: refills }),
+    });
+    const user = await showPage();
+    const row = (label) => screen.getByText(label).closest('tr');
+    await screen.findByText('voll');
+    await user.click(within(row('voll')).getByRole('button', { name: 'Eine Spule mehr' }));
+    await user.click(within(row('nachfüll')).getByRole('button', { name: 'Ein Refill weniger' }));
+    expect(bridge.invoked('set_stock')).toEqual([
+      { id: 1, spools: 2, refills: 0 },
+      { id: 2, spools: 0, refills: 0 },
+    ]);
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    await waitFor(() => expect(within(row('voll')).getByTitle('Spule')).toHaveTextContent('2'));
+    // At 0 there is nothing to take away.
+    expect(within(row('nachfüll')).getByRole('button', { name: 'Eine Spule weniger' })).toBeDisabled();
+    expect(bridge.invoked('get_restock_list').length).toBeGreaterThanOrEqual(3);
+  });
+
+  it('the editor saves typed stock counts and the filament\'s minimum', async () => {
+    const record = spool(5, { name_en: 'alt', in_stock_spools: 1 });
+    const bridge = shell({
+      spools: [record],
+      get_min_stocks: () => [{ key: 'Bambu Lab|PLA|Black|Schwarz||#000000', min: 2 }],
+      save_spool: ({ spool: s }) => s,
+      set_min_stock: () => null,
+    });
+    const user = await showPage();
+    await user.click(await screen.findByText('alt'));
+    expect(screen.getByLabelText('Mindestbestand')).toHaveValue(2);
+    await user.clear(screen.getByLabelText('Volle Spulen im Lager'));
+    await user.type(screen.getByLabelText('Volle Spulen im Lager'), '4');
+    await user.clear(screen.getByLabelText('Refills im Lager'));
+    await user.type(screen.getByLabelText('Refills im Lager'), '2');
+    await user.clear(screen.getByLabelText('Mindestbestand'));
+    await user.type(screen.getByLabelText('Mindestbestand'), '7');
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    expect(bridge.invoked('save_spool')[0].spool).toMatchObject({ id: 5, in_stock_spools: 4, in_stock_refills: 2 });
+    expect(bridge.invoked('set_min_stock')).toEqual([{ key: 'Bambu Lab|PLA|Black|Schwarz||#000000', min: 7 }]);
+  });
+
+  it('sets a minimum from the group row and lists what to buy', async () => {
+    let restock = [];
+    const bridge = shell({
+      spools: [spool(1, { name_en: 'eins', in_stock_spools: 1 })],
+      set_min_stock: ({ key, min }) => {
+        restock = [{ key, manufacturer: 'Bambu Lab', material: 'PLA', color_name_en: 'Black', color_name_de: 'Schwarz', color: '#000000', stock: 1, min, to_buy: min - 1, last_price: 19.5 }];
+        return null;
+      },
+      get_restock_list: () => restock,
+    });
+    const user = await showPage();
+    await screen.findByText('eins');
+    await user.click(screen.getByRole('button', { name: '◫ Gruppieren' }));
+    const field = within(bodyRows()[0]).getByRole('spinbutton', { name: 'Mindestbestand' });
+    await user.type(field, '3{Enter}');
+    await waitFor(() => expect(bridge.invoked('set_min_stock')).toEqual([{ key: 'Bambu Lab|PLA|Black|Schwarz||#000000', min: 3 }]));
+    await user.click(await screen.findByRole('button', { name: '🛒 Nachkaufen (1)' }));
+    const panel = screen.getByRole('region', { name: 'Nachkaufen' });
+    expect(within(panel).getByRole('listitem')).toHaveTextContent('2 × Bambu Lab PLA Black / Schwarz Bestand 1 / Minimum 3');
+  });
+
+  it('copies the restock list as text', async () => {
+    const entry = { key: 'k', manufacturer: 'Extrudr', material: 'PETG', color_name_en: 'White', color_name_de: 'Weiß', color: '#ffffff', stock: 0, min: 2, to_buy: 2, last_price: null };
+    shell({ get_restock_list: () => [entry] });
+    const user = await showPage();
+    await user.click(await screen.findByRole('button', { name: '🛒 Nachkaufen (1)' }));
+    await user.click(screen.getByRole('button', { name: 'Als Text kopieren' }));
+    expect(await screen.findByText('Kopiert')).toBeInTheDocument();
+    expect(await navigator.clipboard.readText()).toBe('2 × Extrudr PETG White / Weiß (Bestand 0, Minimum 2)');
+  });
+
+  it('"Duplizieren" stores a copy and opens it in the editor', async () => {
+    let spools = [spool(1, { name_en: 'eins' })];
+    const bridge = shell({
+      get_spools: () => spools,
+      duplicate_spool: ({ id }) => {
+        const copy = spool(2, { name_en: 'PLA #2', weight_remaining: 1000 });
+        spools = [...spools, copy];
+        return copy;
+      },
+    });
+    const user = await showPage();
+    await user.click(within((await screen.findByText('eins')).closest('tr')).getByRole('button', { name: 'Duplizieren' }));
+    expect(await screen.findByRole('dialog', { name: 'Spule bearbeiten' })).toBeInTheDocument();
+    expect(screen.getByLabelText('Spulen-Label (optional)')).toHaveValue('PLA #2');
+    expect(bridge.invoked('duplicate_spool')).toEqual([{ id: 1 }]);
+    expect(screen.getByText('PLA #2')).toBeInTheDocument();
+  });
+});
+
+describe('MaterialPage labels', () => {
+  it('"alle auswählen" takes the filtered spools; the preview shows their labels and prints', async () => {
+    const bridge = shell({
+      spools: [
+        spool(1, { name_en: 'eins', location: 'Keller' }),
+        spool(2, { name_en: 'zwei', location: 'Regal' }),
+        spool(3, { name_en: 'drei', location: 'Regal' }),
+      ],
+      print: () => null,
+    });
+    const user = await showPage();
+    await screen.findByText('eins');
+    const printButton = () => screen.getByRole('button', { name: /Etiketten drucken/ });
+    expect(printButton()).toBeDisabled();
+
+    await user.type(screen.getByRole('searchbox', { name: 'Spulen filtern' }), 'regal');
+    await user.click(screen.getByRole('checkbox', { name: 'alle auswählen' }));
+    expect(printButton()).toHaveTextContent('🏷 Etiketten drucken (2)');
+    await user.clear(screen.getByRole('searchbox', { name: 'Spulen filtern' }));
+    await user.click(screen.getByRole('checkbox', { name: 'eins auswählen' }));
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    expect(printButton()).toHaveTextContent('(3)');
+    // With everything shown chosen, the box lets the shown ones go.
+    await user.click(screen.getByRole('checkbox', { name: 'alle auswählen' }));
+    expect(printButton()).toHaveTextContent('(0)');
+    await user.click(screen.getByRole('checkbox', { name: 'zwei auswählen' }));
+    await user.click(screen.getByRole('checkbox', { name: 'drei auswählen' }));
+
+    await user.click(printButton());
+    const sheet = screen.getByRole('dialog', { name: 'Etiketten drucken' });
+    const codes = within(sheet).getAllByRole('img').map((svg) => svg.getAttribute('aria-label'));
+    expect(codes).toEqual(['trolvin:spool:2', 'trolvin:spool:3']);
+    expect(sheet.querySelectorAll('.label-page')).toHaveLength(2);
+    await user.click(within(sheet).getByRole('button', { name: 'A4 3 × 8' }));
+    expect(sheet.querySelectorAll('.label-page')).toHaveLength(1);
+    expect(document.querySelector('style').textContent).toContain('size: A4');
+    expect(within(sheet).getAllByText('PLA · 1.75 mm')).toHaveLength(2);
+
+    await user.click(within(sheet).getByRole('button', { name: 'Drucken' }));
+    expect(bridge.ops('print')).toHaveLength(1);
+    await user.click(within(sheet).getByRole('button', { name: 'Schließen' }));
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
   });
 });

@@ -102,6 +102,46 @@ export function StockCell({ spools, refills, spoolTitle = 'Spule', refillTitle =
   );
 }
 
+// The count the small +/− of a spool row changes: refills for a refill record
+// (refills and no full spools), full spools otherwise.
+export function steppedStock(spool) {
+  const spools = spool.in_stock_spools ?? 0;
+  const refills = spool.in_stock_refills ?? 0;
+  return refills > 0 && spools === 0 ? 'in_stock_refills' : 'in_stock_spools';
+}
+
+const STEP_TITLES = {
+  in_stock_spools: { more: 'Eine Spule mehr', fewer: 'Eine Spule weniger' },
+  in_stock_refills: { more: 'Ein Refill mehr', fewer: 'Ein Refill weniger' },
+};
+
+// Stacked + and − beside the counts; a click changes the stock, never opens the editor.
+export function StockStepper({ spool, onStep }) {
+  const field = steppedStock(spool);
+  const count = spool[field] ?? 0;
+  const step = (delta) => (event) => {
+    event.stopPropagation();
+    onStep(spool, field, count + delta);
+  };
+  return (
+    <span class="stock-stepper">
+      <button type="button" class="stock-step" title={STEP_TITLES[field].more} aria-label={STEP_TITLES[field].more} onClick={step(1)}>
+        +
+      </button>
+      <button
+        type="button"
+        class="stock-step"
+        title={STEP_TITLES[field].fewer}
+        aria-label={STEP_TITLES[field].fewer}
+        disabled={count === 0}
+        onClick={step(-1)}
+      >
+        −
+      </button>
+    </span>
+  );
+}
+
 // The badge, and under it (beside it when compact) the German name.
 export function MaterialCell({ material, nameDe }) {
   return (

@@ -1,4 +1,5 @@
 // Ordering, grouping and fill levels of the material table.
+import { filamentKey } from '../common/filamentKey.js';
 
 export const COLUMNS = [
   { id: 'label', menuLabel: 'Spulen-Label', header: 'Spulen-Label', sortKey: 'name_en' },
@@ -8,7 +9,7 @@ export const COLUMNS = [
   { id: 'weight_remaining', menuLabel: 'Füllstand', header: 'Aktuell offen', sortKey: 'weight_remaining' },
   { id: 'stock_total', menuLabel: 'Lagerbestand', header: 'Lager', sortKey: 'stock_total', width: '128px' },
   { id: 'location', menuLabel: 'Lagerort', header: 'Ort', sortKey: 'location' },
-  { id: 'actions', menuLabel: 'Aktionen', header: '', sortKey: null, width: '124px' },
+  { id: 'actions', menuLabel: 'Aktionen', header: '', sortKey: null, width: '136px' },
 ];
 
 export const COLUMN_IDS = COLUMNS.map((column) => column.id);
@@ -61,16 +62,10 @@ export function sortSpools(spools, sort) {
   return [...spools].sort((a, b) => sign * compareValues(sortValue(a, sort.key), sortValue(b, sort.key)));
 }
 
-export function groupKey(spool) {
-  return [spool.manufacturer, spool.type, spool.color_name_en, spool.color_name_de, spool.color_code ?? '', spool.color].join(
-    '|',
-  );
-}
-
 export function groupSpools(sortedSpools) {
   const groups = new Map();
   for (const spool of sortedSpools) {
-    const key = groupKey(spool);
+    const key = filamentKey(spool);
     let group = groups.get(key);
     if (!group) {
       group = {

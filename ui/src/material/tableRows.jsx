@@ -2,15 +2,15 @@
 // that stand in for the rows outside the drawn window, and the empty state.
 import { Fragment } from 'preact';
 import TruncatedText from '../common/TruncatedText.jsx';
-import { ColorCell, FillLevel, MaterialCell, StockCell } from './spoolCells.jsx';
+import { ColorCell, FillLevel, MaterialCell, StockCell, StockStepper } from './spoolCells.jsx';
 import { groupLocation } from './spoolTable.js';
 
 // The first column and the eight data columns: rows that stand for the whole
 // width span all of them, also while columns are hidden.
 const FULL_WIDTH = 9;
 
-// "✎", "⚖" and "🗑" side by side; none counts as a click on the row too.
-function RowActions({ spool, onOpen, onWeigh, onDelete }) {
+// "✎", "⚖", "⧉" (Duplizieren) and "🗑" side by side; none counts as a click on the row too.
+function RowActions({ spool, onOpen, onWeigh, onDuplicate, onDelete }) {
   const act = (action) => (event) => {
     event.stopPropagation();
     action();
@@ -32,6 +32,17 @@ function RowActions({ spool, onOpen, onWeigh, onDelete }) {
       </button>
       <button
         type="button"
+        class="row-action"
+        title="Duplizieren"
+        aria-label="Duplizieren"
+        onClick={act(() => {
+          if (spool.id !== undefined && spool.id !== null) onDuplicate(spool);
+        })}
+      >
+        ⧉
+      </button>
+      <button
+        type="button"
         class="row-action row-action-delete"
         onClick={act(() => {
           if (spool.id !== undefined && spool.id !== null) onDelete(spool);
@@ -43,7 +54,7 @@ function RowActions({ spool, onOpen, onWeigh, onDelete }) {
   );
 }
 
-export function SpoolRow({ spool, shown, member, onOpen, onWeigh, onDelete }) {
+export function SpoolRow({ spool, shown, member, selected, onSelect, onOpen, onWeigh, onDuplicate, onDelete, onStep }) {
   const cells = {
     label: (
       <td class="cell-label">
@@ -66,7 +77,10 @@ export function SpoolRow({ spool, shown, member, onOpen, onWeigh, onDelete }) {
     ),
     stock_total: (
       <td class="cell-stock">
-        <StockCell spools={spool.in_stock_spools ?? 0} refills={spool.in_stock_refills ?? 0} />
+        <div class="stock-with-stepper">
+          <StockCell spools={spool.in_stock_spools ?? 0} refills={spool.in_stock_refills ?? 0} />
+          <StockStepper spool={spool} onStep={onStep} />
+        </div>
       </td>
     ),
     location: (
@@ -76,13 +90,20 @@ export function SpoolRow({ spool, shown, member, onOpen, onWeigh, onDelete }) {
     ),
     actions: (
       <td class="cell-actions">
-        <RowActions spool={spool} onOpen={onOpen} onWeigh={onWeigh} onDelete={onDelete} />
+        <RowActions spool={spool} onOpen={onOpen} onWeigh={onWeigh} onDuplicate={onDuplicate} onDelete={onDelete} />
       </td>
     ),
   };
   return (
     <tr class={member ? 'spool-row member-row' : 'spool-row'} onClick={() => onOpen(spool)}>
-      <td class="cell-expand" />
+      <td class="cell-expand cell-select" onClick={(event) => event.stopPropagation()}>
+        <input
+          type="checkbox"
+          aria-label={`${spool.name_en || spool.id} auswählen`}
+          checked={selected}
+          onChange={(event) => onSelect(spool.id, event.currentTarget.checked)}
+        />
+      </td>
       {shown.map((column) => (
         <Fragment key={column.id}>{cells[column.id]}</Fragment>
       ))}
@@ -90,7 +111,32 @@ export function SpoolRow({ spool, shown, member, onOpen, onWeigh, onDelete }) {
   );
 }
 
-export function GroupRow({ group, shown, expanded, onToggle }) {
+// The filament's minimum stock, stored when the field is left or Enter is pressed; empty removes it.
+function MinStockField({ group, min, onSetMin }) {
+  const commit = (event) => {
+    const text = event.currentTarget.value.trim();
+    const value = text === '' ? 0 : Number(text);
+    if (value !== (min ?? 0)) onSetMin(group.key, value);
+  };
+  return (
+    <input
+      class="min-stock-field"
+      type="number"
+      min="0"
+      step="1"
+      placeholder="Min."
+      title="Mindestbestand"
+      aria-label="Mindestbestand"
+      value={min ?? ''}
+      onChange={commit}
+      onKeyDown={(event) => {
+        if (event.key === 'Enter') event.currentTarget.blur();
+      }}
+    />
+  );
+}
+
+export function GroupRow({ group, shown, expanded, onToggle, min, onSetMin }) {
   const several = group.spools.length > 1;
   const spools = group.spools.reduce((sum, s) => sum + (s.in_stock_spools ?? 0), 0);
   const refills = group.spools.reduce((sum, s) => sum + (s.in_stock_refills ?? 0), 0);
@@ -126,7 +172,11 @@ export function GroupRow({ group, shown, expanded, onToggle }) {
         <TruncatedText text={groupLocation(group)} />
       </td>
     ),
-    actions: <td class="cell-actions" />,
+    actions: (
+      <td class="cell-actions">
+        <MinStockField group={group} min={min} onSetMin={onSetMin} />
+      </td>
+    ),
   };
   return (
     <tr class="group-row">

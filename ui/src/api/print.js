@@ -1,0 +1,2 @@
+// The shell prints the page through the web view's print operation.
+export { printPage } from '../bridge.js';
