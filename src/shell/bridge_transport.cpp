@@ -150,10 +150,17 @@ void BridgeTransport::serve(const PageShellRequest& request, JSCContext* context
             return;
         }
         case PageShellRequest::Kind::preview_import:
-            choose_file_to_open(app_.main_window(), kImportTitle,
+            choose_file_to_open(app_.main_window(), kImportTitle, OpenFileKind::exchange,
                                 [this, request, settle, context, reply](std::optional<std::filesystem::path> file) {
                                     if (!file) return resolve(context, reply, "null");
                                     import_file_ = *file;
+                                    settle(run_on_chosen_file(request, *file, app_));
+                                });
+            return;
+        case PageShellRequest::Kind::read_print_file:
+            choose_file_to_open(app_.main_window(), kPrintFileTitle, OpenFileKind::print_file,
+                                [this, request, settle, context, reply](std::optional<std::filesystem::path> file) {
+                                    if (!file) return resolve(context, reply, "null");
                                     settle(run_on_chosen_file(request, *file, app_));
                                 });
             return;

@@ -49,12 +49,17 @@ void choose_file_to_save(GtkWindow* parent, std::string_view title, std::string_
     show(dialog, std::move(on_chosen));
 }
 
-void choose_file_to_open(GtkWindow* parent, std::string_view title,
+void choose_file_to_open(GtkWindow* parent, std::string_view title, OpenFileKind kind,
                          std::function<void(std::optional<std::filesystem::path>)> on_chosen) {
     GtkFileChooserNative* dialog = gtk_file_chooser_native_new(std::string(title).c_str(), parent,
                                                                GTK_FILE_CHOOSER_ACTION_OPEN, "_Öffnen",
                                                                "_Abbrechen");
-    add_filter(GTK_FILE_CHOOSER(dialog), "Tabellen und JSON (*.csv, *.json)", {"*.csv", "*.CSV", "*.json", "*.JSON"});
+    if (kind == OpenFileKind::print_file) {
+        add_filter(GTK_FILE_CHOOSER(dialog), "G-code und 3MF (*.gcode, *.gco, *.gcode.gz, *.3mf)",
+                   {"*.gcode", "*.GCODE", "*.gco", "*.GCO", "*.g", "*.gcode.gz", "*.3mf", "*.3MF"});
+    } else {
+        add_filter(GTK_FILE_CHOOSER(dialog), "Tabellen und JSON (*.csv, *.json)", {"*.csv", "*.CSV", "*.json", "*.JSON"});
+    }
     add_filter(GTK_FILE_CHOOSER(dialog), "Alle Dateien", {"*"});
     show(dialog, std::move(on_chosen));
 }

@@ -5,28 +5,8 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { findWindows, keysTo, sleep, waitFor, xdotool } from './desktop.mjs';
+import { answerFileDialog, dialogWindow, keysTo } from './desktop.mjs';
 import { callCommand, makeProfile, seedSpools, startApp, waitForPage } from './harness.mjs';
-
-async function dialogWindow(pid, title) {
-  return (await waitFor(async () => {
-    const found = await findWindows(title, pid);
-    return found.length ? found : null;
-  }, `the dialog "${title}"`)).at(-1);
-}
-
-// Types a full path into the file dialog: the save dialog's name field takes
-// one as it is; the open dialog shows its location field on Ctrl+L.
-async function answerFileDialog(pid, title, path, { open = false } = {}) {
-  const window = await dialogWindow(pid, title);
-  await keysTo(window, open ? 'ctrl+l' : 'ctrl+a');
-  await xdotool('type', '--delay', '20', path);
-  // The location field may first take a Return for its completion.
-  for (let attempt = 0; attempt < 5 && (await findWindows(title, pid)).length > 0; attempt += 1) {
-    await sleep(300);
-    if ((await findWindows(title, pid)).length > 0) await keysTo(window, 'Return');
-  }
-}
 
 function withProfile(seed) {
   const context = {};

@@ -94,3 +94,9 @@ export function openBackupFolder() {
 export function printPage() {
   return send({ op: 'print' });
 }
+
+// The shell's file dialog for a sliced print file; the answer is what the file
+// uses ({file, name, duration_s, filaments}), or null when it was cancelled.
+export function readChosenPrintFile() {
+  return send({ op: 'choose_print_file' });
+}

@@ -90,6 +90,8 @@ PageRequestOutcome shell_request(std::string_view op, const Json& message) {
         request.kind = PageShellRequest::Kind::preview_import;
     } else if (op == "import_chosen") {
         request.kind = PageShellRequest::Kind::import_chosen;
+    } else if (op == "choose_print_file") {
+        request.kind = PageShellRequest::Kind::read_print_file;
     } else {
         request.kind = PageShellRequest::Kind::open_backup_folder;
     }
@@ -112,6 +114,9 @@ Result<std::string> run_on_chosen_file(const PageShellRequest& request, const st
             break;
         case PageShellRequest::Kind::import_chosen:
             args["dry_run"] = false;
+            break;
+        case PageShellRequest::Kind::read_print_file:
+            command = "read_print_file";
             break;
         case PageShellRequest::Kind::open_backup_folder:
             return std::unexpected(std::string("kein Befehl für eine gewählte Datei"));
@@ -140,7 +145,8 @@ PageRequestOutcome handle_page_request(std::string_view message_json, AppContext
 
     if (*op == "invoke") return invoke(*message, app);
     if (*op == "message" || *op == "ask") return dialog(*op, *message);
-    if (*op == "export_spools" || *op == "preview_import" || *op == "import_chosen" || *op == "open_backup_folder") {
+    if (*op == "export_spools" || *op == "preview_import" || *op == "import_chosen" || *op == "open_backup_folder" ||
+        *op == "choose_print_file") {
         return shell_request(*op, *message);
     }
     if (*op == "print") return PagePrintRequest{};

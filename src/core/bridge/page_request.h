@@ -29,6 +29,7 @@ struct PageShellRequest {
         preview_import,     // open dialog, then import_spools as a preview; the shell keeps the file
         import_chosen,      // import_spools for real on the file of the last preview
         open_backup_folder,
+        read_print_file,    // open dialog for a sliced file, then read_print_file on it
     };
     Kind kind = Kind::export_spools;
     std::string format;

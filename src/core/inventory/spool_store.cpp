@@ -180,6 +180,7 @@ Result<Spool> change_spool(const AppContext& app, std::uint64_t id, Change chang
 
 Result<Spool> set_stock(const AppContext& app, std::uint64_t id, std::uint32_t spools, std::uint32_t refills) {
     return change_spool(app, id, [&](SQLite::Database& db, Spool& spool) {
+        const Spool before = spool;
         SQLite::Statement update(db, kSetStockSql);
         update.bind(1, static_cast<std::int64_t>(*spool.id));
         update.bind(2, static_cast<std::int64_t>(spools));
@@ -187,6 +188,7 @@ Result<Spool> set_stock(const AppContext& app, std::uint64_t id, std::uint32_t s
         update.exec();
         spool.in_stock_spools = spools;
         spool.in_stock_refills = refills;
+        append_saved_events(db, before, spool);
     });
 }
 
@@ -205,6 +207,7 @@ Result<Spool> duplicate_spool(const AppContext& app, std::uint64_t id) {
         InsertSpool::bind(insert, copy);
         insert.exec();
         copy.id = static_cast<std::uint64_t>(db.getLastInsertRowid());
+        append_saved_events(db, std::nullopt, copy);
     });
 }
 

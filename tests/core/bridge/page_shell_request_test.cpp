@@ -25,6 +25,7 @@ TEST(PageShellRequest, FileOperationsComeBackToTheShellWithoutAPath) {
         {R"({"op":"preview_import"})", Kind::preview_import, ""},
         {R"({"op":"import_chosen"})", Kind::import_chosen, ""},
         {R"({"op":"open_backup_folder"})", Kind::open_backup_folder, ""},
+        {R"({"op":"choose_print_file"})", Kind::read_print_file, ""},
     };
     for (const auto& expected : cases) {
         SCOPED_TRACE(expected.message);
@@ -72,6 +73,21 @@ TEST(PageShellRequest, TheChosenFileIsExportedPreviewedAndImportedByName) {
     auto imported = run_on_chosen_file({PageShellRequest::Kind::import_chosen, ""}, file, app);
     ASSERT_TRUE(imported) << imported.error();
     EXPECT_EQ(call(app, "get_spools").value().at(0)["manufacturer"], "Prusa");
+}
+
+// The page gets what the sliced file uses, never where the file lies: its
+// name alone comes with the summary.
+TEST(PageShellRequest, AChosenPrintFileIsReadIntoItsSummary) {
+    TestAppContext app;
+    init_schema(app);
+    const fs::path fixture = fs::path(TROLVIN_PRINT_FIXTURES) / "two_materials_equals_style.gcode";
+    auto summary = run_on_chosen_file({PageShellRequest::Kind::read_print_file, ""}, fixture, app);
+    ASSERT_TRUE(summary) << summary.error();
+    const Json answer = Json::parse(*summary);
+    EXPECT_EQ(answer["file"], "two_materials_equals_style.gcode");
+    ASSERT_TRUE(answer["filaments"].is_array());
+    EXPECT_EQ(answer["filaments"].size(), 2u);
+    EXPECT_EQ(summary->find(fixture.parent_path().string()), std::string::npos);
 }
 
 }  // namespace

@@ -94,5 +94,31 @@ TEST_F(StockCommandsTest, DuplicateHoldsOneOfTheOriginalsKind) {
     }
 }
 
+// A stock change and a copy are journal events, written with the change.
+TEST_F(StockCommandsTest, SetStockAndDuplicateWriteTheirJournalEvents) {
+    const Json target = save_ok(app, sample_spool());
+    const auto id = target["id"].get<std::uint64_t>();
+    const auto spools_before = target["in_stock_spools"].get<std::uint32_t>();
+    ASSERT_TRUE(call(app, "set_stock", {{"id", id}, {"spools", spools_before + 1}, {"refills", 2}}));
+    auto copy = call(app, "duplicate_spool", {{"id", id}});
+    ASSERT_TRUE(copy) << copy.error();
+
+    auto events = call(app, "get_journal", {{"spool_id", id}, {"limit", 1}});
+    ASSERT_TRUE(events) << events.error();
+    ASSERT_EQ(events->size(), 1u);
+    const Json& stock = (*events)[0];
+    EXPECT_EQ(stock["kind"], "stock");
+    Json details;
+    details["in_stock_spools"] = {{"old", spools_before}, {"new", spools_before + 1}};
+    details["in_stock_refills"] = {{"old", target["in_stock_refills"]}, {"new", 2}};
+    EXPECT_EQ(stock["details"], details);
+
+    auto created = call(app, "get_journal", {{"spool_id", (*copy)["id"]}});
+    ASSERT_TRUE(created) << created.error();
+    ASSERT_EQ(created->size(), 1u);
+    EXPECT_EQ((*created)[0]["kind"], "created");
+    EXPECT_EQ((*created)[0]["weight_after"], (*copy)["weight_remaining"]);
+}
+
 }  // namespace
 }  // namespace trolvin::testing

@@ -1,6 +1,6 @@
 // The print commands: recording, changing and deleting prints, and the usage
 // they add up to over time.
-import { invoke } from '../bridge.js';
+import { invoke, readChosenPrintFile } from '../bridge.js';
 
 // filter: {from?, to?, spool_id?, project_id?, limit?, before_id?}; newest first.
 export function getPrints(filter = {}) {
@@ -22,4 +22,10 @@ export function deletePrint(id) {
 // bucket: "day", "week" or "month"; answers [{bucket_start, material, grams}].
 export function getUsageStats(from, to, bucket) {
   return invoke('get_usage_stats', { from, to, bucket });
+}
+
+// "Druck aus Datei…": the user picks a G-code or 3MF file in the shell's
+// dialog; null when cancelled.
+export function printFromChosenFile() {
+  return readChosenPrintFile();
 }

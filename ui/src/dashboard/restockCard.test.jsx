@@ -23,7 +23,12 @@ it.each([
     ['1 × Bambu Lab PLA 1 Red / Rot (Bestand 0, Minimum 1)', '2 × Bambu Lab PLA 2 Red / Rot (Bestand 0, Minimum 2)',
       '3 × Bambu Lab PLA 3 Red / Rot (Bestand 0, Minimum 3)', '… und 2 weitere']],
 ])('the card "Nachkaufen" with %s', async (_name, list, count, lines) => {
-  installFakeBridge({ get_inventory_summary: () => ({ spools: 0, nearly_empty: 0, change_token: '0-0' }), get_restock_list: () => list });
+  installFakeBridge({
+    get_inventory_summary: () => ({ spools: 0, nearly_empty: 0, change_token: '0-0' }),
+    get_restock_list: () => list,
+    get_prints: () => [],
+    get_usage_stats: () => [],
+  });
   const onNavigate = vi.fn();
   render(<Dashboard onNavigate={onNavigate} spoolsVersion={0} />);
   const card = await screen.findByRole('button', { name: `Nachkaufen: ${list.length}` });

@@ -67,19 +67,22 @@ export default function MaterialPage() {
     }
   };
 
-  // Resolves to the loaded list, or null after reporting a failure.
+  // Resolves to the loaded list, or null after reporting a failure; the
+  // minimums and the restock list are loaded with it either way.
   const loadSpools = async () => {
+    let loaded = null;
     try {
       const list = await getSpools();
-      if (!Array.isArray(list)) return null;
-      setSpools(list);
-      return list;
+      if (Array.isArray(list)) {
+        setSpools(list);
+        loaded = list;
+      }
     } catch (error) {
       console.error('Fehler beim Laden der Spulen:', error);
       window.alert('Fehler beim Laden der Daten: ' + quotedErrorText(error));
-      return null;
     }
     await loadRestock();
+    return loaded;
   };
 
   useEffect(() => {

@@ -8,8 +8,9 @@ import Modal, { FormField, messageProps } from '../common/Modal.jsx';
 import SpoolChooser from '../common/SpoolChooser.jsx';
 import { checkPrintForm, defaultPrintForm, formToPrint, hasMessages, printToForm, usageRow } from './printForm.js';
 
-export default function PrintForm({ print = null, spools, projects, onSaved, onClose }) {
-  const [form, setForm] = useState(() => (print ? printToForm(print) : defaultPrintForm()));
+// initialForm: a new print filled in beforehand (from a sliced file).
+export default function PrintForm({ print = null, initialForm = null, spools, projects, onSaved, onClose }) {
+  const [form, setForm] = useState(() => initialForm ?? (print ? printToForm(print) : defaultPrintForm()));
   const [messages, setMessages] = useState({});
   const [refusal, setRefusal] = useState(null);
   const [saving, setSaving] = useState(false);

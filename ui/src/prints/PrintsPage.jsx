@@ -1,7 +1,7 @@
 // The prints, newest first, and where they are recorded, changed and deleted.
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { ask } from '../api/dialogs.js';
-import { deletePrint, getPrints } from '../api/prints.js';
+import { deletePrint, getPrints, printFromChosenFile } from '../api/prints.js';
 import { getProjects } from '../api/projects.js';
 import { getSpools } from '../api/spools.js';
 import { SpoolSwatch } from '../common/colorSwatch.jsx';
@@ -10,6 +10,7 @@ import { quotedErrorText } from '../common/errorText.js';
 import { costText, durationText, gramsText } from '../common/numbers.js';
 import { spoolTitle } from '../common/spoolText.js';
 import PrintForm from './PrintForm.jsx';
+import { fileSummaryToForm } from './printForm.js';
 import '../common/pages.css';
 import './PrintsPage.css';
 
@@ -144,6 +145,20 @@ export default function PrintsPage({ openNewPrint = false, onNewPrintOpened = ()
     await loadAll();
   };
 
+  // The shell shows its file dialog and reads the file; the form opens filled
+  // in, for the user to check and change any spool before saving.
+  const fromFile = async () => {
+    let summary;
+    try {
+      summary = await printFromChosenFile();
+    } catch (error) {
+      console.error('Fehler beim Lesen der Datei:', error);
+      window.alert('Fehler beim Lesen der Datei: ' + quotedErrorText(error));
+      return;
+    }
+    if (summary) setForm({ print: null, initialForm: fileSummaryToForm(summary) });
+  };
+
   const saved = async () => {
     setForm(null);
     await loadAll();
@@ -153,9 +168,14 @@ export default function PrintsPage({ openNewPrint = false, onNewPrintOpened = ()
     <section class="usage-page prints-page">
       <div class="usage-page-header">
         <h1>Druckaufträge</h1>
-        <button type="button" class="btn btn-primary" onClick={() => setForm({ print: null })}>
-          + Druck erfassen
-        </button>
+        <div class="usage-page-actions">
+          <button type="button" class="btn" onClick={fromFile}>
+            Druck aus Datei…
+          </button>
+          <button type="button" class="btn btn-primary" onClick={() => setForm({ print: null })}>
+            + Druck erfassen
+          </button>
+        </div>
       </div>
       {loaded && prints.length === 0 ? (
         <p class="empty-note">Noch keine Drucke erfasst.</p>
@@ -194,7 +214,14 @@ export default function PrintsPage({ openNewPrint = false, onNewPrintOpened = ()
         </button>
       )}
       {form && (
-        <PrintForm print={form.print} spools={spools} projects={projects} onSaved={saved} onClose={() => setForm(null)} />
+        <PrintForm
+          print={form.print}
+          initialForm={form.initialForm ?? null}
+          spools={spools}
+          projects={projects}
+          onSaved={saved}
+          onClose={() => setForm(null)}
+        />
       )}
     </section>
   );

@@ -276,6 +276,63 @@ describe('PrintsPage recording', () => {
   });
 });
 
+describe('PrintsPage from a sliced file', () => {
+  const summary = {
+    file: 'halter.gcode',
+    name: 'Halter',
+    duration_s: 3723,
+    filaments: [
+      { slot: 1, material: 'PETG', color: '#FF0000', grams: 3.68, length_mm: 1234.56, proposed_spool_id: 1, grams_estimated: false },
+      { slot: 3, material: 'TPU', color: '#00FF00', grams: 2.41, length_mm: 789.01, proposed_spool_id: null, grams_estimated: false },
+    ],
+  };
+
+  it('fills the form with name, duration, the proposed spools and their grams; a slot without match waits for a choice', async () => {
+    const bridge = shell({ choose_print_file: () => summary, record_print: ({ print }) => ({ ...print, id: 9 }) });
+    const user = await showPage();
+    await user.click(screen.getByRole('button', { name: 'Druck aus Datei…' }));
+    const dialog = await screen.findByRole('dialog', { name: 'Druck erfassen' });
+    const form = within(dialog);
+    expect(bridge.ops('choose_print_file')).toHaveLength(1);
+    expect(form.getByLabelText('Name')).toHaveValue('Halter');
+    expect(form.getByLabelText('Dauer (Minuten)')).toHaveValue('62');
+    expect(form.getByLabelText('Gramm für Spule 1')).toHaveValue('3,68');
+    expect(form.getByLabelText('Gramm für Spule 2')).toHaveValue('2,41');
+    expect(form.getByRole('combobox', { name: 'Spule 1' })).toHaveValue('Rot #1');
+    expect(form.getByRole('combobox', { name: 'Spule 2' })).toHaveValue('');
+
+    await user.click(form.getByRole('button', { name: 'Speichern' }));
+    expect(bridge.invoked('record_print')).toEqual([]);
+    await chooseSpool(user, dialog, 2, 'bambu', 'Bambu Lab ABS Schwarz');
+    await user.click(form.getByRole('button', { name: 'Speichern' }));
+    await waitFor(() => expect(bridge.invoked('record_print')).toHaveLength(1));
+    expect(bridge.invoked('record_print')[0].print).toMatchObject({
+      name: 'Halter',
+      duration_s: 3720,
+      usages: [{ spool_id: 1, grams: 3.68 }, { spool_id: 3, grams: 2.41 }],
+    });
+  });
+
+  it('opens nothing when the dialog is cancelled, and tells a file it cannot read', async () => {
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const bridge = shell({ choose_print_file: () => null });
+    const user = await showPage();
+    await user.click(screen.getByRole('button', { name: 'Druck aus Datei…' }));
+    await waitFor(() => expect(bridge.ops('choose_print_file')).toHaveLength(1));
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+
+    bridge.on('choose_print_file', () => {
+      throw 'Keine Verbrauchsangaben in der Datei gefunden';
+    });
+    await user.click(screen.getByRole('button', { name: 'Druck aus Datei…' }));
+    await waitFor(() =>
+      expect(alert).toHaveBeenCalledWith('Fehler beim Lesen der Datei: "Keine Verbrauchsangaben in der Datei gefunden"'),
+    );
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+  });
+});
+
 describe('PrintsPage changing and deleting', () => {
   const benchy = printRecord(12, { name: 'Benchy', usages: [{ spool_id: 1, grams: 34 }, { spool_id: 3, grams: 5 }], grams: 39 });
 

@@ -33,6 +33,23 @@ function decimalText(value) {
   return typeof value === 'number' ? String(value).replace('.', ',') : '';
 }
 
+// A new print as a sliced file describes it: its name and time, and one row
+// per filament with the proposed spool (none when nothing matches: the user
+// chooses) and its grams.
+export function fileSummaryToForm(summary, now = new Date()) {
+  const form = defaultPrintForm(now);
+  const filaments = Array.isArray(summary?.filaments) ? summary.filaments : [];
+  return {
+    ...form,
+    name: summary?.name ?? '',
+    duration:
+      typeof summary?.duration_s === 'number' && summary.duration_s > 0 ? String(Math.round(summary.duration_s / 60)) : '',
+    usages: filaments.length
+      ? filaments.map((filament) => usageRow(filament.proposed_spool_id ?? null, decimalText(filament.grams)))
+      : form.usages,
+  };
+}
+
 export function printToForm(print) {
   const [date, time = ''] = (print.printed_at ?? '').split('T');
   return {
