@@ -203,8 +203,19 @@ export async function dialogWindow(pid, title) {
 // Types a full path into the file dialog: the save dialog's name field takes
 // one as it is; the open dialog shows its location field on Ctrl+L.
 export async function answerFileDialog(pid, title, path, { open = false } = {}) {
-  const window = await dialogWindow(pid, title);
-  await keysTo(window, open ? 'ctrl+l' : 'ctrl+a');
+  // A dialog of the same title that has just closed may still be listed for
+  // a moment: a window that is gone is looked up again.
+  let window;
+  for (let attempt = 1; ; attempt += 1) {
+    window = await dialogWindow(pid, title);
+    try {
+      await keysTo(window, open ? 'ctrl+l' : 'ctrl+a');
+      break;
+    } catch (error) {
+      if (attempt === 10) throw error;
+      await sleep(300);
+    }
+  }
   await xdotool('type', '--delay', '20', path);
   // The location field may first take a Return for its completion.
   for (let attempt = 0; attempt < 5 && (await findWindows(title, pid)).length > 0; attempt += 1) {

@@ -78,16 +78,18 @@ describe('the page frame and the dashboard', () => {
     await goTo('Übersicht');
   });
 
-  test('"+ Neu " → "Neuer Druck" shows the print jobs with "Drucke" active', async () => {
+  test('"+ Neu " → "Neuer Druck" shows the print jobs with "Drucke" active and the print form open', async () => {
     await headerMenuButton().click();
     const entries = await openMenuEntries();
     assert.deepEqual(await Promise.all(entries.map((entry) => entry.getText())), ['Neue Spule', 'Neuer Druck']);
     await entries[1].click();
     await driver.wait(async () => (await activeItem()) === 'Drucke', 15000);
     assert.equal(await driver.findElement(By.css('main.page-area h1')).getText(), 'Druckaufträge');
-    assert.equal(await driver.findElement(By.css('main.page-area p')).getText(),
-      'Hier entsteht die Liste deiner aktuellen und geplanten Drucke.');
+    const form = await driver.wait(until.elementLocated(By.css('[role="dialog"]')), 10000);
+    assert.equal(await form.findElement(By.css('h2')).getText(), 'Druck erfassen');
     assert.equal((await openMenuEntries()).length, 0);
+    await form.findElement(By.xpath('.//button[normalize-space(.)="Abbrechen"]')).click();
+    await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, 10000);
     await goTo('Übersicht');
   });
 

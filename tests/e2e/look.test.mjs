@@ -292,14 +292,15 @@ describe('what a user sees in the light window', () => {
     assert.deepEqual([saved.in_stock_spools, saved.in_stock_refills], [999, 999]);
   });
 
-  test('Ctrl+N opens "Neue Spule" from any page; "/" finds no filter yet and does nothing', async () => {
+  test('Ctrl+N opens "Neue Spule" from any page; "/" puts the cursor into the page\'s filter', async () => {
     await driver.executeScript(`window.__slash = [];
       window.addEventListener('keydown', (event) => { if (event.key === '/') window.__slash.push(event.defaultPrevented); });`);
     const ansicht = await driver.findElement(By.xpath('//button[normalize-space()="👁 Ansicht"]'));
     await driver.executeScript('arguments[0].focus()', ansicht);
     await driver.actions().sendKeys('/').perform();
-    assert.deepEqual(await driver.executeScript('return window.__slash'), [false]);
-    assert.equal(await driver.executeScript('return document.activeElement.textContent.trim()'), '👁 Ansicht');
+    assert.deepEqual(await driver.executeScript('return window.__slash'), [true]);
+    assert.equal(await driver.executeScript('return document.activeElement.hasAttribute("data-page-filter")'), true);
+    assert.equal(await driver.executeScript('return document.activeElement.value'), '');
 
     for (const page of ['Material', 'Übersicht']) {
       await driver.findElement(By.xpath(`//nav//button[normalize-space()='${page}']`)).click();
