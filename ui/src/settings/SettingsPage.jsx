@@ -1,34 +1,11 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { createManualBackup, getBackupDirPath } from '../api/backups.js';
+import { copyText } from '../common/clipboard.js';
 import { errorText } from '../common/errorText.js';
 import BackupList from './BackupList.jsx';
 import ExchangeActions from './ExchangeActions.jsx';
 
 const COPY_CONFIRMATION_MS = 2000;
-
-// Fire and forget. The app's own URL scheme may not count as a secure context,
-// in which case the asynchronous clipboard is missing and the older copy
-// command of the document is used.
-function copyToClipboard(text) {
-  if (navigator.clipboard?.writeText) {
-    navigator.clipboard.writeText(text).catch(() => {});
-    return;
-  }
-  const scratch = document.createElement('textarea');
-  scratch.value = text;
-  scratch.setAttribute('readonly', '');
-  scratch.style.position = 'fixed';
-  scratch.style.opacity = '0';
-  document.body.appendChild(scratch);
-  scratch.select();
-  try {
-    document.execCommand?.('copy');
-  } catch {
-    // The confirmation is shown either way.
-  } finally {
-    scratch.remove();
-  }
-}
 
 export default function SettingsPage() {
   const [backupDir, setBackupDir] = useState('');
@@ -76,7 +53,8 @@ export default function SettingsPage() {
 
   const copyPath = () => {
     if (!backupDir) return;
-    copyToClipboard(backupDir);
+    // The confirmation is shown whether the copy worked or not.
+    copyText(backupDir).catch(() => {});
     setStatus('📋 Pfad in Zwischenablage kopiert');
     clearTimeout(clearTimer.current);
     clearTimer.current = setTimeout(() => setStatus(''), COPY_CONFIRMATION_MS);
