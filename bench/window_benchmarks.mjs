@@ -6,7 +6,7 @@
 //     xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" node bench/window_benchmarks.mjs
 //
 // BENCH_RUNS, BENCH_SAMPLES: runs and samples per figure; BENCH_PARTS: a comma
-// list of start, material, memory (all by default); BENCH_DENSITIES: the
+// list of start, material, memory, journal (all by default); BENCH_DENSITIES: the
 // material table's row heights to time it in (comfortable,compact by default).
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -15,7 +15,7 @@ import { callCommand, makeProfile, startApp } from '../tests/e2e/harness.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 7);
 // Which parts to run, e.g. BENCH_PARTS=material,memory (all by default).
-const PARTS = new Set((process.env.BENCH_PARTS ?? 'start,material,memory').split(','));
+const PARTS = new Set((process.env.BENCH_PARTS ?? 'start,material,memory,journal').split(','));
 const SAMPLES = Number(process.env.BENCH_SAMPLES ?? 5);
 const DENSITIES = (process.env.BENCH_DENSITIES ?? 'comfortable,compact').split(',');
 const TROLVIN = resolve(process.env.TROLVIN_BINARY ?? 'build/bench/trolvin');
@@ -348,6 +348,64 @@ async function memory(spools) {
   return { spools, trolvin: trolvinMemory, floor: floorMemory, trolvinSettled, floorSettled };
 }
 
+// The journal page at 100,000 events: a print's usages on six spools, five
+// minutes apart, as the usage figures in bench/README.md are seeded.
+const JOURNAL_EVENTS = 100000;
+
+function seedJournal(profile, events) {
+  const sql = `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${events})
+INSERT INTO journal_events (at, spool_id, spool_label, kind, grams_delta, weight_after, print_id, details)
+SELECT strftime('%Y-%m-%dT%H:%M:%SZ', '2025-01-01', '+' || (i * 5) || ' minutes'), 1 + i % 6, 'PLA #' || (1 + i % 6),
+       'used', -2.5, 800 - i * 0.001, NULL, '{"print_name":"Druck"}' FROM n;`;
+  execFileSync('sqlite3', [join(profile.dataDir, 'trolvin.db')], { input: sql });
+}
+
+// Navigation → the first page of events drawn (the frame after the rows are
+// in the table), then "Mehr laden" → the next page drawn.
+const JOURNAL_DRAWN = `
+  const [action, done] = arguments;
+  const rows = () => document.querySelectorAll('.journal-table tbody tr.journal-row').length;
+  const before = rows();
+  const started = performance.now();
+  if (action === 'navigate') {
+    [...document.querySelectorAll('nav button')].find((b) => b.textContent.trim() === 'Protokoll').click();
+  } else {
+    document.querySelector('.history-page .load-more').click();
+  }
+  const check = () => {
+    if (rows() > before) {
+      requestAnimationFrame(() => setTimeout(() => done({ ms: performance.now() - started, rows: rows() }), 0));
+    } else {
+      requestAnimationFrame(check);
+    }
+  };
+  requestAnimationFrame(check);`;
+
+async function journalPage(events) {
+  const profile = await initialisedProfile(6);
+  seedJournal(profile, events);
+  const app = await start(TROLVIN, profile);
+  try {
+    const { driver } = app;
+    await waitForMark(driver, 'dashboard-count-shown');
+    const navigations = [];
+    const more = [];
+    for (let sample = 0; sample < SAMPLES; sample += 1) {
+      const shown = await driver.executeAsyncScript(JOURNAL_DRAWN, 'navigate');
+      navigations.push(shown.ms);
+      const next = await driver.executeAsyncScript(JOURNAL_DRAWN, 'more');
+      if (next.rows <= shown.rows) throw new Error(`"Mehr laden" drew no further rows (${shown.rows} → ${next.rows})`);
+      more.push(next.ms);
+      await driver.executeAsyncScript(BACK_TO_DASHBOARD);
+    }
+    return { events, navigations, more, navigationMedianMs: median(navigations), firstNavigationMs: navigations[0],
+      moreMedianMs: median(more) };
+  } finally {
+    await app.stop();
+    profile.remove();
+  }
+}
+
 async function main() {
   const results = { runs: RUNS, samples: SAMPLES };
 
@@ -377,6 +435,11 @@ async function main() {
       results.materialPage.push(page);
       console.error(`material page: ${JSON.stringify(page)}`);
     }
+  }
+
+  if (PARTS.has('journal')) {
+    results.journalPage = await journalPage(JOURNAL_EVENTS);
+    console.error(`journal page: ${JSON.stringify(results.journalPage)}`);
   }
 
   const samples = [];

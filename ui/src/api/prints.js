@@ -1,6 +1,6 @@
 // The print commands: recording, changing and deleting prints, and the usage
 // they add up to over time.
-import { invoke, readChosenPrintFile } from '../bridge.js';
+import { invoke, readChosenPrintFile, readDroppedPrintFile } from '../bridge.js';
 
 // filter: {from?, to?, spool_id?, project_id?, limit?, before_id?}; newest first.
 export function getPrints(filter = {}) {
@@ -28,4 +28,9 @@ export function getUsageStats(from, to, bucket) {
 // dialog; null when cancelled.
 export function printFromChosenFile() {
   return readChosenPrintFile();
+}
+
+// A G-code or 3MF file dropped on the window: the same summary.
+export function printFromDroppedFile() {
+  return readDroppedPrintFile();
 }
