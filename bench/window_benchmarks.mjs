@@ -360,20 +360,16 @@ SELECT strftime('%Y-%m-%dT%H:%M:%SZ', '2025-01-01', '+' || (i * 5) || ' minutes'
   execFileSync('sqlite3', [join(profile.dataDir, 'trolvin.db')], { input: sql });
 }
 
-// Navigation → the first page of events drawn (the frame after the rows are
-// in the table), then "Mehr laden" → the next page drawn.
+// Navigation → the first page of events drawn: the frame after its rows are in
+// the table. (The table draws only the rows in view, and fetches the next page
+// by itself while the user scrolls near its end.)
 const JOURNAL_DRAWN = `
-  const [action, done] = arguments;
+  const done = arguments[0];
   const rows = () => document.querySelectorAll('.journal-table tbody tr.journal-row').length;
-  const before = rows();
   const started = performance.now();
-  if (action === 'navigate') {
-    [...document.querySelectorAll('nav button')].find((b) => b.textContent.trim() === 'Protokoll').click();
-  } else {
-    document.querySelector('.history-page .load-more').click();
-  }
+  [...document.querySelectorAll('nav button')].find((b) => b.textContent.trim() === 'Protokoll').click();
   const check = () => {
-    if (rows() > before) {
+    if (rows() > 0) {
       requestAnimationFrame(() => setTimeout(() => done({ ms: performance.now() - started, rows: rows() }), 0));
     } else {
       requestAnimationFrame(check);
@@ -389,17 +385,15 @@ async function journalPage(events) {
     const { driver } = app;
     await waitForMark(driver, 'dashboard-count-shown');
     const navigations = [];
-    const more = [];
+    let rows = 0;
     for (let sample = 0; sample < SAMPLES; sample += 1) {
-      const shown = await driver.executeAsyncScript(JOURNAL_DRAWN, 'navigate');
+      const shown = await driver.executeAsyncScript(JOURNAL_DRAWN);
       navigations.push(shown.ms);
-      const next = await driver.executeAsyncScript(JOURNAL_DRAWN, 'more');
-      if (next.rows <= shown.rows) throw new Error(`"Mehr laden" drew no further rows (${shown.rows} → ${next.rows})`);
-      more.push(next.ms);
+      rows = shown.rows;
       await driver.executeAsyncScript(BACK_TO_DASHBOARD);
     }
-    return { events, navigations, more, navigationMedianMs: median(navigations), firstNavigationMs: navigations[0],
-      moreMedianMs: median(more) };
+    return { events, rowsDrawn: rows, navigations, navigationMedianMs: median(navigations),
+      firstNavigationMs: navigations[0] };
   } finally {
     await app.stop();
     profile.remove();
