@@ -7,7 +7,9 @@
 //
 // BENCH_RUNS, BENCH_SAMPLES: runs and samples per figure; BENCH_PARTS: a comma
 // list of start, material, memory, journal (all by default); BENCH_DENSITIES: the
-// material table's row heights to time it in (comfortable,compact by default).
+// material table's row heights to time it in (comfortable,compact by default);
+// BENCH_START_SPOOLS: the inventory sizes of the start (6,10000,100000 by default);
+// BENCH_MATERIAL_SPOOLS: those of the material page (1000,10000 by default).
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -18,6 +20,10 @@ const RUNS = Number(process.env.BENCH_RUNS ?? 7);
 const PARTS = new Set((process.env.BENCH_PARTS ?? 'start,material,memory,journal').split(','));
 const SAMPLES = Number(process.env.BENCH_SAMPLES ?? 5);
 const DENSITIES = (process.env.BENCH_DENSITIES ?? 'comfortable,compact').split(',');
+// Inventory sizes the start is timed at.
+const START_SPOOLS = (process.env.BENCH_START_SPOOLS ?? '6,10000,100000').split(',').map(Number);
+// Inventory sizes the material page is timed at.
+const MATERIAL_SPOOLS = (process.env.BENCH_MATERIAL_SPOOLS ?? '1000,10000').split(',').map(Number);
 const TROLVIN = resolve(process.env.TROLVIN_BINARY ?? 'build/bench/trolvin');
 const FLOOR = resolve(process.env.FLOOR_WINDOW_BINARY ?? 'build/bench/bench/floor_window');
 process.env.TROLVIN_BINARY = TROLVIN;
@@ -403,27 +409,29 @@ async function journalPage(events) {
 async function main() {
   const results = { runs: RUNS, samples: SAMPLES };
 
-  const windowStart = { trolvin: [], floor: [] };
-  for (let run = 0; run < (PARTS.has('start') ? RUNS : 0); run += 1) {
-    const floorProfile = makeProfile();
-    windowStart.floor.push(await timeToShown(FLOOR, floorProfile, 'floor-shown'));
-    floorProfile.remove();
-    const profile = await initialisedProfile(6);
-    windowStart.trolvin.push(await timeToShown(TROLVIN, profile, 'dashboard-count-shown'));
-    profile.remove();
+  // The start at each inventory size, its runs paired with the floor's.
+  results.windowStarts = [];
+  for (const spools of PARTS.has('start') ? START_SPOOLS : []) {
+    const windowStart = { spools, trolvin: [], floor: [] };
+    for (let run = 0; run < RUNS; run += 1) {
+      const floorProfile = makeProfile();
+      windowStart.floor.push(await timeToShown(FLOOR, floorProfile, 'floor-shown'));
+      floorProfile.remove();
+      const profile = await initialisedProfile(spools);
+      windowStart.trolvin.push(await timeToShown(TROLVIN, profile, 'dashboard-count-shown'));
+      profile.remove();
+    }
+    windowStart.trolvinMedianMs = median(windowStart.trolvin);
+    windowStart.floorMedianMs = median(windowStart.floor);
+    windowStart.ratio = windowStart.trolvinMedianMs / windowStart.floorMedianMs;
+    results.windowStarts.push(windowStart);
+    console.error(`window start: ${JSON.stringify(windowStart)}`);
   }
-  if (PARTS.has('start')) results.windowStart = {
-    ...windowStart,
-    trolvinMedianMs: median(windowStart.trolvin),
-    floorMedianMs: median(windowStart.floor),
-  };
-  if (PARTS.has('start')) {
-    results.windowStart.ratio = results.windowStart.trolvinMedianMs / results.windowStart.floorMedianMs;
-    console.error(`window start: ${JSON.stringify(results.windowStart)}`);
-  }
+  // The name earlier results were kept under: the smallest inventory.
+  if (results.windowStarts.length) results.windowStart = results.windowStarts[0];
 
   results.materialPage = [];
-  for (const spools of PARTS.has('material') ? [1000, 10000] : []) {
+  for (const spools of PARTS.has('material') ? MATERIAL_SPOOLS : []) {
     for (const density of DENSITIES) {
       const page = await materialPage(spools, density);
       results.materialPage.push(page);

@@ -8,7 +8,7 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 import { answerFileDialog, dragFileOnto } from './desktop.mjs';
-import { callCommand, makeProfile, seedSpools, startApp, waitForPage } from './harness.mjs';
+import { callCommand, makeProfile, seedSpools, startApp, waitForNoDialog, waitForPage } from './harness.mjs';
 
 const fixture = (name) => fileURLToPath(new URL(`../fixtures/print_files/${name}`, import.meta.url));
 const FIXTURE = fixture('two_materials_equals_style.gcode');
@@ -88,7 +88,7 @@ describe('a print from a sliced file', () => {
     assert.equal(await value('#print-duration'), '62');
 
     await form.findElement(By.xpath('.//button[normalize-space(.)="Speichern"]')).click();
-    await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, 10000, 'the form to close');
+    await waitForNoDialog(driver, 'the form to close');
     const remaining = Object.fromEntries((await callCommand(profile, 'get_spools')).map((s) => [s.name_en, s.weight_remaining]));
     assert.ok(Math.abs(remaining.Rot - 796.32) < 1e-9, String(remaining.Rot));
     assert.ok(Math.abs(remaining['Grün'] - 497.59) < 1e-9, String(remaining['Grün']));
@@ -112,7 +112,7 @@ describe('a print from a sliced file', () => {
         assert.equal(chosen, filament.proposed_spool_id == null ? '' : labels[filament.proposed_spool_id], `${name}, slot ${filament.slot}`);
       }
       await form.findElement(By.xpath('.//button[normalize-space(.)="Abbrechen"]')).click();
-      await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, 10000, 'the form to close');
+      await waitForNoDialog(driver, 'the form to close');
     });
   }
 
@@ -129,7 +129,7 @@ describe('a print from a sliced file', () => {
       { grams: '3,2', spool: 'Grün' },
     ]);
     await form.findElement(By.xpath('.//button[normalize-space(.)="Speichern"]')).click();
-    await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, 10000, 'the form to close');
+    await waitForNoDialog(driver, 'the form to close');
     const after = Object.fromEntries((await callCommand(profile, 'get_spools')).map((s) => [s.name_en, s.weight_remaining]));
     assert.ok(Math.abs(before.Rot - 12.5 - after.Rot) < 1e-9, `${before.Rot} → ${after.Rot}`);
     assert.ok(Math.abs(before['Grün'] - 3.2 - after['Grün']) < 1e-9, `${before['Grün']} → ${after['Grün']}`);
@@ -146,6 +146,6 @@ describe('a print from a sliced file', () => {
     const active = await driver.findElement(By.css('nav [aria-current="page"]')).getText();
     assert.equal(active, 'Drucke');
     await form.findElement(By.xpath('.//button[normalize-space(.)="Abbrechen"]')).click();
-    await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, 10000, 'the form to close');
+    await waitForNoDialog(driver, 'the form to close');
   });
 });
