@@ -1,6 +1,6 @@
 // The print commands: recording, changing and deleting prints, and the usage
 // they add up to over time.
-import { invoke, readChosenPrintFile } from '../bridge.js';
+import { exportPrintsToChosenFile, invoke, readChosenPrintFile } from '../bridge.js';
 
 // filter: {from?, to?, spool_id?, project_id?, limit?, before_id?}; newest first.
 export function getPrints(filter = {}) {
@@ -28,4 +28,10 @@ export function getUsageStats(from, to, bucket) {
 // dialog; null when cancelled.
 export function printFromChosenFile() {
   return readChosenPrintFile();
+}
+
+// "Exportieren…": one row per usage of a print, in the shell's save dialog;
+// answers {file, count}, or null when cancelled.
+export function exportPrints(format) {
+  return exportPrintsToChosenFile(format);
 }
