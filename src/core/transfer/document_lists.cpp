@@ -184,7 +184,8 @@ Result<DocumentLists> DocumentLists::decode(const Json& document, const OrderedJ
             refuse_fault(number, kPrintsList, fault, refusals);
             return std::optional<ListedPrint>();
         }
-        // The usages decoded as a print's are objects with spool and grams; here they give what they were recorded with.
+        // Decoded as a print's, the usages are objects with spool and grams;
+        // here they also give what they were recorded with.
         ListedPrint listed{std::move(*print), {}};
         for (const Json& item : sent.at("usages")) {
             note_unknown_keys<kListedUsageFields>(item, "prints.usages", unknown);
