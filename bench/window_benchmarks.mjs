@@ -6,8 +6,10 @@
 //     xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" node bench/window_benchmarks.mjs
 //
 // BENCH_RUNS, BENCH_SAMPLES: runs and samples per figure; BENCH_PARTS: a comma
-// list of start, material, memory (all by default); BENCH_DENSITIES: the
-// material table's row heights to time it in (comfortable,compact by default).
+// list of start, material, memory, journal (all by default); BENCH_DENSITIES: the
+// material table's row heights to time it in (comfortable,compact by default);
+// BENCH_START_SPOOLS: the inventory sizes of the start (6,10000,100000 by default);
+// BENCH_MATERIAL_SPOOLS: those of the material page (1000,10000 by default).
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -15,9 +17,13 @@ import { callCommand, makeProfile, startApp } from '../tests/e2e/harness.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 7);
 // Which parts to run, e.g. BENCH_PARTS=material,memory (all by default).
-const PARTS = new Set((process.env.BENCH_PARTS ?? 'start,material,memory').split(','));
+const PARTS = new Set((process.env.BENCH_PARTS ?? 'start,material,memory,journal').split(','));
 const SAMPLES = Number(process.env.BENCH_SAMPLES ?? 5);
 const DENSITIES = (process.env.BENCH_DENSITIES ?? 'comfortable,compact').split(',');
+// Inventory sizes the start is timed at.
+const START_SPOOLS = (process.env.BENCH_START_SPOOLS ?? '6,10000,100000').split(',').map(Number);
+// Inventory sizes the material page is timed at.
+const MATERIAL_SPOOLS = (process.env.BENCH_MATERIAL_SPOOLS ?? '1000,10000').split(',').map(Number);
 const TROLVIN = resolve(process.env.TROLVIN_BINARY ?? 'build/bench/trolvin');
 const FLOOR = resolve(process.env.FLOOR_WINDOW_BINARY ?? 'build/bench/bench/floor_window');
 process.env.TROLVIN_BINARY = TROLVIN;
@@ -348,35 +354,94 @@ async function memory(spools) {
   return { spools, trolvin: trolvinMemory, floor: floorMemory, trolvinSettled, floorSettled };
 }
 
+// The journal page at 100,000 events: a print's usages on six spools, five
+// minutes apart, as the usage figures in bench/README.md are seeded.
+const JOURNAL_EVENTS = 100000;
+
+function seedJournal(profile, events) {
+  const sql = `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${events})
+INSERT INTO journal_events (at, spool_id, spool_label, kind, grams_delta, weight_after, print_id, details)
+SELECT strftime('%Y-%m-%dT%H:%M:%SZ', '2025-01-01', '+' || (i * 5) || ' minutes'), 1 + i % 6, 'PLA #' || (1 + i % 6),
+       'used', -2.5, 800 - i * 0.001, NULL, '{"print_name":"Druck"}' FROM n;`;
+  execFileSync('sqlite3', [join(profile.dataDir, 'trolvin.db')], { input: sql });
+}
+
+// Navigation → the first page of events drawn: the frame after its rows are in
+// the table. (The table draws only the rows in view, and fetches the next page
+// by itself while the user scrolls near its end.)
+const JOURNAL_DRAWN = `
+  const done = arguments[0];
+  const rows = () => document.querySelectorAll('.journal-table tbody tr.journal-row').length;
+  const started = performance.now();
+  [...document.querySelectorAll('nav button')].find((b) => b.textContent.trim() === 'Protokoll').click();
+  const check = () => {
+    if (rows() > 0) {
+      requestAnimationFrame(() => setTimeout(() => done({ ms: performance.now() - started, rows: rows() }), 0));
+    } else {
+      requestAnimationFrame(check);
+    }
+  };
+  requestAnimationFrame(check);`;
+
+async function journalPage(events) {
+  const profile = await initialisedProfile(6);
+  seedJournal(profile, events);
+  const app = await start(TROLVIN, profile);
+  try {
+    const { driver } = app;
+    await waitForMark(driver, 'dashboard-count-shown');
+    const navigations = [];
+    let rows = 0;
+    for (let sample = 0; sample < SAMPLES; sample += 1) {
+      const shown = await driver.executeAsyncScript(JOURNAL_DRAWN);
+      navigations.push(shown.ms);
+      rows = shown.rows;
+      await driver.executeAsyncScript(BACK_TO_DASHBOARD);
+    }
+    return { events, rowsDrawn: rows, navigations, navigationMedianMs: median(navigations),
+      firstNavigationMs: navigations[0] };
+  } finally {
+    await app.stop();
+    profile.remove();
+  }
+}
+
 async function main() {
   const results = { runs: RUNS, samples: SAMPLES };
 
-  const windowStart = { trolvin: [], floor: [] };
-  for (let run = 0; run < (PARTS.has('start') ? RUNS : 0); run += 1) {
-    const floorProfile = makeProfile();
-    windowStart.floor.push(await timeToShown(FLOOR, floorProfile, 'floor-shown'));
-    floorProfile.remove();
-    const profile = await initialisedProfile(6);
-    windowStart.trolvin.push(await timeToShown(TROLVIN, profile, 'dashboard-count-shown'));
-    profile.remove();
+  // The start at each inventory size, its runs paired with the floor's.
+  results.windowStarts = [];
+  for (const spools of PARTS.has('start') ? START_SPOOLS : []) {
+    const windowStart = { spools, trolvin: [], floor: [] };
+    for (let run = 0; run < RUNS; run += 1) {
+      const floorProfile = makeProfile();
+      windowStart.floor.push(await timeToShown(FLOOR, floorProfile, 'floor-shown'));
+      floorProfile.remove();
+      const profile = await initialisedProfile(spools);
+      windowStart.trolvin.push(await timeToShown(TROLVIN, profile, 'dashboard-count-shown'));
+      profile.remove();
+    }
+    windowStart.trolvinMedianMs = median(windowStart.trolvin);
+    windowStart.floorMedianMs = median(windowStart.floor);
+    windowStart.ratio = windowStart.trolvinMedianMs / windowStart.floorMedianMs;
+    results.windowStarts.push(windowStart);
+    console.error(`window start: ${JSON.stringify(windowStart)}`);
   }
-  if (PARTS.has('start')) results.windowStart = {
-    ...windowStart,
-    trolvinMedianMs: median(windowStart.trolvin),
-    floorMedianMs: median(windowStart.floor),
-  };
-  if (PARTS.has('start')) {
-    results.windowStart.ratio = results.windowStart.trolvinMedianMs / results.windowStart.floorMedianMs;
-    console.error(`window start: ${JSON.stringify(results.windowStart)}`);
-  }
+  // The name earlier results were kept under: the smallest inventory.
+  if (results.windowStarts.length) results.windowStart = results.windowStarts[0];
 
   results.materialPage = [];
-  for (const spools of PARTS.has('material') ? [1000, 10000] : []) {
+  for (const spools of PARTS.has('material') ? MATERIAL_SPOOLS : []) {
     for (const density of DENSITIES) {
       const page = await materialPage(spools, density);
       results.materialPage.push(page);
       console.error(`material page: ${JSON.stringify(page)}`);
     }
+  }
+
+  if (PARTS.has('journal')) {
+    results.journalPage = await journalPage(JOURNAL_EVENTS);
+    console.error(`journal page: ${JSON.stringify(results.journalPage)}`);
   }
 
   const samples = [];

@@ -62,6 +62,7 @@ std::pair<const char*, const char*> export_dialog(PageShellRequest::Kind kind) {
 
 void BridgeTransport::attach(WebKitUserContentManager* content, WebKitWebView* view) {
     view_ = view;
+    dropped_.watch(view);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandlerName, nullptr);
     g_signal_connect(content, "script-message-with-reply-received::bridge", G_CALLBACK(on_message), this);
 }
@@ -180,6 +181,12 @@ void BridgeTransport::serve(const PageShellRequest& request, JSCContext* context
                                     settle(run_on_chosen_file(request, *file, app_));
                                 });
             return;
+        case PageShellRequest::Kind::read_dropped_file: {
+            auto file = dropped_.take();
+            if (!file) return reject(context, reply, "Es wurde keine Datei auf das Fenster gezogen.");
+            settle(run_on_chosen_file(request, *file, app_));
+            return;
+        }
         case PageShellRequest::Kind::import_chosen:
             if (!import_file_) return reject(context, reply, "Es ist keine Datei zum Importieren gewählt.");
             settle(run_on_chosen_file(request, *import_file_, app_));

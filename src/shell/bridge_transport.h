@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/bridge/page_request.h"
+#include "shell/file_drop.h"
 #include "shell/gtk_app_context.h"
 
 namespace trolvin::shell {
@@ -49,6 +50,7 @@ private:
     // The file of the last import preview: the page asks to import it without
     // ever holding its path.
     std::optional<std::filesystem::path> import_file_;
+    FileDrop dropped_;
 };
 
 }  // namespace trolvin::shell

@@ -1,6 +1,7 @@
 // The app started directly (no WebDriver) and driven like a user's desktop
 // would: xdotool for keys and windows, WM_DELETE_WINDOW for the close button.
 import { execFile, spawn } from 'node:child_process';
+import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { childrenOf, trolvinBinary } from './harness.mjs';
@@ -202,24 +203,79 @@ export async function dialogWindow(pid, title) {
 
 // Types a full path into the file dialog: the save dialog's name field takes
 // one as it is; the open dialog shows its location field on Ctrl+L.
-export async function answerFileDialog(pid, title, path, { open = false } = {}) {
-  // A dialog of the same title that has just closed may still be listed for
-  // a moment: a window that is gone is looked up again.
-  let window;
+// Keys into a dialog found by its title. A window of that title that has just
+// gone (an earlier dialog, or one GTK has replaced while showing it) may still
+// be listed for a moment: a window that is gone is looked up again.
+export async function keysToDialog(pid, title, ...keys) {
   for (let attempt = 1; ; attempt += 1) {
-    window = await dialogWindow(pid, title);
+    const window = await dialogWindow(pid, title);
     try {
-      await keysTo(window, open ? 'ctrl+l' : 'ctrl+a');
-      break;
+      await keysTo(window, ...keys);
+      return window;
     } catch (error) {
       if (attempt === 10) throw error;
       await sleep(300);
     }
   }
+}
+
+export async function answerFileDialog(pid, title, path, { open = false } = {}) {
+  const window = await keysToDialog(pid, title, open ? 'ctrl+l' : 'ctrl+a');
   await xdotool('type', '--delay', '20', path);
   // The location field may first take a Return for its completion.
   for (let attempt = 0; attempt < 5 && (await findWindows(title, pid)).length > 0; attempt += 1) {
     await sleep(300);
     if ((await findWindows(title, pid)).length > 0) await keysTo(window, 'Return');
+  }
+}
+
+// The helper window the journeys drag files from (built beside the tests).
+function dragSourceBinary() {
+  return process.env.TROLVIN_DRAG_SOURCE ?? join(dirname(trolvinBinary()), 'tests', 'drag_file_source');
+}
+
+// Drags `file` with the pointer from a small source window at the screen's
+// right edge and drops it at (x, y), as a user does from a file manager.
+// Resolves with the source's verdict: "dropped" or "failed …".
+export async function dragFileOnto(file, [x, y]) {
+  const source = spawn(dragSourceBinary(), [file, '1460', '40'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const lines = [];
+  let told = () => {};
+  source.stdout.setEncoding('utf8');
+  source.stdout.on('data', (text) => {
+    lines.push(...text.split('\n').filter(Boolean));
+    told();
+  });
+  const said = (check, what) =>
+    new Promise((done, fail) => {
+      const timer = setTimeout(() => fail(new Error(`the drag source did not say ${what}; it said ${JSON.stringify(lines)}`)), 15000);
+      told = () => {
+        const line = lines.find(check);
+        if (line) {
+          clearTimeout(timer);
+          done(line);
+        }
+      };
+      told();
+    });
+  try {
+    await said((line) => line === 'ready', '"ready"');
+    await xdotool('mousemove', '1520', '100');
+    await sleep(200);
+    await xdotool('mousedown', '1');
+    // GTK starts a drag only after the pointer has moved a few pixels with
+    // the button held; the target then follows the pointer's steps.
+    const steps = 12;
+    for (let step = 1; step <= steps; step += 1) {
+      const px = Math.round(1520 + ((x - 1520) * step) / steps);
+      const py = Math.round(100 + ((y - 100) * step) / steps);
+      await xdotool('mousemove', String(px), String(py));
+      await sleep(60);
+    }
+    await sleep(300);
+    await xdotool('mouseup', '1');
+    return await said((line) => line === 'dropped' || line.startsWith('failed'), 'how the drag ended');
+  } finally {
+    source.kill();
   }
 }

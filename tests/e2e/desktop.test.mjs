@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, test } from 'node:test';
-import { chooseFromFileMenu, chooseInfoItem, closeWindow, findWindows, keysTo, launch, waitFor, waitForExit, xdotool } from './desktop.mjs';
+import { chooseFromFileMenu, chooseInfoItem, closeWindow, dialogWindow, findWindows, keysToDialog, launch, waitFor, waitForExit, xdotool } from './desktop.mjs';
 import { childrenOf, makeProfile } from './harness.mjs';
 
 const INIT_ERROR = 'Fehler beim Initialisieren der Datenbank: ';
@@ -62,14 +62,11 @@ describe('the desktop window', () => {
     await waitFor(() => settingsLines() === 1, 'the settings line', 30000);
 
     await chooseInfoItem(app, window);
-    const about = (await waitFor(async () => {
-      const found = await findWindows('Über Trolvin', app.child.pid);
-      return found.length ? found : null;
-    }, 'the about dialog')).at(-1);
+    await dialogWindow(app.child.pid, 'Über Trolvin');
     // The menu stays usable while the about box is open: it does not block.
     await chooseFromFileMenu(app, window, 0);
     await waitFor(() => settingsLines() === 2, 'a second settings line', 30000);
-    await keysTo(about, 'Return');
+    await keysToDialog(app.child.pid, 'Über Trolvin', 'Return');
     await waitFor(async () => (await findWindows('Über Trolvin', app.child.pid)).length === 0, 'the about box to close');
 
     await chooseFromFileMenu(app, window, 1);

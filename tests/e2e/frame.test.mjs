@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { makeProfile, seedSpools, startApp, waitForPage } from './harness.mjs';
+import { makeProfile, seedSpools, startApp, waitForNoDialog, waitForPage } from './harness.mjs';
 
 const INPUT_POLICY = {
   'aria-autocomplete': 'none',
@@ -89,7 +89,7 @@ describe('the page frame and the dashboard', () => {
     assert.equal(await form.findElement(By.css('h2')).getText(), 'Druck erfassen');
     assert.equal((await openMenuEntries()).length, 0);
     await form.findElement(By.xpath('.//button[normalize-space(.)="Abbrechen"]')).click();
-    await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, 10000);
+    await waitForNoDialog(driver);
     await goTo('Übersicht');
   });
 

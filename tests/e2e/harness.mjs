@@ -6,7 +6,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
-import { Builder } from 'selenium-webdriver';
+import { Builder, By } from 'selenium-webdriver';
 
 const run = promisify(execFile);
 
@@ -174,4 +174,18 @@ export function bridge(driver, message) {
        (error) => done({ ok: false, error: errorText(error) }));`,
     message,
   );
+}
+
+// Waits until no dialog is left in the page. WebKitWebDriver may answer a
+// search with "stale element" while the page removes the very node it found;
+// the search is then simply made again.
+export async function waitForNoDialog(driver, what = 'the dialog to close', timeoutMs = 10000) {
+  await driver.wait(async () => {
+    try {
+      return (await driver.findElements(By.css('[role="dialog"]'))).length === 0;
+    } catch (error) {
+      if (error.name === 'StaleElementReferenceError') return false;
+      throw error;
+    }
+  }, timeoutMs, what);
 }

@@ -2,14 +2,56 @@
 // the shell's file dialog, the form comes filled in with the proposed spools,
 // and saving lowers them.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { answerFileDialog } from './desktop.mjs';
-import { callCommand, makeProfile, seedSpools, startApp, waitForPage } from './harness.mjs';
+import { answerFileDialog, dragFileOnto } from './desktop.mjs';
+import { callCommand, makeProfile, seedSpools, startApp, waitForNoDialog, waitForPage } from './harness.mjs';
 
 const fixture = (name) => fileURLToPath(new URL(`../fixtures/print_files/${name}`, import.meta.url));
 const FIXTURE = fixture('two_materials_equals_style.gcode');
+
+// A sliced plate as slicers save it: a ZIP with the slice information in XML.
+function writeThreeMf(file) {
+  const sliceInfo = `<?xml version="1.0" encoding="UTF-8"?>
+<config>
+  <plate>
+    <metadata key="index" value="1"/>
+    <metadata key="prediction" value="5400"/>
+    <filament id="1" type="PLA" color="#FF0000" used_m="4.19" used_g="12.5"/>
+    <filament id="2" type="PETG" color="#00AE42" used_m="1.07" used_g="3.2"/>
+  </plate>
+</config>
+`;
+  const modelSettings = `<?xml version="1.0" encoding="UTF-8"?>
+<config>
+  <plate>
+    <metadata key="plater_id" value="1"/>
+    <metadata key="plater_name" value="Halter aus 3MF"/>
+  </plate>
+</config>
+`;
+  const script = `import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("Metadata/slice_info.config", sys.argv[2])
+    z.writestr("Metadata/model_settings.config", sys.argv[3])`;
+  execFileSync('python3', ['-c', script, file, sliceInfo, modelSettings]);
+  return file;
+}
+
+// What the open form shows for each of the file's filaments.
+async function formRows(form, count) {
+  const rows = [];
+  for (let number = 1; number <= count; number += 1) {
+    rows.push({
+      grams: await form.findElement(By.css(`[aria-label="Gramm für Spule ${number}"]`)).getAttribute('value'),
+      spool: await form.findElement(By.css(`[role="combobox"][aria-label="Spule ${number}"]`)).getAttribute('value'),
+    });
+  }
+  return rows;
+}
 
 describe('a print from a sliced file', () => {
   let profile;
@@ -46,7 +88,7 @@ describe('a print from a sliced file', () => {
     assert.equal(await value('#print-duration'), '62');
 
     await form.findElement(By.xpath('.//button[normalize-space(.)="Speichern"]')).click();
-    await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, 10000, 'the form to close');
+    await waitForNoDialog(driver, 'the form to close');
     const remaining = Object.fromEntries((await callCommand(profile, 'get_spools')).map((s) => [s.name_en, s.weight_remaining]));
     assert.ok(Math.abs(remaining.Rot - 796.32) < 1e-9, String(remaining.Rot));
     assert.ok(Math.abs(remaining['Grün'] - 497.59) < 1e-9, String(remaining['Grün']));
@@ -70,7 +112,40 @@ describe('a print from a sliced file', () => {
         assert.equal(chosen, filament.proposed_spool_id == null ? '' : labels[filament.proposed_spool_id], `${name}, slot ${filament.slot}`);
       }
       await form.findElement(By.xpath('.//button[normalize-space(.)="Abbrechen"]')).click();
-      await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, 10000, 'the form to close');
+      await waitForNoDialog(driver, 'the form to close');
     });
   }
+
+  test('fills the form from a sliced 3MF plate, and saving lowers the proposed spools', async () => {
+    const file = writeThreeMf(join(profile.root, 'halter.gcode.3mf'));
+    const before = Object.fromEntries((await callCommand(profile, 'get_spools')).map((s) => [s.name_en, s.weight_remaining]));
+    await driver.findElement(By.xpath('//button[normalize-space(.)="Druck aus Datei…"]')).click();
+    await answerFileDialog(app.appPids[0], 'Druck aus Datei', file, { open: true });
+    const form = await driver.wait(until.elementLocated(By.css('[role="dialog"]')), 15000);
+    assert.equal(await form.findElement(By.css('#print-name')).getAttribute('value'), 'Halter aus 3MF');
+    assert.equal(await form.findElement(By.css('#print-duration')).getAttribute('value'), '90');
+    assert.deepEqual(await formRows(form, 2), [
+      { grams: '12,5', spool: 'Rot' },
+      { grams: '3,2', spool: 'Grün' },
+    ]);
+    await form.findElement(By.xpath('.//button[normalize-space(.)="Speichern"]')).click();
+    await waitForNoDialog(driver, 'the form to close');
+    const after = Object.fromEntries((await callCommand(profile, 'get_spools')).map((s) => [s.name_en, s.weight_remaining]));
+    assert.ok(Math.abs(before.Rot - 12.5 - after.Rot) < 1e-9, `${before.Rot} → ${after.Rot}`);
+    assert.ok(Math.abs(before['Grün'] - 3.2 - after['Grün']) < 1e-9, `${before['Grün']} → ${after['Grün']}`);
+  });
+
+  test('a G-code file dropped on the window opens the form filled in, from another page too', async () => {
+    await driver.findElement(By.xpath('//nav//button[normalize-space(.)="Projekte"]')).click();
+    assert.equal(await dragFileOnto(FIXTURE, [700, 450]), 'dropped');
+    const form = await driver.wait(until.elementLocated(By.css('[role="dialog"]')), 15000);
+    assert.deepEqual(await formRows(form, 2), [
+      { grams: '3,68', spool: 'Rot' },
+      { grams: '2,41', spool: 'Grün' },
+    ]);
+    const active = await driver.findElement(By.css('nav [aria-current="page"]')).getText();
+    assert.equal(active, 'Drucke');
+    await form.findElement(By.xpath('.//button[normalize-space(.)="Abbrechen"]')).click();
+    await waitForNoDialog(driver, 'the form to close');
+  });
 });

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 import { findWindows, keysTo, waitFor } from './desktop.mjs';
-import { callCommand, makeProfile, seedSpools, startApp, waitForPage } from './harness.mjs';
+import { callCommand, makeProfile, seedSpools, startApp, waitForNoDialog, waitForPage } from './harness.mjs';
 
 describe('usage: prints, the journal and weigh-ins', () => {
   let profile;
@@ -61,7 +61,7 @@ describe('usage: prints, the journal and weigh-ins', () => {
     await chooseSpool(form, 2, 'Blau');
     await field(form, 'Gramm für Spule 2').sendKeys('12,5');
     await form.findElement(By.xpath('.//button[normalize-space(.)="Speichern"]')).click();
-    await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, 10000, 'the print form to close');
+    await waitForNoDialog(driver, 'the print form to close');
 
     assert.deepEqual(await remaining(), { Rot: 778.5, Blau: 487.5 });
     const [print] = await callCommand(profile, 'get_prints', { limit: 1 });
@@ -130,7 +130,7 @@ describe('usage: prints, the journal and weigh-ins', () => {
     await gross.sendKeys('650');
     await driver.wait(async () => (await weigh.findElement(By.css('output')).getText()) === '450 g', 5000);
     await gross.sendKeys(Key.ENTER);
-    await driver.wait(async () => (await driver.findElements(By.css('[role="dialog"]'))).length === 0, 10000);
+    await waitForNoDialog(driver);
     assert.equal((await remaining()).Blau, 450);
     const [event] = await callCommand(profile, 'get_journal', { spool_id: blue.id, limit: 1 });
     assert.equal(event.kind, 'weighed');

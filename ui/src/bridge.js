@@ -108,3 +108,9 @@ export function printPage() {
 export function readChosenPrintFile() {
   return send({ op: 'choose_print_file' });
 }
+
+// The same for the file just dropped on the window: the shell saw the drop and
+// keeps its path.
+export function readDroppedPrintFile() {
+  return send({ op: 'read_dropped_file' });
+}

@@ -94,6 +94,8 @@ PageRequestOutcome shell_request(std::string_view op, const Json& message) {
         request.kind = PageShellRequest::Kind::import_chosen;
     } else if (op == "choose_print_file") {
         request.kind = PageShellRequest::Kind::read_print_file;
+    } else if (op == "read_dropped_file") {
+        request.kind = PageShellRequest::Kind::read_dropped_file;
     } else {
         request.kind = PageShellRequest::Kind::open_backup_folder;
     }
@@ -122,6 +124,7 @@ Result<std::string> run_on_chosen_file(const PageShellRequest& request, const st
             args["dry_run"] = false;
             break;
         case PageShellRequest::Kind::read_print_file:
+        case PageShellRequest::Kind::read_dropped_file:
             command = "read_print_file";
             break;
         case PageShellRequest::Kind::open_backup_folder:
@@ -151,8 +154,9 @@ PageRequestOutcome handle_page_request(std::string_view message_json, AppContext
 
     if (*op == "invoke") return invoke(*message, app);
     if (*op == "message" || *op == "ask") return dialog(*op, *message);
-    if (*op == "export_spools" || *op == "export_prints" || *op == "export_journal" || *op == "preview_import" || *op == "import_chosen" || *op == "open_backup_folder" ||
-        *op == "choose_print_file") {
+    if (*op == "export_spools" || *op == "export_prints" || *op == "export_journal" || *op == "preview_import" ||
+        *op == "import_chosen" || *op == "open_backup_folder" || *op == "choose_print_file" ||
+        *op == "read_dropped_file") {
         return shell_request(*op, *message);
     }
     if (*op == "print") return PagePrintRequest{};

@@ -21,8 +21,8 @@ struct PageDialogRequest {
 };
 
 // What only the shell can do for the page: pick a file in its native dialog
-// (the page never names a path) and run a command on it, or open the backup
-// folder in the file manager.
+// or take the one dropped on the window (the page never names a path) and run
+// a command on it, or open the backup folder in the file manager.
 struct PageShellRequest {
     enum class Kind {
         export_spools,      // save dialog, then export_spools in `format`
@@ -32,6 +32,7 @@ struct PageShellRequest {
         import_chosen,      // import_spools for real on the file of the last preview
         open_backup_folder,
         read_print_file,    // open dialog for a sliced file, then read_print_file on it
+        read_dropped_file,  // read_print_file on the file last dropped on the window
     };
     Kind kind = Kind::export_spools;
     std::string format;

@@ -225,23 +225,6 @@ Result<void> add_usage_tables(SQLite::Database& db) {
     return {};
 }
 
-// The layout steps test what is there and then change it. Several programs
-// starting at once would interleave those tests and changes; in one immediate
-// transaction a second start waits here and then finds everything in place.
-Result<void> bring_layout_forward(SQLite::Database& db) {
-    const bool fts5_available = probe_fts5(db);
-    WriteTransaction layout(db);
-    for (Result<void> (*step)(SQLite::Database&) : {ensure_legacy_tables, migrate_to_products_and_variants, add_seed_keys}) {
-        if (auto done = step(db); !done) return done;
-    }
-    if (auto done = create_search_table(db, fts5_available); !done) return done;
-    add_gradient_colors(db, false);
-    if (auto done = add_usage_tables(db); !done) return done;
-    if (auto done = exec_statement(db, schema::kCreateRestockMinimums); !done) return done;
-    layout.commit();
-    return {};
-}
-
 int stored_schema_version(SQLite::Database& db) {
     try {
         SQLite::Statement query(db, "PRAGMA user_version");
@@ -256,6 +239,26 @@ Result<void> store_schema_version(SQLite::Database& db) {
     if (stored_schema_version(db) == schema::kSchemaVersion) return {};
     const std::string sql = fmt::format("PRAGMA user_version = {}", schema::kSchemaVersion);
     if (auto r = exec_statement(db, sql.c_str()); !r) return fail_with("Konnte Schema-Version nicht setzen: {}", r.error());
+    return {};
+}
+
+// The layout steps test what is there and then change it. Several programs
+// starting at once would interleave those tests and changes; in one immediate
+// transaction a second start waits here and then finds everything in place.
+Result<void> bring_layout_forward(SQLite::Database& db) {
+    const bool fts5_available = probe_fts5(db);
+    WriteTransaction layout(db);
+    for (Result<void> (*step)(SQLite::Database&) : {ensure_legacy_tables, migrate_to_products_and_variants, add_seed_keys}) {
+        if (auto done = step(db); !done) return done;
+    }
+    if (auto done = create_search_table(db, fts5_available); !done) return done;
+    add_gradient_colors(db, false);
+    if (auto done = add_usage_tables(db); !done) return done;
+    if (auto done = exec_statement(db, schema::kCreateRestockMinimums); !done) return done;
+    // The version goes with the layout it names, in the same commit: a commit
+    // of its own cost a first start four more disk syncs.
+    if (auto done = store_schema_version(db); !done) return done;
+    layout.commit();
     return {};
 }
 

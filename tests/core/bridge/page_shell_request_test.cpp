@@ -28,6 +28,7 @@ TEST(PageShellRequest, FileOperationsComeBackToTheShellWithoutAPath) {
         {R"({"op":"import_chosen"})", Kind::import_chosen, ""},
         {R"({"op":"open_backup_folder"})", Kind::open_backup_folder, ""},
         {R"({"op":"choose_print_file"})", Kind::read_print_file, ""},
+        {R"({"op":"read_dropped_file"})", Kind::read_dropped_file, ""},
     };
     for (const auto& expected : cases) {
         SCOPED_TRACE(expected.message);
@@ -105,13 +106,15 @@ TEST(PageShellRequest, AChosenPrintFileIsReadIntoItsSummary) {
     TestAppContext app;
     init_schema(app);
     const fs::path fixture = fs::path(TROLVIN_PRINT_FIXTURES) / "two_materials_equals_style.gcode";
-    auto summary = run_on_chosen_file({PageShellRequest::Kind::read_print_file, ""}, fixture, app);
-    ASSERT_TRUE(summary) << summary.error();
-    const Json answer = Json::parse(*summary);
-    EXPECT_EQ(answer["file"], "two_materials_equals_style.gcode");
-    ASSERT_TRUE(answer["filaments"].is_array());
-    EXPECT_EQ(answer["filaments"].size(), 2u);
-    EXPECT_EQ(summary->find(fixture.parent_path().string()), std::string::npos);
+    for (auto kind : {PageShellRequest::Kind::read_print_file, PageShellRequest::Kind::read_dropped_file}) {
+        auto summary = run_on_chosen_file({kind, ""}, fixture, app);
+        ASSERT_TRUE(summary) << summary.error();
+        const Json answer = Json::parse(*summary);
+        EXPECT_EQ(answer["file"], "two_materials_equals_style.gcode");
+        ASSERT_TRUE(answer["filaments"].is_array());
+        EXPECT_EQ(answer["filaments"].size(), 2u);
+        EXPECT_EQ(summary->find(fixture.parent_path().string()), std::string::npos);
+    }
 }
 
 }  // namespace

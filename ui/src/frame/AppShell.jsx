@@ -1,7 +1,10 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
+import { printFromDroppedFile } from '../api/prints.js';
+import { readPrintFile } from '../prints/readPrintFile.js';
 import { saveSpoolForm } from '../editor/saveSpoolForm.js';
 import SpoolEditor from '../editor/SpoolEditor.jsx';
 import { START_PAGE, pageFor, showsNewMenu } from './navigation.js';
+import { installFileDrop } from './fileDrop.js';
 import { installPageShortcuts } from './pageShortcuts.js';
 import Sidebar from './Sidebar.jsx';
 
@@ -40,7 +43,8 @@ export default function AppShell() {
   const [spoolsVersion, setSpoolsVersion] = useState(0);
   const [menuOpen, setMenuOpen] = useState(false);
   const [editorOpen, setEditorOpen] = useState(false);
-  // "Neuer Druck" asks the prints page for its form until the page has opened it.
+  // "Neuer Druck" asks the prints page for its form until the page has opened
+  // it: true for an empty form, or the summary of a file dropped on the window.
   const [newPrintAsked, setNewPrintAsked] = useState(false);
 
   const navigate = (pageId) => {
@@ -57,6 +61,17 @@ export default function AppShell() {
   const newSpoolRef = useRef(openNewSpool);
   newSpoolRef.current = openNewSpool;
   useEffect(() => installPageShortcuts({ onNewSpool: () => newSpoolRef.current() }), []);
+
+  // A G-code or 3MF file dropped anywhere on the window opens the print form
+  // filled in from it, as "Druck aus Datei…" does.
+  const printDroppedFile = async () => {
+    const summary = await readPrintFile(printFromDroppedFile);
+    if (!summary) return;
+    setEditorOpen(false);
+    setNewPrintAsked(summary);
+    navigate('prints');
+  };
+  useEffect(() => installFileDrop({ onFileDropped: () => printDroppedFile() }), []);
 
   // A new spool starts full: the conversion sets its remaining weight to the initial weight.
   const saveNewSpool = async (form) => {

@@ -180,6 +180,51 @@ describe('AppShell header menu', () => {
   });
 });
 
+describe('AppShell a file dropped on the window', () => {
+  function dropFile() {
+    const drop = new Event('drop', { bubbles: true, cancelable: true });
+    drop.dataTransfer = { types: ['Files'], dropEffect: 'none' };
+    document.body.dispatchEvent(drop);
+  }
+  const summary = {
+    file: 'halter.gcode',
+    name: 'Halter',
+    duration_s: 3720,
+    filaments: [{ slot: 1, material: 'PLA', color: '#FF0000', grams: 3.68, length_mm: 1234, proposed_spool_id: null }],
+  };
+
+  it('opens "Drucke" with the print form filled from the file, from any page', async () => {
+    const bridge = installFakeBridge(pageData({ read_dropped_file: () => summary }));
+    render(<AppShell />);
+    fireEvent.click(navItem('Projekte'));
+    dropFile();
+    const dialog = await screen.findByRole('dialog', { name: 'Druck erfassen' });
+    expect(bridge.ops('read_dropped_file')).toHaveLength(1);
+    expect(activeItems()).toEqual(['Drucke']);
+    expect(within(dialog).getByLabelText('Name')).toHaveValue('Halter');
+    expect(within(dialog).getByLabelText('Gramm für Spule 1')).toHaveValue('3,68');
+  });
+
+  it('says why a dropped file cannot be read and stays where it was', async () => {
+    installFakeBridge(
+      pageData({
+        read_dropped_file: () => {
+          throw 'Keine Verbrauchsangaben in der Datei gefunden';
+        },
+      }),
+    );
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    render(<AppShell />);
+    dropFile();
+    await waitFor(() =>
+      expect(alert).toHaveBeenCalledWith('Fehler beim Lesen der Datei: "Keine Verbrauchsangaben in der Datei gefunden"'),
+    );
+    expect(activeItems()).toEqual(['Übersicht']);
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+  });
+});
+
 describe('AppShell new spool from the header', () => {
   function openEditor() {
     fireEvent.click(newButton());

@@ -12,6 +12,7 @@ import { costText, durationText, gramsText } from '../common/numbers.js';
 import { spoolTitle } from '../common/spoolText.js';
 import PrintForm from './PrintForm.jsx';
 import { fileSummaryToForm } from './printForm.js';
+import { readPrintFile } from './readPrintFile.js';
 import '../common/pages.css';
 import './PrintsPage.css';
 
@@ -69,7 +70,8 @@ function PrintRow({ print, spoolsById, projectsById, onEdit, onDelete }) {
   );
 }
 
-// openNewPrint: the header's "Neuer Druck" asks for the form; onNewPrintOpened
+// openNewPrint: the header's "Neuer Druck" asks for the form (true), or a file
+// dropped on the window for the form filled from its summary; onNewPrintOpened
 // tells the frame the request is taken.
 export default function PrintsPage({ openNewPrint = false, onNewPrintOpened = () => {} }) {
   const [prints, setPrints] = useState([]);
@@ -111,7 +113,7 @@ export default function PrintsPage({ openNewPrint = false, onNewPrintOpened = ()
 
   useEffect(() => {
     if (!openNewPrint) return;
-    setForm({ print: null });
+    setForm(openNewPrint === true ? { print: null } : { print: null, initialForm: fileSummaryToForm(openNewPrint) });
     onNewPrintOpened();
   }, [openNewPrint]);
 
@@ -149,14 +151,7 @@ export default function PrintsPage({ openNewPrint = false, onNewPrintOpened = ()
   // The shell shows its file dialog and reads the file; the form opens filled
   // in, for the user to check and change any spool before saving.
   const fromFile = async () => {
-    let summary;
-    try {
-      summary = await printFromChosenFile();
-    } catch (error) {
-      console.error('Fehler beim Lesen der Datei:', error);
-      window.alert('Fehler beim Lesen der Datei: ' + quotedErrorText(error));
-      return;
-    }
+    const summary = await readPrintFile(printFromChosenFile);
     if (summary) setForm({ print: null, initialForm: fileSummaryToForm(summary) });
   };
 
