@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <unordered_map>
 
 #include "core/inventory/journal.h"
@@ -32,7 +31,6 @@ inline constexpr auto kUsagesByPrint =
 constexpr char kProjectExists[] = "SELECT 1 FROM projects WHERE id = ?1";
 constexpr char kPrintExists[] = "SELECT 1 FROM prints WHERE id = ?1";
 constexpr char kEventExists[] = "SELECT 1 FROM journal_events WHERE id = ?1";
-constexpr char kSpoolExists[] = "SELECT 1 FROM spools WHERE id = ?1";
 constexpr char kDeleteUsagesOfPrint[] = "DELETE FROM print_usages WHERE print_id = ?1";
 
 template <typename Keys>
@@ -221,8 +219,7 @@ Result<DocumentLists> DocumentLists::decode(const Json& document, const OrderedJ
     return lists;
 }
 
-ListPlans DocumentLists::plan(SQLite::Database& db, const std::function<bool(std::int64_t)>& spool_in_file,
-                              const RefusalVisitor& refuse) const {
+ListPlans DocumentLists::plan(SQLite::Database& db, const RefusalVisitor& refuse) const {
     for (const ImportRefusal& refusal : refusals_) refuse(refusal);
     ListPlans plans;
 
@@ -232,7 +229,6 @@ ListPlans DocumentLists::plan(SQLite::Database& db, const std::function<bool(std
 
     IdsOfList prints(db, kPrintExists, kPrintsList);
     SQLite::Statement project_stored(db, kProjectExists);
-    SQLite::Statement spool_stored(db, kSpoolExists);
     if (prints_.present) plans.prints.emplace();
     for (const auto& [number, listed] : prints_.records) {
         bool sound = true;
@@ -243,15 +239,9 @@ ListPlans DocumentLists::plan(SQLite::Database& db, const std::function<bool(std
                 sound = false;
             }
         }
-        std::set<std::uint64_t> missing;
-        for (const StoredUsage& usage : listed.usages) {
-            const auto row_id = to_row_id(usage.spool_id);
-            if (row_id && (spool_in_file(*row_id) || row_exists(spool_stored, *row_id))) continue;
-            if (missing.insert(usage.spool_id).second) {
-                refuse({number, listed_key(kPrintsList, "usages"), spool_not_found(usage.spool_id)});
-            }
-            sound = false;
-        }
+        // A usage may name a spool that is nowhere: the database keeps the
+        // prints of a deleted spool, with the material and price the usage
+        // carries, and so does its document.
         if (sound) prints.note(number, *to_row_id(*listed.print.id), *plans.prints, refuse);
     }
 

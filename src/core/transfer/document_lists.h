@@ -69,10 +69,9 @@ public:
                                         std::vector<std::string>& unknown);
 
     // Every fault: those of decoding, an id given twice in a list, a print
-    // whose project or usage's spool is neither in the file nor stored.
-    // `spool_in_file` tells whether the file's spools name an id.
-    ListPlans plan(SQLite::Database& db, const std::function<bool(std::int64_t)>& spool_in_file,
-                   const RefusalVisitor& refuse) const;
+    // whose project is neither in the file nor stored. (A usage's spool may be
+    // nowhere: the prints of a deleted spool stay, and so do their usages.)
+    ListPlans plan(SQLite::Database& db, const RefusalVisitor& refuse) const;
 
     // Stores every record; throws SQLite::Exception. Runs inside the import's transaction.
     void write(SQLite::Database& db) const;

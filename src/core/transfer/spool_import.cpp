@@ -84,13 +84,6 @@ public:
     }
 
     std::int64_t largest_id() const { return largest_id_; }
-    // Whether a record of the file so far named the spool id.
-    bool named(std::int64_t id) {
-        seen_line_.bind(1, id);
-        const bool seen = seen_line_.executeStep();
-        seen_line_.reset();
-        return seen;
-    }
 
 private:
     SQLite::Statement note_seen_;
@@ -151,8 +144,7 @@ Result<ImportPreview> import_spools(const AppContext& app, const std::filesystem
         auto planned = spools->read([&](std::size_t line, Spool& spool) { planner.plan(line, spool); },
                                     [&](ImportRefusal refusal) { planner.refuse(std::move(refusal)); });
         if (!planned) return std::unexpected(planned.error());
-        preview.lists = spools->lists().plan(*db, [&](std::int64_t id) { return planner.named(id); },
-                                             [&](ImportRefusal refusal) { planner.refuse(std::move(refusal)); });
+        preview.lists = spools->lists().plan(*db, [&](ImportRefusal refusal) { planner.refuse(std::move(refusal)); });
         if (dry_run) return preview;
         if (preview.refused_total > 0) {
             return std::unexpected(fmt::format("Import abgebrochen, nichts wurde übernommen: {} {} nicht lesbar; "

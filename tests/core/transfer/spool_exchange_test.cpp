@@ -84,7 +84,8 @@ protected:
 
     // Projects, prints and every kind of journal event on the spools 1 and 3
     // of save_awkward_spools: a print whose spool's price changed later (its
-    // cost keeps the old price), a deleted print (its events stay), details
+    // cost keeps the old price), a deleted print (its events stay), a print of
+    // a spool deleted since, details
     // with several keys in an order of their own.
     void record_usage_history() {
         ok("save_project", {{"project", {{"name", "Regal"}, {"notes", "für den Keller"}}}});
@@ -99,6 +100,12 @@ protected:
         ok("record_print", {{"print", failed}});
         const Json gone = ok("record_print", {{"print", print_of(Json::array({{{"spool_id", 1}, {"grams", 3}}}), "weg")}});
         ok("delete_print", {{"id", gone["id"]}});
+        // A print of a spool deleted since: the print and its usage stay.
+        Json used_up = sample_spool();
+        used_up["name_en"] = "Aufgebraucht";
+        const Json spent = ok("save_spool", {{"spool", used_up}});
+        ok("record_print", {{"print", print_of(Json::array({{{"spool_id", spent["id"]}, {"grams", 7}}}), "Rest")}});
+        ok("delete_spool", {{"id", spent["id"]}});
         Json repriced = call(app, "get_spools").value().at(0);
         repriced["price"] = 30;
         repriced["location"] = "Keller";
@@ -162,9 +169,9 @@ TEST_P(RoundTrip, ExportImportIntoAnEmptyInventoryExportsTheSameBytes) {
         return;
     }
     const Json document = Json::parse(read_file(file("first")));
-    ASSERT_EQ(document["prints"].size(), 2u);
+    ASSERT_EQ(document["prints"].size(), 3u);
     EXPECT_EQ((*preview)["projects"], Json({{"new", 2}, {"updated", 0}}));
-    EXPECT_EQ((*preview)["prints"], Json({{"new", 2}, {"updated", 0}}));
+    EXPECT_EQ((*preview)["prints"], Json({{"new", 3}, {"updated", 0}}));
     EXPECT_EQ((*preview)["journal"], Json({{"new", document["journal"].size()}, {"updated", 0}}));
     for (const char* command : {"get_prints", "get_projects", "get_journal"}) {
         EXPECT_EQ(call(empty, command).value(), call(app, command).value()) << command;
@@ -408,9 +415,6 @@ std::vector<BadFile> bad_files() {
          "Pflichtfeld fehlt"},
         {"json_not_json", "{\"format\":", "json", "kein gültiges JSON", 0, nullptr, ""},
         {"unknown_format_name", header, "xlsx", "Unbekanntes Format „xlsx“", 0, nullptr, ""},
-        {"print_of_a_spool_nowhere",
-         document_with(prints_of(listed_print({{"usages", Json::array({{{"spool_id", 9}, {"grams", 2}, {"material", "PLA"}}})}}))),
-         nullptr, "", 1, "prints.usages", "Spule 9 nicht gefunden"},
         {"print_of_a_project_nowhere", document_with(prints_of(listed_print({{"project_id", 4}}))), nullptr, "", 1,
          "prints.project_id", "Projekt 4 nicht gefunden"},
         {"print_without_id", document_with(prints_of(listed_print({{"id", nullptr}}))), nullptr, "", 1, "prints.id",
