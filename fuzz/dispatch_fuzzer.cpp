@@ -72,12 +72,18 @@ void restore_data_dir() {
     fs::copy_file(pristine_db, data_dir / "trolvin.db", fs::copy_options::overwrite_existing);
 }
 
-// export_spools writes wherever its path points, and the fuzzer may run with
+// The exports write wherever their path points, and the fuzzer may run with
 // rights over the whole machine: a relative path without ".." is put below
 // the data directory, which is emptied after every input; any other is not
-// run. Answers the arguments to run with, or none.
-std::optional<std::string> confined_export_args(std::string_view command, std::string_view args) {
-    if (command != "export_spools") return std::string(args);
+// run. The import is confined the same way, so that it reads what an export
+// of the same input wrote. Answers the arguments to run with, or none.
+bool takes_a_file(std::string_view command) {
+    return command == "export_spools" || command == "export_prints" || command == "export_journal" ||
+           command == "import_spools";
+}
+
+std::optional<std::string> confined_file_args(std::string_view command, std::string_view args) {
+    if (!takes_a_file(command)) return std::string(args);
     auto parsed = trolvin::parse_json_strict(args);
     if (!parsed || !parsed->is_object()) return std::string(args);
     const auto path = parsed->find("path");
@@ -121,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view command = line.substr(0, tab);
         const std::string_view args = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
 
-        const auto confined = confined_export_args(command, args);
+        const auto confined = confined_file_args(command, args);
         if (!confined) continue;
         const std::string counter_before = change_counter();
         auto answer = trolvin::dispatch(command, *confined, *app);

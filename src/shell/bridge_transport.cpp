@@ -45,6 +45,19 @@ bool sent_by_app_page(WebKitWebView* view) {
     return uri != nullptr && is_app_uri(uri);
 }
 
+// The save dialog of an export: its title, and the file name it proposes
+// before the format's extension.
+std::pair<const char*, const char*> export_dialog(PageShellRequest::Kind kind) {
+    switch (kind) {
+        case PageShellRequest::Kind::export_prints:
+            return {kExportPrintsTitle, "trolvin-drucke"};
+        case PageShellRequest::Kind::export_journal:
+            return {kExportJournalTitle, "trolvin-protokoll"};
+        default:
+            return {kExportTitle, "trolvin-spulen"};
+    }
+}
+
 }  // namespace
 
 void BridgeTransport::attach(WebKitUserContentManager* content, WebKitWebView* view) {
@@ -141,9 +154,12 @@ void BridgeTransport::serve(const PageShellRequest& request, JSCContext* context
         }
     };
     switch (request.kind) {
-        case PageShellRequest::Kind::export_spools: {
-            const std::string name = request.format == "json" ? "trolvin-spulen.json" : "trolvin-spulen.csv";
-            choose_file_to_save(app_.main_window(), kExportTitle, name,
+        case PageShellRequest::Kind::export_spools:
+        case PageShellRequest::Kind::export_prints:
+        case PageShellRequest::Kind::export_journal: {
+            const auto [title, stem] = export_dialog(request.kind);
+            const std::string name = std::string(stem) + (request.format == "json" ? ".json" : ".csv");
+            choose_file_to_save(app_.main_window(), title, name,
                                 [this, request, settle, context, reply](std::optional<std::filesystem::path> file) {
                                     if (!file) return resolve(context, reply, "null");
                                     settle(run_on_chosen_file(request, *file, app_));

@@ -11,6 +11,8 @@
 namespace trolvin::shell {
 
 inline constexpr char kExportTitle[] = "Spulen exportieren";
+inline constexpr char kExportPrintsTitle[] = "Drucke exportieren";
+inline constexpr char kExportJournalTitle[] = "Protokoll exportieren";
 inline constexpr char kImportTitle[] = "Spulen importieren";
 inline constexpr char kPrintFileTitle[] = "Druck aus Datei";
 

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { By, until } from 'selenium-webdriver';
+import { By, Select, until } from 'selenium-webdriver';
 import { answerFileDialog, dialogWindow, keysTo } from './desktop.mjs';
 import { callCommand, makeProfile, seedSpools, startApp, waitForPage } from './harness.mjs';
 
@@ -72,6 +72,58 @@ describe('export to CSV, change a cell, import it with the preview', () => {
     await statusText(driver, '✅ Importiert aus bestand.csv: 0 neu, 2 aktualisiert');
     await driver.wait(async () => (await tableText(driver)).includes('Keller links'), 10000, 'the imported change');
     assert.doesNotMatch(await tableText(driver), /Regal oben/);
+  });
+});
+
+// The page's format, then its "Exportieren…": the shell's save dialog opens.
+async function exportAs(driver, format) {
+  const choice = await driver.wait(until.elementLocated(By.css('select[aria-label="Exportformat"]')), 10000);
+  await new Select(choice).selectByValue(format);
+  await driver.findElement(By.xpath('//button[normalize-space(.)="Exportieren…"]')).click();
+}
+
+describe('export the prints, the journal and the whole inventory', () => {
+  const context = withProfile(async (profile) => {
+    await seedSpools(profile, [{ manufacturer: 'Prusament', name_en: 'Galaxy Black', price: 25 }]);
+    await callCommand(profile, 'record_print', {
+      print: {
+        name: 'Benchy', printed_at: '2026-12-15T14:30', duration_s: 5400, status: 'done', notes: '', project_id: null,
+        usages: [{ spool_id: 1, grams: 34.5 }],
+      },
+    });
+  });
+
+  test('"Drucke" and "Protokoll" write their rows, the JSON inventory carries the prints', async () => {
+    const { driver, app, profile } = context;
+    const [pid] = app.appPids;
+
+    await openPage(driver, 'Drucke');
+    await driver.wait(until.elementLocated(By.xpath('//td[contains(@class,"print-name")][contains(., "Benchy")]')), 10000);
+    const printsFile = join(profile.root, 'drucke.csv');
+    await exportAs(driver, 'csv');
+    await answerFileDialog(pid, 'Drucke exportieren', printsFile);
+    await statusText(driver, '✅ 1 Zeile exportiert nach drucke.csv');
+    const prints = readFileSync(printsFile, 'utf8').split('\r\n');
+    assert.equal(prints[0], 'print_id,printed_at,name,status,duration_s,project_id,project_name,spool_id,spool_label,material,grams,cost,notes');
+    assert.equal(prints[1], '1,2026-12-15T14:30,Benchy,done,5400,,,1,Galaxy Black,PLA,34.5,0.8625,');
+
+    await openPage(driver, 'Protokoll');
+    const journalFile = join(profile.root, 'protokoll.json');
+    await exportAs(driver, 'json');
+    await answerFileDialog(pid, 'Protokoll exportieren', journalFile);
+    await statusText(driver, '✅ 2 Zeilen exportiert nach protokoll.json');
+    assert.deepEqual(JSON.parse(readFileSync(journalFile, 'utf8')).journal.map((event) => event.kind), ['created', 'used']);
+
+    await openPage(driver, 'Material');
+    const inventoryFile = join(profile.root, 'bestand.json');
+    await exportAs(driver, 'json');
+    await answerFileDialog(pid, 'Spulen exportieren', inventoryFile);
+    await statusText(driver, '✅ 1 Spule exportiert nach bestand.json');
+    const inventory = JSON.parse(readFileSync(inventoryFile, 'utf8'));
+    assert.deepEqual(inventory.prints.map((print) => [print.name, print.usages]), [
+      ['Benchy', [{ spool_id: 1, grams: 34.5, material: 'PLA', price_per_gram: 0.025 }]],
+    ]);
+    assert.equal(inventory.journal.length, 2);
   });
 });
 

@@ -78,6 +78,14 @@ export function exportSpoolsToChosenFile(format) {
   return send({ op: 'export_spools', format });
 }
 
+export function exportPrintsToChosenFile(format) {
+  return send({ op: 'export_prints', format });
+}
+
+export function exportJournalToChosenFile(format) {
+  return send({ op: 'export_journal', format });
+}
+
 export function previewImportOfChosenFile() {
   return send({ op: 'preview_import' });
 }

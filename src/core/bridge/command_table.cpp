@@ -8,8 +8,9 @@
 #include "core/inventory/inventory_summary.h"
 #include "core/inventory/legacy_import.h"
 #include "core/print_files/read_print_file.h"
-#include "core/inventory/spool_export.h"
-#include "core/inventory/spool_import.h"
+#include "core/transfer/spool_export.h"
+#include "core/transfer/spool_import.h"
+#include "core/transfer/usage_export.h"
 #include "core/inventory/restock.h"
 #include "core/inventory/spool_store.h"
 #include "core/json/json_fields.h"
@@ -51,6 +52,17 @@ Result<std::string> answer(Result<T> result) {
     } else {
         return dump_json(to_answer(*result));
     }
+}
+
+// The exports: a file and a format, answered by the number written.
+using ExportBody = Result<std::uint64_t> (*)(const AppContext&, const std::filesystem::path&, std::string_view);
+
+Result<std::string> run_export(const CommandArgs& args, AppContext& app, ExportBody run) {
+    auto path = args.read("path", required_path);
+    if (!path) return std::unexpected(path.error());
+    auto format = args.read("format", required_string);
+    if (!format) return std::unexpected(format.error());
+    return answer(run(app, *path, *format));
 }
 
 // One list: name, then the body that decodes its arguments by key and runs.
@@ -245,11 +257,17 @@ constexpr std::array kCommands = {
                  false},
     CommandEntry{"export_spools",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
-                     auto path = args.read("path", required_path);
-                     if (!path) return std::unexpected(path.error());
-                     auto format = args.read("format", required_string);
-                     if (!format) return std::unexpected(format.error());
-                     return answer(export_spools(app, *path, *format));
+                     return run_export(args, app, export_spools);
+                 },
+                 false},
+    CommandEntry{"export_prints",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     return run_export(args, app, export_prints);
+                 },
+                 false},
+    CommandEntry{"export_journal",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     return run_export(args, app, export_journal);
                  },
                  false},
     CommandEntry{"import_spools",

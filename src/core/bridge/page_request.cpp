@@ -82,10 +82,12 @@ Result<std::string> file_operation(std::string_view op, const Json& message, App
 
 PageRequestOutcome shell_request(std::string_view op, const Json& message) {
     PageShellRequest request;
-    if (op == "export_spools") {
+    if (op == "export_spools" || op == "export_prints" || op == "export_journal") {
         auto format = required_string(message, "format");
         if (!format) return Result<std::string>(std::unexpected(bad_message(op, format.error())));
         request.format = std::move(*format);
+        if (op == "export_prints") request.kind = PageShellRequest::Kind::export_prints;
+        if (op == "export_journal") request.kind = PageShellRequest::Kind::export_journal;
     } else if (op == "preview_import") {
         request.kind = PageShellRequest::Kind::preview_import;
     } else if (op == "import_chosen") {
@@ -108,7 +110,11 @@ Result<std::string> run_on_chosen_file(const PageShellRequest& request, const st
     std::string_view command = "import_spools";
     switch (request.kind) {
         case PageShellRequest::Kind::export_spools:
-            command = "export_spools";
+        case PageShellRequest::Kind::export_prints:
+        case PageShellRequest::Kind::export_journal:
+            command = request.kind == PageShellRequest::Kind::export_spools   ? "export_spools"
+                      : request.kind == PageShellRequest::Kind::export_prints ? "export_prints"
+                                                                              : "export_journal";
             args["format"] = request.format;
             break;
         case PageShellRequest::Kind::preview_import:
@@ -148,8 +154,9 @@ PageRequestOutcome handle_page_request(std::string_view message_json, AppContext
 
     if (*op == "invoke") return invoke(*message, app);
     if (*op == "message" || *op == "ask") return dialog(*op, *message);
-    if (*op == "export_spools" || *op == "preview_import" || *op == "import_chosen" || *op == "open_backup_folder" ||
-        *op == "choose_print_file" || *op == "read_dropped_file") {
+    if (*op == "export_spools" || *op == "export_prints" || *op == "export_journal" || *op == "preview_import" ||
+        *op == "import_chosen" || *op == "open_backup_folder" || *op == "choose_print_file" ||
+        *op == "read_dropped_file") {
         return shell_request(*op, *message);
     }
     if (*op == "print") return PagePrintRequest{};

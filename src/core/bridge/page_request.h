@@ -26,6 +26,8 @@ struct PageDialogRequest {
 struct PageShellRequest {
     enum class Kind {
         export_spools,      // save dialog, then export_spools in `format`
+        export_prints,      // save dialog, then export_prints in `format`
+        export_journal,     // save dialog, then export_journal in `format`
         preview_import,     // open dialog, then import_spools as a preview; the shell keeps the file
         import_chosen,      // import_spools for real on the file of the last preview
         open_backup_folder,

@@ -16,6 +16,7 @@
 #include "core/exchange/csv_writer.h"
 #include "core/json/json_strict.h"
 #include "core/records/colors_text.h"
+#include "core/records/json_object_text.h"
 #include "core/records/record_fields.h"
 
 // The CSV form of a record declared with record_fields (records/record_fields.h):
@@ -40,6 +41,9 @@ inline void write_cell(CsvWriter& out, const std::optional<std::string>& value) 
 inline void write_cell(CsvWriter& out, double value) { out.number(value); }
 inline void write_cell(CsvWriter& out, const std::optional<double>& value) { out.optional_number(value); }
 inline void write_cell(CsvWriter& out, std::uint32_t value) { out.whole(value); }
+inline void write_cell(CsvWriter& out, std::uint64_t value) { out.text(fmt::format("{}", value)); }
+// A JSON object as its compact text.
+inline void write_cell(CsvWriter& out, const JsonObjectText& value) { out.text(value.text); }
 inline void write_cell(CsvWriter& out, const std::optional<std::uint64_t>& value) {
     if (value) {
         out.text(fmt::format("{}", *value));

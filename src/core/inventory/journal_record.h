@@ -63,6 +63,9 @@ inline constexpr auto kJournalFields = record_fields<JournalEvent>(
 inline constexpr auto kJournalTable = table("journal_events", kJournalFields);
 
 using SelectJournalEvents = SelectRows<kJournalTable>;
+// The whole journal, oldest first: the order of exports.
+inline constexpr auto kJournalInOrder = table("journal_events", kJournalFields, {.order_by = "id", .stamped_on_update = {}});
+using SelectJournalInOrder = SelectRows<kJournalInOrder>;
 
 // A page of the journal, newest first: ?2 a JSON list of kinds or NULL, ?3
 // the id the page ends before, ?4 the limit (-1: none).

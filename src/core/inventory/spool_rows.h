@@ -1,13 +1,11 @@
 #pragma once
 
 #include <SQLiteCpp/Database.h>
-#include <sqlite3.h>
 
-#include <exception>
-#include <string>
+#include <utility>
 
 #include "core/inventory/spool_record.h"
-#include "core/storage/sqlite_helpers.h"
+#include "core/records/row_walk.h"
 #include "core/support/result.h"
 
 namespace trolvin {
@@ -18,20 +16,7 @@ namespace trolvin {
 // with its error.
 template <typename Select, typename Each>
 Result<void> for_each_spool_row(SQLite::Database& db, Each&& each) {
-    try {
-        auto query = prepare_raw(db, Select::sql.c_str());
-        if (!query) return std::unexpected(query.error());
-        Spool spool;
-        int step = SQLITE_OK;
-        while ((step = sqlite3_step(query->get())) == SQLITE_ROW) {
-            if (auto read = Select::read(query->get(), spool); !read) return std::unexpected(read.error());
-            each(spool);
-        }
-        if (step != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db.getHandle())));
-    } catch (const std::exception& e) {
-        return std::unexpected(std::string(e.what()));
-    }
-    return {};
+    return for_each_row<Select, Spool>(db, std::forward<Each>(each));
 }
 
 }  // namespace trolvin

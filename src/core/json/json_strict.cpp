@@ -53,20 +53,21 @@ private:
 };
 
 // Builds the document like the library's DOM parser, but refuses duplicate keys.
+template <typename JsonType>
 class StrictDomBuilder {
 public:
     explicit StrictDomBuilder(const TextPosition* position) : position_(position) {}
 
-    bool null() { return add(Json(nullptr)); }
-    bool boolean(bool v) { return add(Json(v)); }
-    bool number_integer(Json::number_integer_t v) { return add(Json(v)); }
-    bool number_unsigned(Json::number_unsigned_t v) { return add(Json(v)); }
-    bool number_float(Json::number_float_t v, const std::string&) { return add(Json(v)); }
-    bool string(std::string& v) { return add(Json(std::move(v))); }
-    bool binary(Json::binary_t& v) { return add(Json(std::move(v))); }
+    bool null() { return add(JsonType(nullptr)); }
+    bool boolean(bool v) { return add(JsonType(v)); }
+    bool number_integer(typename JsonType::number_integer_t v) { return add(JsonType(v)); }
+    bool number_unsigned(typename JsonType::number_unsigned_t v) { return add(JsonType(v)); }
+    bool number_float(typename JsonType::number_float_t v, const std::string&) { return add(JsonType(v)); }
+    bool string(std::string& v) { return add(JsonType(std::move(v))); }
+    bool binary(typename JsonType::binary_t& v) { return add(JsonType(std::move(v))); }
 
     bool start_object(std::size_t) {
-        frames_.push_back(Frame{Json::object(), {}, {}});
+        frames_.push_back(Frame{JsonType::object(), {}, {}});
         return true;
     }
     bool key(std::string& k) {
@@ -81,7 +82,7 @@ public:
     }
     bool end_object() { return finish_container(); }
     bool start_array(std::size_t) {
-        frames_.push_back(Frame{Json::array(), {}, {}});
+        frames_.push_back(Frame{JsonType::array(), {}, {}});
         return true;
     }
     bool end_array() { return finish_container(); }
@@ -92,16 +93,16 @@ public:
     }
 
     const std::string& error() const { return error_; }
-    Json take_root() { return std::move(root_); }
+    JsonType take_root() { return std::move(root_); }
 
 private:
     struct Frame {
-        Json value;
+        JsonType value;
         std::set<std::string> keys;
         std::string pending_key;
     };
 
-    bool add(Json v) {
+    bool add(JsonType v) {
         if (frames_.empty()) {
             root_ = std::move(v);
         } else if (Frame& top = frames_.back(); top.value.is_object()) {
@@ -112,27 +113,26 @@ private:
         return true;
     }
     bool finish_container() {
-        Json done = std::move(frames_.back().value);
+        JsonType done = std::move(frames_.back().value);
         frames_.pop_back();
         return add(std::move(done));
     }
 
     const TextPosition* position_;
     std::vector<Frame> frames_;
-    Json root_;
+    JsonType root_;
     std::string error_;
 };
 
-}  // namespace
-
-std::expected<Json, std::string> parse_json_strict(std::string_view text) {
+template <typename JsonType>
+std::expected<JsonType, std::string> parse_strict(std::string_view text) {
     TextPosition position;
-    StrictDomBuilder builder(&position);
+    StrictDomBuilder<JsonType> builder(&position);
     CountingIterator first(text.data(), &position);
     CountingIterator last(text.data() + text.size(), &position);
     bool ok = false;
     try {
-        ok = Json::sax_parse(first, last, &builder);
+        ok = JsonType::sax_parse(first, last, &builder);
     } catch (const nlohmann::json::exception& e) {
         return std::unexpected(std::string(e.what()));
     }
@@ -141,6 +141,14 @@ std::expected<Json, std::string> parse_json_strict(std::string_view text) {
         return std::unexpected(builder.error());
     }
     return builder.take_root();
+}
+
+}  // namespace
+
+std::expected<Json, std::string> parse_json_strict(std::string_view text) { return parse_strict<Json>(text); }
+
+std::expected<OrderedJson, std::string> parse_json_strict_ordered(std::string_view text) {
+    return parse_strict<OrderedJson>(text);
 }
 
 std::string dump_json(const OrderedJson& value) {

@@ -160,6 +160,13 @@ inline void write_value(JsonTextWriter& out, const std::vector<std::string>& val
     out.end_array();
 }
 
+// A decoded record's value that a check beyond its decoder refuses: the key,
+// and the text in the decoders' words.
+struct RecordFault {
+    std::string_view key;
+    std::string reason;
+};
+
 // Decodes a record field by field; the first fault is the answer.
 template <const auto& Fields>
 Result<typename std::remove_cvref_t<decltype(Fields)>::RecordType> decode_record(const Json& value) {

@@ -15,18 +15,23 @@ std::string invalid_value(const Json& value, std::string_view expected, std::str
 }
 
 Result<void> check_print(const Json& sent, const Print& print) {
-    if (is_blank(print.name)) return std::unexpected(invalid_value(sent.at("name"), "a name", "name"));
-    if (!is_local_date_time(print.printed_at)) {
-        return std::unexpected(
-            invalid_value(sent.at("printed_at"), "a local date and time YYYY-MM-DDTHH:MM", "printed_at"));
-    }
-    if (print.status != "done" && print.status != "failed") {
-        return std::unexpected(invalid_value(sent.at("status"), "\"done\" or \"failed\"", "status"));
-    }
+    if (auto fault = print_fault(sent, print)) return std::unexpected(fault->reason);
     return {};
 }
 
 }  // namespace
+
+std::optional<RecordFault> print_fault(const Json& sent, const Print& print) {
+    if (is_blank(print.name)) return RecordFault{"name", invalid_value(sent.at("name"), "a name", "name")};
+    if (!is_local_date_time(print.printed_at)) {
+        return RecordFault{"printed_at",
+                           invalid_value(sent.at("printed_at"), "a local date and time YYYY-MM-DDTHH:MM", "printed_at")};
+    }
+    if (print.status != "done" && print.status != "failed") {
+        return RecordFault{"status", invalid_value(sent.at("status"), "\"done\" or \"failed\"", "status")};
+    }
+    return std::nullopt;
+}
 
 OrderedJson answer_value(const std::vector<PrintUsage>& usages) {
     OrderedJson out = OrderedJson::array();

@@ -99,6 +99,10 @@ struct UsagesOfPrintTail {
 };
 using SelectUsagesOfPrint = SelectRowsWhere<kStoredUsageTable, UsagesOfPrintTail>;
 
+// The first such value of a print decoded from `sent`: a blank name, a time
+// that is not a local date and time, an unknown status.
+std::optional<RecordFault> print_fault(const Json& sent, const Print& print);
+
 // The print under `key`, checked: a name, a local date and time, a known status.
 Result<Print> required_print(const Json& object, std::string_view key);
 // The same for a print that is stored already: its id is required.

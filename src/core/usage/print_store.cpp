@@ -82,22 +82,7 @@ std::vector<StoredUsage> stored_usages(SQLite::Database& db, std::int64_t print_
 
 // The print's usages, grams and cost from its stored usages.
 void complete(SQLite::Database& db, Print& print) {
-    const auto usages = stored_usages(db, static_cast<std::int64_t>(*print.id));
-    print.usages.clear();
-    std::int64_t micrograms = 0;
-    double cost = 0;
-    bool priced = true;
-    for (const StoredUsage& usage : usages) {
-        print.usages.push_back({usage.spool_id, usage.grams});
-        micrograms += to_micrograms(usage.grams);
-        if (usage.price_per_gram) {
-            cost += usage.grams * *usage.price_per_gram;
-        } else {
-            priced = false;
-        }
-    }
-    print.grams = to_grams(micrograms);
-    print.cost = priced && !usages.empty() ? std::optional<double>(cost) : std::nullopt;
+    complete_from(print, stored_usages(db, static_cast<std::int64_t>(*print.id)));
 }
 
 std::optional<Print> find_print(SQLite::Database& db, std::int64_t id) {
@@ -188,6 +173,24 @@ Result<std::int64_t> print_row_id(std::uint64_t id) {
 }
 
 }  // namespace
+
+void complete_from(Print& print, const std::vector<StoredUsage>& usages) {
+    print.usages.clear();
+    std::int64_t micrograms = 0;
+    double cost = 0;
+    bool priced = true;
+    for (const StoredUsage& usage : usages) {
+        print.usages.push_back({usage.spool_id, usage.grams});
+        micrograms += to_micrograms(usage.grams);
+        if (usage.price_per_gram) {
+            cost += usage.grams * *usage.price_per_gram;
+        } else {
+            priced = false;
+        }
+    }
+    print.grams = to_grams(micrograms);
+    print.cost = priced && !usages.empty() ? std::optional<double>(cost) : std::nullopt;
+}
 
 std::string print_not_found(std::uint64_t id) { return fmt::format("Druck {} nicht gefunden", id); }
 

@@ -37,6 +37,9 @@ struct PrintFilter {
 // Newest first (by printed_at, then id).
 Result<std::vector<Print>> get_prints(const AppContext& app, const PrintFilter& filter);
 
+// The print's usages, grams and cost from its stored usages.
+void complete_from(Print& print, const std::vector<StoredUsage>& usages);
+
 // "Druck 4 nicht gefunden"
 std::string print_not_found(std::uint64_t id);
 

@@ -43,14 +43,21 @@ std::vector<Project> select_projects(SQLite::Database& db, std::optional<std::in
 
 std::string project_not_found(std::uint64_t id) { return fmt::format("Projekt {} nicht gefunden", id); }
 
+std::optional<RecordFault> project_fault(const Json& sent, const Project& project) {
+    if (!is_blank(project.name)) return std::nullopt;
+    return RecordFault{"name", fmt::format("invalid value: {}, expected a name at field `name`",
+                                           describe_json_value(sent.at("name")))};
+}
+
 Result<Project> required_project(const Json& object, std::string_view key) {
     auto project = required_record<kProjectFields>(object, key);
-    if (project && is_blank(project->name)) {
-        return std::unexpected(fmt::format("invalid value: {}, expected a name at field `name`",
-                                           describe_json_value(object.at(key).at("name"))));
+    if (project) {
+        if (auto fault = project_fault(object.at(key), *project)) return std::unexpected(fault->reason);
     }
     return project;
 }
+
+std::vector<Project> stored_projects(SQLite::Database& db) { return select_projects(db, std::nullopt); }
 
 OrderedJson to_answer(const Project& project) { return record_answer<kProjectFields>(project); }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <SQLiteCpp/Database.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,12 @@ Result<std::vector<Project>> get_projects(const AppContext& app);
 Result<Project> save_project(const AppContext& app, const Project& project);
 // Its prints stay, without a project.
 Result<void> delete_project(const AppContext& app, std::uint64_t id);
+
+// Every project in an open connection, as get_projects answers them; throws
+// SQLite::Exception like the statements around it.
+std::vector<Project> stored_projects(SQLite::Database& db);
+// A project decoded from `sent` whose name is blank.
+std::optional<RecordFault> project_fault(const Json& sent, const Project& project);
 
 // "Projekt 2 nicht gefunden"
 std::string project_not_found(std::uint64_t id);

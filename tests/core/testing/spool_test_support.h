@@ -75,10 +75,10 @@ inline SQLite::Database open_db(const TestAppContext& app) {
     return SQLite::Database(app.db_path().string(), SQLite::OPEN_READWRITE);
 }
 
-// Every stored row with every column, type and value, to prove that nothing changed.
-inline std::vector<std::string> spools_rows(const TestAppContext& app) {
+// Every stored row of `table` with every column, type and value, to prove that nothing changed.
+inline std::vector<std::string> table_rows(const TestAppContext& app, std::string_view table) {
     SQLite::Database db = open_db(app);
-    SQLite::Statement query(db, "SELECT * FROM spools ORDER BY id");
+    SQLite::Statement query(db, "SELECT * FROM " + std::string(table) + " ORDER BY rowid");
     std::vector<std::string> rows;
     while (query.executeStep()) {
         std::string row;
@@ -90,5 +90,7 @@ inline std::vector<std::string> spools_rows(const TestAppContext& app) {
     }
     return rows;
 }
+
+inline std::vector<std::string> spools_rows(const TestAppContext& app) { return table_rows(app, "spools"); }
 
 }  // namespace trolvin::testing

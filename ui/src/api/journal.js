@@ -1,7 +1,13 @@
 // The journal of events per spool, newest first.
-import { invoke } from '../bridge.js';
+import { exportJournalToChosenFile, invoke } from '../bridge.js';
 
 // filter: {spool_id?, kinds?, limit?, before_id?}; a page ends before the event before_id.
 export function getJournal(filter = {}) {
   return invoke('get_journal', filter);
+}
+
+// "Exportieren…": one row per event, in the shell's save dialog; answers
+// {file, count}, or null when cancelled.
+export function exportJournal(format) {
+  return exportJournalToChosenFile(format);
 }

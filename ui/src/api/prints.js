@@ -1,6 +1,6 @@
 // The print commands: recording, changing and deleting prints, and the usage
 // they add up to over time.
-import { invoke, readChosenPrintFile, readDroppedPrintFile } from '../bridge.js';
+import { exportPrintsToChosenFile, invoke, readChosenPrintFile, readDroppedPrintFile } from '../bridge.js';
 
 // filter: {from?, to?, spool_id?, project_id?, limit?, before_id?}; newest first.
 export function getPrints(filter = {}) {
@@ -33,4 +33,10 @@ export function printFromChosenFile() {
 // A G-code or 3MF file dropped on the window: the same summary.
 export function printFromDroppedFile() {
   return readDroppedPrintFile();
+}
+
+// "Exportieren…": one row per usage of a print, in the shell's save dialog;
+// answers {file, count}, or null when cancelled.
+export function exportPrints(format) {
+  return exportPrintsToChosenFile(format);
 }

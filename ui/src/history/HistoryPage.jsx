@@ -2,9 +2,10 @@
 // kind. Events come a page at a time (before_id) as the list is scrolled, and
 // only the rows in view are drawn, so a journal of any length opens at once.
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { getJournal } from '../api/journal.js';
+import { exportJournal, getJournal } from '../api/journal.js';
 import { getSpools } from '../api/spools.js';
 import { germanLocalTime } from '../common/dates.js';
+import ExportControl from '../common/ExportControl.jsx';
 import { quotedErrorText } from '../common/errorText.js';
 import { EVENT_KINDS, eventSentence } from '../common/journalSentences.js';
 import { gramsText } from '../common/numbers.js';
@@ -149,6 +150,7 @@ export default function HistoryPage() {
             ))}
           </select>
         </div>
+        <ExportControl exportTo={exportJournal} />
       </div>
       {loaded && events.length === 0 ? (
         <p class="empty-note">Keine Ereignisse.</p>

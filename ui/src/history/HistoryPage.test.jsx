@@ -52,6 +52,15 @@ describe('HistoryPage', () => {
     expect(rows()[0].cells[3]).not.toHaveClass('negative');
   });
 
+  it('exports the journal in the chosen format through the shell\'s save dialog', async () => {
+    const bridge = shell({ export_journal: () => ({ file: 'trolvin-protokoll.json', count: 9 }) });
+    const user = await showPage();
+    await user.selectOptions(screen.getByRole('combobox', { name: 'Exportformat' }), 'json');
+    await user.click(screen.getByRole('button', { name: 'Exportieren…' }));
+    expect(await screen.findByRole('status')).toHaveTextContent('✅ 9 Zeilen exportiert nach trolvin-protokoll.json');
+    expect(bridge.ops('export_journal')).toEqual([{ op: 'export_journal', format: 'json' }]);
+  });
+
   it('says so when there is nothing to show', async () => {
     shell();
     await showPage();

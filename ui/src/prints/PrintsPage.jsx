@@ -1,11 +1,12 @@
 // The prints, newest first, and where they are recorded, changed and deleted.
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { ask } from '../api/dialogs.js';
-import { deletePrint, getPrints, printFromChosenFile } from '../api/prints.js';
+import { deletePrint, exportPrints, getPrints, printFromChosenFile } from '../api/prints.js';
 import { getProjects } from '../api/projects.js';
 import { getSpools } from '../api/spools.js';
 import { SpoolSwatch } from '../common/colorSwatch.jsx';
 import { germanDateTime } from '../common/dates.js';
+import ExportControl from '../common/ExportControl.jsx';
 import { quotedErrorText } from '../common/errorText.js';
 import { costText, durationText, gramsText } from '../common/numbers.js';
 import { spoolTitle } from '../common/spoolText.js';
@@ -164,6 +165,7 @@ export default function PrintsPage({ openNewPrint = false, onNewPrintOpened = ()
       <div class="usage-page-header">
         <h1>Druckaufträge</h1>
         <div class="usage-page-actions">
+          <ExportControl exportTo={exportPrints} />
           <button type="button" class="btn" onClick={fromFile}>
             Druck aus Datei…
           </button>

@@ -109,6 +109,15 @@ describe('PrintsPage list', () => {
     expect(screen.queryByRole('button', { name: 'Ältere Drucke laden' })).not.toBeInTheDocument();
   });
 
+  it('exports the prints in the chosen format through the shell\'s save dialog', async () => {
+    const bridge = shell({ export_prints: () => ({ file: 'trolvin-drucke.csv', count: 4 }) });
+    const user = await showPage();
+    await user.selectOptions(screen.getByRole('combobox', { name: 'Exportformat' }), 'csv-de');
+    await user.click(screen.getByRole('button', { name: 'Exportieren…' }));
+    expect(await screen.findByRole('status')).toHaveTextContent('✅ 4 Zeilen exportiert nach trolvin-drucke.csv');
+    expect(bridge.ops('export_prints')).toEqual([{ op: 'export_prints', format: 'csv-de' }]);
+  });
+
   it('reports a failed load with the error as JSON text', async () => {
     const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
     vi.spyOn(console, 'error').mockImplementation(() => {});

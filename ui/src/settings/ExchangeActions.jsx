@@ -1,23 +1,18 @@
 import { useRef, useState } from 'preact/hooks';
 import { exportSpools, importChosen, previewImport } from '../api/exchange.js';
 import { errorText } from '../common/errorText.js';
+import ExportControl from '../common/ExportControl.jsx';
 import ImportPreviewDialog from './ImportPreviewDialog.jsx';
-
-export const EXPORT_FORMATS = [
-  { value: 'csv', label: 'CSV' },
-  { value: 'csv-de', label: 'CSV (Excel, deutsch)' },
-  { value: 'json', label: 'JSON' },
-];
 
 function spoolCount(count) {
   return count === 1 ? '1 Spule' : `${count} Spulen`;
 }
 
 // "Exportieren…" and "Importieren…" of the inventory. The shell shows its file
-// dialogs; a cancelled dialog changes nothing. `onImported` runs after an
-// import was written, for the host to load its data again.
+// dialogs; a cancelled dialog changes nothing; the export tells its own
+// outcome. `onImported` runs after an import was written, for the host to load
+// its data again.
 export default function ExchangeActions({ onImported = () => {} }) {
-  const [format, setFormat] = useState('csv');
   const [preview, setPreview] = useState(null);
   const [busy, setBusy] = useState(false);
   const [status, setStatus] = useState('');
@@ -36,12 +31,6 @@ export default function ExchangeActions({ onImported = () => {} }) {
     running.current = false;
     setBusy(false);
   };
-
-  const exportNow = () =>
-    run(async () => {
-      const written = await exportSpools(format);
-      if (written) setStatus(`✅ ${spoolCount(written.count)} exportiert nach ${written.file}`);
-    });
 
   const chooseImport = () =>
     run(async () => {
@@ -63,21 +52,7 @@ export default function ExchangeActions({ onImported = () => {} }) {
 
   return (
     <div class="exchange-actions">
-      <select
-        class="exchange-format"
-        aria-label="Exportformat"
-        value={format}
-        onChange={(event) => setFormat(event.currentTarget.value)}
-      >
-        {EXPORT_FORMATS.map((choice) => (
-          <option key={choice.value} value={choice.value}>
-            {choice.label}
-          </option>
-        ))}
-      </select>
-      <button type="button" class="btn" disabled={busy} onClick={exportNow}>
-        Exportieren…
-      </button>
+      <ExportControl exportTo={exportSpools} countText={spoolCount} />
       <button type="button" class="btn" disabled={busy} onClick={chooseImport}>
         Importieren…
       </button>

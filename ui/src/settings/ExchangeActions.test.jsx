@@ -66,6 +66,23 @@ describe('ExchangeActions', () => {
     expect(onImported).toHaveBeenCalledTimes(1);
   });
 
+  it('counts the projects, prints and journal of an inventory document it has, and only those', async () => {
+    installFakeBridge({
+      preview_import: () => ({
+        ...CLEAN_PREVIEW,
+        file: 'bestand.json',
+        format: 'json',
+        prints: { new: 2, updated: 1 },
+        journal: { new: 7, updated: 0 },
+      }),
+    });
+    render(<ExchangeActions />);
+    fireEvent.click(screen.getByRole('button', { name: 'Importieren…' }));
+    await screen.findByRole('dialog');
+    expect(dialog()).toHaveTextContent('Drucke: 2 neu, 1 aktualisiert; Protokoll: 7 neu, 0 aktualisiert');
+    expect(dialog()).not.toHaveTextContent('Projekte');
+  });
+
   it('shows every refused entry with line, column and reason and offers no import', async () => {
     const bridge = installFakeBridge({ preview_import: () => REFUSED_PREVIEW });
     render(<ExchangeActions />);

@@ -7,6 +7,19 @@ function placeLabels(format) {
   return format === 'json' ? ['Datensatz', 'Feld'] : ['Zeile', 'Spalte'];
 }
 
+// The inventory document's further lists, as the preview counts them.
+const LIST_LABELS = [
+  ['projects', 'Projekte'],
+  ['prints', 'Drucke'],
+  ['journal', 'Protokoll'],
+];
+
+function listCounts(preview) {
+  return LIST_LABELS.filter(([key]) => preview[key]).map(
+    ([key, label]) => `${label}: ${preview[key].new} neu, ${preview[key].updated} aktualisiert`,
+  );
+}
+
 export default function ImportPreviewDialog({ preview, busy, onImport, onCancel }) {
   const refusedTotal = preview.refused_total ?? preview.refused.length;
   const hidden = refusedTotal - preview.refused.length;
@@ -18,6 +31,7 @@ export default function ImportPreviewDialog({ preview, busy, onImport, onCancel 
         <p class="import-preview-counts">
           {preview.new} neu, {preview.updated} aktualisiert
         </p>
+        {listCounts(preview).length > 0 && <p class="import-preview-lists">{listCounts(preview).join('; ')}</p>}
         {preview.unknown_columns.length > 0 && (
           <p class="import-preview-unknown">Unbekannte Spalten (ignoriert): {preview.unknown_columns.join(', ')}</p>
         )}

@@ -1,4 +1,4 @@
-#include "core/inventory/spool_file_reader.h"
+#include "core/transfer/spool_file_reader.h"
 
 #include <fmt/format.h>
 
@@ -46,10 +46,15 @@ bool is_spool_key(std::string_view key) {
     return std::find(kSpoolCsvColumns.begin(), kSpoolCsvColumns.end(), key) != kSpoolCsvColumns.end();
 }
 
+bool is_document_key(std::string_view key) {
+    return key == "format" || key == "version" || key == kSpoolDocumentList ||
+           std::find(kDocumentLists.begin(), kDocumentLists.end(), key) != kDocumentLists.end();
+}
+
 // The list of records in a JSON file: the document's "spools", or the bare
 // array of spools.json. Keys besides the document's own are noted as unknown.
-Result<Json> json_records(Json document, std::vector<std::string>& unknown) {
-    if (document.is_array()) return document;
+Result<const Json*> json_records(const Json& document, std::vector<std::string>& unknown) {
+    if (document.is_array()) return &document;
     if (!document.is_object()) {
         return std::unexpected(std::string("Die Datei enthält weder eine Liste von Spulen noch ein Objekt mit „spools“"));
     }
@@ -72,23 +77,33 @@ Result<Json> json_records(Json document, std::vector<std::string>& unknown) {
         return std::unexpected(fmt::format("Die Datei enthält keine Liste „{}“", kSpoolDocumentList));
     }
     for (const auto& [key, value] : document.items()) {
-        if (key != "format" && key != "version" && key != kSpoolDocumentList) note_unknown(unknown, key);
+        if (!is_document_key(key)) note_unknown(unknown, key);
     }
-    return std::move(*list);
+    return &*list;
 }
 
-Result<Json> parse_json_file(platform::RegularFile file, const fs::path& path) {
+// The text of a JSON file, without a byte-order mark.
+Result<std::string> read_json_text(platform::RegularFile file, const fs::path& path) {
     if (file.size() > kMaxJsonImportBytes) {
         return std::unexpected(fmt::format("Die JSON-Datei ist größer als {} MB; größere Bestände bitte als CSV importieren",
                                            kMaxJsonImportBytes / (1024 * 1024)));
     }
     auto text = file.read_rest();
     if (!text) return std::unexpected(cannot_open(path, text.error()));
-    std::string_view content(*text);
-    if (content.starts_with(kUtf8ByteOrderMark)) content.remove_prefix(kUtf8ByteOrderMark.size());
-    auto parsed = parse_json_strict(content);
-    if (!parsed) return std::unexpected(fmt::format("Die Datei ist kein gültiges JSON: {}", parsed.error()));
-    return std::move(*parsed);
+    if (std::string_view(*text).starts_with(kUtf8ByteOrderMark)) text->erase(0, kUtf8ByteOrderMark.size());
+    return std::move(*text);
+}
+
+// The journal's details are stored as they stand in the file, their keys in
+// its order, which the parsed tree keeps only in its ordered form. That costs
+// a second parse, so only a document with events pays for it.
+std::optional<OrderedJson> ordered_if_journal(const Json& document, std::string_view text) {
+    if (!document.is_object()) return std::nullopt;
+    const auto journal = document.find(kJournalList);
+    if (journal == document.end() || !journal->is_array() || journal->empty()) return std::nullopt;
+    auto ordered = parse_json_strict_ordered(text);
+    if (!ordered) return std::nullopt;
+    return std::move(*ordered);
 }
 
 }  // namespace
@@ -107,19 +122,27 @@ Result<SpoolFile> SpoolFile::open(const fs::path& file, std::optional<std::strin
     SpoolFile spools;
     spools.file_ = file;
     if (format && !format->csv) {
-        auto document = parse_json_file(std::move(*opened), file);
-        if (!document) return std::unexpected(document.error());
-        auto records = json_records(std::move(*document), spools.unknown_columns_);
+        auto text = read_json_text(std::move(*opened), file);
+        if (!text) return std::unexpected(text.error());
+        auto document = parse_json_strict(*text);
+        if (!document) return std::unexpected(fmt::format("Die Datei ist kein gültiges JSON: {}", document.error()));
+        auto records = json_records(*document, spools.unknown_columns_);
         if (!records) return std::unexpected(records.error());
-        for (const Json& record : *records) {
+        for (const Json& record : **records) {
             if (!record.is_object()) continue;
             for (const auto& [key, value] : record.items()) {
                 if (!is_spool_key(key)) note_unknown(spools.unknown_columns_, key);
             }
         }
-        spools.json_entries_.reserve(records->size());
+        spools.json_entries_.reserve((*records)->size());
         std::size_t number = 0;
-        for (const Json& element : *records) spools.json_entries_.push_back(decode_json_record(++number, element));
+        for (const Json& element : **records) spools.json_entries_.push_back(decode_json_record(++number, element));
+        if (document->is_object()) {
+            const std::optional<OrderedJson> ordered = ordered_if_journal(*document, *text);
+            auto lists = DocumentLists::decode(*document, ordered ? &*ordered : nullptr, spools.unknown_columns_);
+            if (!lists) return std::unexpected(lists.error());
+            spools.lists_ = std::move(*lists);
+        }
         spools.format_name_ = "json";
         return spools;
     }
@@ -174,22 +197,7 @@ Result<void> SpoolFile::read_csv(const RecordVisitor& record, const RefusalVisit
 SpoolFile::JsonEntry SpoolFile::decode_json_record(std::size_t number, const Json& element) {
     JsonEntry entry;
     entry.number = number;
-    if (!element.is_object()) {
-        entry.refusals.push_back({number, "", fmt::format("kein JSON-Objekt, sondern {}", describe_json_value(element))});
-        return entry;
-    }
-    Spool spool;
-    for_each_field(kSpoolFields, [&](const auto& field, int) {
-        auto decoded = field.decode(element, field.key);
-        if (decoded) {
-            spool.*(field.member) = std::move(*decoded);
-            return;
-        }
-        entry.refusals.push_back({number, std::string(field.key),
-                                  element.contains(field.key) ? fmt::format("ungültiger Wert: {}", decoded.error())
-                                                              : std::string("Pflichtfeld fehlt")});
-    });
-    if (entry.refusals.empty()) entry.spool = std::move(spool);
+    entry.spool = decode_listed_record<kSpoolFields>(number, element, "", entry.refusals);
     return entry;
 }
 

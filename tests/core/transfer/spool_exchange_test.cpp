@@ -7,6 +7,7 @@
 
 #include "testing/spool_test_support.h"
 #include "testing/test_support.h"
+#include "testing/usage_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -75,15 +76,71 @@ protected:
         call(app, "delete_spool", {{"id", 2}});
     }
 
+    Json ok(std::string_view command, const Json& args) {
+        auto answer = call(app, command, args);
+        EXPECT_TRUE(answer) << command << ": " << answer.error();
+        return answer.value_or(Json());
+    }
+
+    // Projects, prints and every kind of journal event on the spools 1 and 3
+    // of save_awkward_spools: a print whose spool's price changed later (its
+    // cost keeps the old price), a deleted print (its events stay), a print of
+    // a spool deleted since, details
+    // with several keys in an order of their own.
+    void record_usage_history() {
+        ok("save_project", {{"project", {{"name", "Regal"}, {"notes", "für den Keller"}}}});
+        ok("save_project", {{"project", {{"name", "=Bogen"}, {"notes", ""}}}});
+        Json shelf = print_of(Json::array({{{"spool_id", 1}, {"grams", 12.5}}, {{"spool_id", 3}, {"grams", 0.25}}}),
+                              "Halter", "2026-12-01T09:15");
+        shelf["project_id"] = 1;
+        ok("record_print", {{"print", shelf}});
+        Json failed = print_of(Json::array({{{"spool_id", 3}, {"grams", 40}}}), "-Fehldruck", "2026-11-30T08:00");
+        failed["status"] = "failed";
+        failed["notes"] = "Ecke gelöst";
+        ok("record_print", {{"print", failed}});
+        const Json gone = ok("record_print", {{"print", print_of(Json::array({{{"spool_id", 1}, {"grams", 3}}}), "weg")}});
+        ok("delete_print", {{"id", gone["id"]}});
+        // A print of a spool deleted since: the print and its usage stay.
+        Json used_up = sample_spool();
+        used_up["name_en"] = "Aufgebraucht";
+        const Json spent = ok("save_spool", {{"spool", used_up}});
+        ok("record_print", {{"print", print_of(Json::array({{{"spool_id", spent["id"]}, {"grams", 7}}}), "Rest")}});
+        ok("delete_spool", {{"id", spent["id"]}});
+        Json repriced = call(app, "get_spools").value().at(0);
+        repriced["price"] = 30;
+        repriced["location"] = "Keller";
+        repriced["weight_empty"] = 240;
+        ok("save_spool", {{"spool", repriced}});
+        ok("set_stock", {{"id", 3}, {"spools", 2}, {"refills", 1}});
+        ok("weigh_spool", {{"id", 3}, {"gross", 900}});
+    }
+
+    // The usage tables as stored, to prove that nothing changed.
+    std::vector<std::string> usage_rows(const TestAppContext& of) {
+        std::vector<std::string> rows;
+        for (const char* table : {"projects", "prints", "print_usages", "journal_events"}) {
+            for (std::string& row : table_rows(of, table)) rows.push_back(table + (": " + row));
+        }
+        return rows;
+    }
+
     TestAppContext app;
     TempDir files;
 };
 
-class RoundTrip : public SpoolExchangeTest, public ::testing::WithParamInterface<const char*> {};
+struct RoundTripCase {
+    const char* format;
+    bool carries_usage;  // projects, prints and the journal travel too
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.format; }
+
+class RoundTrip : public SpoolExchangeTest, public ::testing::WithParamInterface<RoundTripCase> {};
 
 TEST_P(RoundTrip, ExportImportIntoAnEmptyInventoryExportsTheSameBytes) {
     save_awkward_spools();
-    const std::string format = GetParam();
+    record_usage_history();
+    const std::string format = GetParam().format;
     auto first = export_to(app, file("first"), format);
     ASSERT_TRUE(first) << first.error();
     EXPECT_EQ(*first, 2);
@@ -97,6 +154,7 @@ TEST_P(RoundTrip, ExportImportIntoAnEmptyInventoryExportsTheSameBytes) {
     EXPECT_EQ((*preview)["refused"], Json::array());
     EXPECT_EQ((*preview)["format"], format);
     EXPECT_EQ(spools_rows(empty), std::vector<std::string>()) << "a preview writes nothing";
+    EXPECT_EQ(usage_rows(empty), std::vector<std::string>()) << "a preview writes nothing";
 
     auto imported = import_from(empty, file("first"), false);
     ASSERT_TRUE(imported) << imported.error();
@@ -104,9 +162,28 @@ TEST_P(RoundTrip, ExportImportIntoAnEmptyInventoryExportsTheSameBytes) {
     ASSERT_TRUE(second) << second.error();
     EXPECT_EQ(read_file(file("second")), read_file(file("first")));
     EXPECT_EQ(call(empty, "get_spools").value(), call(app, "get_spools").value());
+
+    if (!GetParam().carries_usage) {
+        EXPECT_FALSE(preview->contains("prints")) << preview->dump();
+        EXPECT_EQ(usage_rows(empty), std::vector<std::string>());
+        return;
+    }
+    const Json document = Json::parse(read_file(file("first")));
+    ASSERT_EQ(document["prints"].size(), 3u);
+    EXPECT_EQ((*preview)["projects"], Json({{"new", 2}, {"updated", 0}}));
+    EXPECT_EQ((*preview)["prints"], Json({{"new", 3}, {"updated", 0}}));
+    EXPECT_EQ((*preview)["journal"], Json({{"new", document["journal"].size()}, {"updated", 0}}));
+    for (const char* command : {"get_prints", "get_projects", "get_journal"}) {
+        EXPECT_EQ(call(empty, command).value(), call(app, command).value()) << command;
+    }
+    SQLite::Database copy = open_db(empty);
+    EXPECT_EQ(journal_mismatch(copy), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFormat, RoundTrip, ::testing::Values("csv", "csv-de", "json"));
+INSTANTIATE_TEST_SUITE_P(EveryFormat, RoundTrip,
+                         ::testing::Values(RoundTripCase{"csv", false}, RoundTripCase{"csv-de", false},
+                                           RoundTripCase{"json", true}),
+                         [](const auto& info) { return std::string(info.param.format == std::string("csv-de") ? "csv_de" : info.param.format); });
 
 TEST_F(SpoolExchangeTest, CsvCellsAreGuardedAndWrittenInTheDialect) {
     save_awkward_spools();
@@ -131,6 +208,94 @@ TEST_F(SpoolExchangeTest, JsonDocumentCarriesFormatVersionAndAnswerShapedRecords
     const std::string text = read_file(file("out.json"));
     EXPECT_TRUE(text.starts_with(R"({"format":"trolvin-spools","version":1,"spools":[{"id":1,)")) << text;
     EXPECT_EQ(Json::parse(text)["spools"], Json::array({saved}));
+}
+
+TEST_F(SpoolExchangeTest, JsonDocumentListsProjectsPrintsAndJournalInTheirAnswerShapes) {
+    save_awkward_spools();
+    record_usage_history();
+    ASSERT_TRUE(export_to(app, file("out.json"), "json"));
+    const OrderedJson document = OrderedJson::parse(read_file(file("out.json")));
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : document.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"format", "version", "spools", "projects", "prints", "journal"}));
+
+    EXPECT_EQ(Json(document["projects"]), call(app, "get_projects").value());
+    // The usages carry what they were recorded with; the rest is get_prints' answer, by id.
+    Json prints = Json(document["prints"]);
+    EXPECT_EQ(prints[0]["usages"][0], Json({{"spool_id", 1}, {"grams", 12.5}, {"material", "PLA"},
+                                             {"price_per_gram", 24.99 / 1000.5}}));
+    for (Json& print : prints) {
+        for (Json& usage : print["usages"]) {
+            usage.erase("material");
+            usage.erase("price_per_gram");
+        }
+    }
+    Json listed = call(app, "get_prints").value();
+    std::sort(listed.begin(), listed.end(), [](const Json& a, const Json& b) { return a["id"] < b["id"]; });
+    EXPECT_EQ(prints, listed);
+    Json journal = call(app, "get_journal").value();
+    std::reverse(journal.begin(), journal.end());
+    EXPECT_EQ(Json(document["journal"]), journal);
+}
+
+TEST_F(SpoolExchangeTest, ListsImportWithTheirIdsMovingNoWeightAndWritingNoEvent) {
+    save(sample_spool());
+    ok("record_print", {{"print", print_of(Json::array({{{"spool_id", 1}, {"grams", 10}}}))}});
+    ASSERT_TRUE(export_to(app, file("then.json"), "json"));
+    const double then = call(app, "get_spools").value().at(0)["weight_remaining"].get<double>();
+    // Later: the print grows, another one is recorded, a project is added.
+    ok("update_print", {{"print", [] {
+                             Json changed = print_of(Json::array({{{"spool_id", 1}, {"grams", 25}}}));
+                             changed["id"] = 1;
+                             return changed;
+                         }()}});
+    ok("record_print", {{"print", print_of(Json::array({{{"spool_id", 1}, {"grams", 5}}}), "später")}});
+    ok("save_project", {{"project", {{"name", "Neu"}, {"notes", ""}}}});
+    const auto events_before = table_rows(app, "journal_events");
+
+    auto preview = import_from(app, file("then.json"), true);
+    ASSERT_TRUE(preview) << preview.error();
+    EXPECT_EQ((*preview)["prints"], Json({{"new", 0}, {"updated", 1}}));
+    EXPECT_EQ((*preview)["journal"], Json({{"new", 0}, {"updated", 2}}));
+    EXPECT_EQ((*preview)["projects"], Json({{"new", 0}, {"updated", 0}}));
+    auto imported = import_from(app, file("then.json"), false);
+    ASSERT_TRUE(imported) << imported.error();
+
+    // The spool is the file's, the prints are replaced by id, nothing else moves.
+    EXPECT_EQ(call(app, "get_spools").value().at(0)["weight_remaining"], then);
+    const Json prints = call(app, "get_prints").value();
+    ASSERT_EQ(prints.size(), 2u);
+    EXPECT_EQ(prints[1]["usages"], Json::array({{{"spool_id", 1}, {"grams", 10.0}}}));
+    EXPECT_EQ(prints[0]["name"], "später");
+    EXPECT_EQ(table_rows(app, "journal_events"), events_before) << "the file's events replace themselves, no new one";
+    EXPECT_EQ(call(app, "get_projects").value().size(), 1u);
+}
+
+TEST_F(SpoolExchangeTest, UnknownKeysOfTheListsAreNamedAndListsLeftOutAreNotCounted) {
+    Json spool = sample_spool();
+    spool["id"] = 5;
+    const Json document = {
+        {"format", "trolvin-spools"},
+        {"version", 1},
+        {"spools", Json::array({spool})},
+        {"projects", Json::array({{{"id", 3}, {"name", "P"}, {"notes", ""}, {"farbe", "rot"}}})},
+        {"prints", Json::array({{{"id", 8}, {"name", "X"}, {"printed_at", "2026-12-01T10:00"}, {"duration_s", 60},
+                                 {"status", "done"}, {"project_id", 3}, {"extra", 1},
+                                 {"usages", Json::array({{{"spool_id", 5}, {"grams", 2}, {"material", "PLA"},
+                                                          {"price_per_gram", nullptr}, {"note", "x"}}})}}})},
+        {"zusatz", true}};
+    write_file(file("in.json"), document.dump());
+    auto imported = import_from(app, file("in.json"), false);
+    ASSERT_TRUE(imported) << imported.error();
+    EXPECT_EQ((*imported)["unknown_columns"], Json::array({"zusatz", "projects.farbe", "prints.extra", "prints.usages.note"}));
+    EXPECT_EQ((*imported)["prints"], Json({{"new", 1}, {"updated", 0}}));
+    EXPECT_FALSE(imported->contains("journal"));
+    const Json print = call(app, "get_prints").value().at(0);
+    EXPECT_EQ(print["project_id"], 3);
+    EXPECT_EQ(print["cost"], nullptr);
+    EXPECT_EQ(call(app, "get_usage_stats", {{"from", "2026-12-01"}, {"to", "2026-12-01"}, {"bucket", "day"}}).value(),
+              Json::array({{{"bucket_start", "2026-12-01"}, {"material", "PLA"}, {"grams", 2.0}}}));
+    EXPECT_EQ(table_rows(app, "journal_events"), std::vector<std::string>()) << "an import writes no event";
 }
 
 TEST_F(SpoolExchangeTest, PreviewCountsNewAndUpdatedAndTheImportKeepsIdsAndGivesOthersFreshOnes) {
@@ -200,6 +365,26 @@ struct BadFile {
 
 std::string without(std::string text, std::string_view part) { return text.erase(text.find(part), part.size()); }
 
+// A document with the spool 5 and the lists given.
+std::string document_with(const Json& lists) {
+    Json spool = sample_spool();
+    spool["id"] = 5;
+    Json document = {{"format", "trolvin-spools"}, {"version", 1}, {"spools", Json::array({spool})}};
+    document.update(lists);
+    return document.dump();
+}
+
+Json listed_print(const Json& changes) {
+    Json print = {{"id", 1}, {"name", "X"}, {"printed_at", "2026-12-01T10:00"}, {"duration_s", 60}, {"status", "done"},
+                  {"notes", ""}, {"project_id", nullptr},
+                  {"usages", Json::array({{{"spool_id", 5}, {"grams", 2}, {"material", "PLA"}, {"price_per_gram", 0.02}}})}};
+    print.update(changes);
+    if (print.contains("id") && print["id"].is_null()) print.erase("id");
+    return print;
+}
+
+Json prints_of(const Json& print) { return {{"prints", Json::array({print})}}; }
+
 std::vector<BadFile> bad_files() {
     const std::string header = std::string(kHeader) + "\r\n";
     const std::string json_start = R"({"format":"trolvin-spools","version":)";
@@ -230,12 +415,40 @@ std::vector<BadFile> bad_files() {
          "Pflichtfeld fehlt"},
         {"json_not_json", "{\"format\":", "json", "kein gültiges JSON", 0, nullptr, ""},
         {"unknown_format_name", header, "xlsx", "Unbekanntes Format „xlsx“", 0, nullptr, ""},
+        {"print_of_a_project_nowhere", document_with(prints_of(listed_print({{"project_id", 4}}))), nullptr, "", 1,
+         "prints.project_id", "Projekt 4 nicht gefunden"},
+        {"print_without_id", document_with(prints_of(listed_print({{"id", nullptr}}))), nullptr, "", 1, "prints.id",
+         "Pflichtfeld fehlt"},
+        {"print_status_unknown", document_with(prints_of(listed_print({{"status", "halb"}}))), nullptr, "", 1,
+         "prints.status", "ungültiger Wert"},
+        {"usage_without_material",
+         document_with(prints_of(listed_print({{"usages", Json::array({{{"spool_id", 5}, {"grams", 2}}})}}))), nullptr, "",
+         1, "prints.usages", "missing field `material`"},
+        {"usage_without_grams",
+         document_with(prints_of(listed_print({{"usages", Json::array({{{"spool_id", 5}, {"grams", 0}, {"material", "PLA"}}})}}))),
+         nullptr, "", 1, "prints.usages", "grams above 0"},
+        {"project_id_twice",
+         document_with({{"projects", Json::array({{{"id", 3}, {"name", "A"}}, {{"id", 3}, {"name", "B"}}})}}), nullptr, "",
+         2, "projects.id", "ID 3 steht schon bei Datensatz 1"},
+        {"project_name_blank", document_with({{"projects", Json::array({{{"id", 3}, {"name", " "}}})}}), nullptr, "", 1,
+         "projects.name", "expected a name"},
+        {"event_kind_unknown",
+         document_with({{"journal", Json::array({{{"id", 1}, {"at", "2026-12-01T10:00:00Z"}, {"spool_id", 5},
+                                                  {"spool_label", "L"}, {"kind", "gegessen"}, {"grams_delta", 0},
+                                                  {"weight_after", 1}, {"print_id", nullptr}, {"details", Json::object()}}})}}),
+         nullptr, "", 1, "journal.kind", "„gegessen“ ist keine Art von Ereignis"},
+        {"event_not_an_object", document_with({{"journal", Json::array({7})}}), nullptr, "", 1, "journal",
+         "kein JSON-Objekt"},
+        {"prints_not_a_list", document_with({{"prints", Json::object()}}), nullptr, "unter „prints“ keine Liste", 0, nullptr,
+         ""},
     };
 }
 
 TEST_F(SpoolExchangeTest, BadFilesGetAClearMessageAndWriteNothing) {
     save(sample_spool());
+    ok("record_print", {{"print", print_of(Json::array({{{"spool_id", 1}, {"grams", 3}}}))}});
     const auto before = spools_rows(app);
+    const auto usage_before = usage_rows(app);
     for (const BadFile& bad : bad_files()) {
         SCOPED_TRACE(bad.name);
         const fs::path path = file(bad.name);
@@ -244,6 +457,7 @@ TEST_F(SpoolExchangeTest, BadFilesGetAClearMessageAndWriteNothing) {
         auto imported = import_from(app, path, false, bad.format);
         ASSERT_FALSE(imported) << imported->dump();
         EXPECT_EQ(spools_rows(app), before);
+        EXPECT_EQ(usage_rows(app), usage_before);
         if (!bad.error.empty()) {
             ASSERT_FALSE(preview);
             EXPECT_NE(preview.error().find(bad.error), std::string::npos) << preview.error();

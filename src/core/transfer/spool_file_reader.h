@@ -8,24 +8,20 @@
 #include <string_view>
 #include <vector>
 
-#include "core/inventory/spool_exchange_format.h"
+#include "core/transfer/document_lists.h"
+#include "core/transfer/import_refusal.h"
+#include "core/transfer/spool_exchange_format.h"
 #include "core/json/json_strict.h"
 #include "core/support/result.h"
 
 namespace trolvin {
 
-// Why one record of an import file cannot be taken: where, and the German reason.
-struct ImportRefusal {
-    std::size_t line = 0;  // CSV: the physical line; JSON: the record's number in its list, from 1
-    std::string column;    // the column or key; empty when the fault is the record as a whole
-    std::string reason;
-};
-
 // JSON files are read whole; a larger one should come as CSV, which is streamed.
 inline constexpr std::size_t kMaxJsonImportBytes = 64 * 1024 * 1024;
 
-// The spools of an exchange file: CSV in either dialect, the JSON document, or
-// the bare JSON array of the older spools.json. Opening checks what can be
+// The spools of an exchange file: CSV in either dialect, the JSON document
+// (with its further lists, document_lists.h), or the bare JSON array of the
+// older spools.json. Opening checks what can be
 // checked at once (the file, its format, the CSV header, the JSON document's
 // format and version); read() then walks the records, and can walk them again.
 class SpoolFile {
@@ -35,8 +31,10 @@ public:
     static Result<SpoolFile> open(const std::filesystem::path& file, std::optional<std::string_view> format);
 
     std::string_view format_name() const { return format_name_; }
-    // Columns (CSV) or keys (JSON) no spool field claims, named once each: they are ignored.
+    // Columns (CSV) or keys (JSON) no field claims, named once each: they are ignored.
     const std::vector<std::string>& unknown_columns() const { return unknown_columns_; }
+    // The JSON document's lists besides the spools; empty for any other file.
+    const DocumentLists& lists() const { return lists_; }
 
     using RecordVisitor = std::function<void(std::size_t line, Spool& spool)>;
     using RefusalVisitor = std::function<void(ImportRefusal refusal)>;
@@ -62,6 +60,7 @@ private:
         std::vector<ImportRefusal> refusals;
     };
     std::vector<JsonEntry> json_entries_;
+    DocumentLists lists_;
     static JsonEntry decode_json_record(std::size_t number, const Json& element);
 };
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/inventory/spool_file_reader.h"
+#include "core/transfer/spool_file_reader.h"
 #include "core/json/json_strict.h"
 #include "core/support/app_context.h"
 #include "core/support/result.h"
@@ -24,6 +24,7 @@ struct ImportPreview {
     std::uint64_t refused_total = 0;
     std::vector<std::string> unknown_columns;
     std::string format;  // the format read: "csv", "csv-de" or "json"
+    ListPlans lists;     // the JSON document's further lists, those it has
 };
 
 // Reads an exchange file (spool_exchange_format.h) and tells what importing it
@@ -31,7 +32,8 @@ struct ImportPreview {
 // transaction, or, when any record is refused, nothing at all (an error).
 // Records keep their ids: an id that is stored updates that spool, any other
 // id is inserted as it is; a record without id gets one after every id of the
-// inventory and of the file.
+// inventory and of the file. The document's projects, prints and journal
+// events are stored in the same transaction (document_lists.h).
 Result<ImportPreview> import_spools(const AppContext& app, const std::filesystem::path& file,
                                     std::optional<std::string_view> format, bool dry_run);
 

@@ -1,4 +1,4 @@
-#include "core/inventory/spool_import.h"
+#include "core/transfer/spool_import.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <fmt/format.h>
@@ -9,6 +9,7 @@
 #include "core/storage/data_dir.h"
 #include "core/storage/sqlite_binding.h"
 #include "core/storage/write_transaction.h"
+#include "core/transfer/replace_row.h"
 
 namespace trolvin {
 
@@ -102,16 +103,14 @@ public:
         normalise_id(spool);
         ++written_;
         if (!spool.id) {
+            // An id after every other: no stored row has it.
             spool.id = static_cast<std::uint64_t>(next_id_++);
-        } else {
-            UpdateSpool::bind(update_, spool);
-            const bool updated = update_.exec() > 0;
-            update_.reset();
-            if (updated) return;
+            InsertSpoolWithId::bind(insert_, spool);
+            insert_.exec();
+            insert_.reset();
+            return;
         }
-        InsertSpoolWithId::bind(insert_, spool);
-        insert_.exec();
-        insert_.reset();
+        replace_row<UpdateSpool, InsertSpoolWithId>(update_, insert_, spool);
     }
 
     std::uint64_t written() const { return written_; }
@@ -145,6 +144,7 @@ Result<ImportPreview> import_spools(const AppContext& app, const std::filesystem
         auto planned = spools->read([&](std::size_t line, Spool& spool) { planner.plan(line, spool); },
                                     [&](ImportRefusal refusal) { planner.refuse(std::move(refusal)); });
         if (!planned) return std::unexpected(planned.error());
+        preview.lists = spools->lists().plan(*db, [&](ImportRefusal refusal) { planner.refuse(std::move(refusal)); });
         if (dry_run) return preview;
         if (preview.refused_total > 0) {
             return std::unexpected(fmt::format("Import abgebrochen, nichts wurde übernommen: {} {} nicht lesbar; "
@@ -163,6 +163,7 @@ Result<ImportPreview> import_spools(const AppContext& app, const std::filesystem
         if (changed || writer.written() != preview.new_spools + preview.updated_spools) {
             return std::unexpected(std::string(kFileChanged));
         }
+        spools->lists().write(*db);
         transaction.commit();
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
@@ -184,6 +185,10 @@ OrderedJson to_answer(const ImportPreview& preview) {
     answer["refused_total"] = preview.refused_total;
     answer["unknown_columns"] = preview.unknown_columns;
     answer["format"] = preview.format;
+    for (auto [key, counts] : {std::pair{kProjectsList, &preview.lists.projects}, std::pair{kPrintsList, &preview.lists.prints},
+                               std::pair{kJournalList, &preview.lists.journal}}) {
+        if (*counts) answer[std::string(key)] = {{"new", (*counts)->new_records}, {"updated", (*counts)->updated}};
+    }
     return answer;
 }
 

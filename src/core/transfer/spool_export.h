@@ -10,9 +10,9 @@
 namespace trolvin {
 
 // Writes every spool, in id order, to `file` in the format named ("csv",
-// "csv-de", "json"; spool_exchange_format.h). The file appears whole or not
-// at all: it is written beside the target under another name, synced, then
-// renamed over it. Answers the number of records written.
+// "csv-de", "json"; spool_exchange_format.h); the JSON document carries the
+// projects, prints and journal too. The file appears whole or not at all
+// (export_file.h). Answers the number of spools written.
 Result<std::uint64_t> export_spools(const AppContext& app, const std::filesystem::path& file,
                                     std::string_view format);
 

@@ -1,4 +1,4 @@
-#include "core/inventory/spool_exchange_format.h"
+#include "core/transfer/spool_exchange_format.h"
 
 #include <fmt/format.h>
 

@@ -1,16 +1,12 @@
-#include "core/inventory/spool_export.h"
+#include "core/transfer/export_file.h"
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <fstream>
 #include <random>
 #include <system_error>
 
-#include "core/exchange/csv_writer.h"
-#include "core/exchange/record_csv.h"
-#include "core/inventory/spool_exchange_format.h"
-#include "core/inventory/spool_rows.h"
-#include "core/json/json_text_writer.h"
 #include "core/storage/data_dir.h"
 #include "platform/file_claim.h"
 #include "platform/file_sync.h"
@@ -22,47 +18,6 @@ namespace trolvin {
 
 namespace {
 
-// Exported in id order: the file is the same for the same inventory, whatever
-// the names, so an import into an empty inventory exports to the same bytes.
-inline constexpr auto kSpoolExportTable = table("spools", kSpoolFields, {.order_by = "id", .stamped_on_update = {}});
-using SelectSpoolsById = SelectRows<kSpoolExportTable>;
-
-std::string export_failed(std::string_view reason) { return fmt::format("Export fehlgeschlagen: {}", reason); }
-
-Result<std::uint64_t> write_csv(SQLite::Database& db, std::ostream& out, const CsvDialect& dialect) {
-    CsvWriter writer(out, dialect, kSpoolCsvColumns);
-    std::uint64_t count = 0;
-    auto walked = for_each_spool_row<SelectSpoolsById>(db, [&](const Spool& spool) {
-        write_csv_record<kSpoolFields>(writer, spool);
-        ++count;
-    });
-    if (!walked) return std::unexpected(walked.error());
-    return count;
-}
-
-Result<std::uint64_t> write_json(SQLite::Database& db, std::ostream& out) {
-    JsonTextWriter writer(64 * 1024);
-    writer.begin_object();
-    writer.plain_key("format");
-    writer.string(kSpoolDocumentFormat);
-    writer.plain_key("version");
-    writer.whole(kSpoolDocumentVersion);
-    writer.plain_key(kSpoolDocumentList);
-    writer.begin_array();
-    std::uint64_t count = 0;
-    auto walked = for_each_spool_row<SelectSpoolsById>(db, [&](const Spool& spool) {
-        write_answer(writer, spool);
-        ++count;
-    });
-    if (!walked) return std::unexpected(walked.error());
-    writer.end_array();
-    writer.end_object();
-    const std::string text = writer.take() + "\n";
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    return count;
-}
-
-// Something other than a regular file in the target's place is left alone.
 Result<void> check_target(const fs::path& file) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(file, ec);
@@ -77,7 +32,26 @@ Result<void> check_target(const fs::path& file) {
 
 }  // namespace
 
-Result<std::uint64_t> export_spools(const AppContext& app, const fs::path& file, std::string_view format_name) {
+void begin_json_document(JsonTextWriter& writer, std::string_view format, int version, std::string_view list) {
+    writer.begin_object();
+    writer.plain_key("format");
+    writer.string(format);
+    writer.plain_key("version");
+    writer.whole(static_cast<std::uint64_t>(version));
+    writer.plain_key(list);
+    writer.begin_array();
+}
+
+void finish_json_document(JsonTextWriter& writer, std::ostream& out) {
+    writer.end_object();
+    const std::string text = writer.take() + "\n";
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+std::string export_failed(std::string_view reason) { return fmt::format("Export fehlgeschlagen: {}", reason); }
+
+Result<std::uint64_t> write_export_file(const AppContext& app, const fs::path& file, std::string_view format_name,
+                                        const ExportWriter& write) {
     auto format = exchange_format_named(format_name);
     if (!format) return std::unexpected(format.error());
     if (auto checked = check_target(file); !checked) return std::unexpected(checked.error());
@@ -98,9 +72,8 @@ Result<std::uint64_t> export_spools(const AppContext& app, const fs::path& file,
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         if (!out) return discard(std::error_code(errno, std::generic_category()).message());
         try {
-            // One moment of the inventory, even while others write.
             db->exec("BEGIN");
-            count = format->csv ? write_csv(*db, out, *format->csv) : write_json(*db, out);
+            count = write(*db, out, *format);
             db->exec("COMMIT");
         } catch (const std::exception& e) {
             count = std::unexpected(std::string(e.what()));

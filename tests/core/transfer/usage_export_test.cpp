@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "testing/test_support.h"
+#include "testing/usage_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace trolvin::testing {
+namespace {
+
+class UsageExportTest : public UsageTest {
+protected:
+    // Two spools, one priced so that costs come out exactly (32 / 1024 per
+    // gram), the other without price and deleted; a project; a print on both
+    // spools named like a formula, and an older one.
+    void SetUp() override {
+        UsageTest::SetUp();
+        for (auto [label, material, price] : {std::tuple{"L1", "PLA", Json(32)}, std::tuple{"L2", "PETG", Json(nullptr)}}) {
+            Json sent = sample_spool();
+            sent["name_en"] = label;
+            sent["type"] = material;
+            sent["weight_total"] = 1024;
+            sent["price"] = price;
+            ok("save_spool", {{"spool", sent}});
+        }
+        ok("save_project", {{"project", {{"name", "Regal"}, {"notes", ""}}}});
+        Json shelf = print_of(Json::array({{{"spool_id", 1}, {"grams", 12.5}}, {{"spool_id", 2}, {"grams", 2.25}}}),
+                              "=Halter", "2026-12-01T09:15");
+        shelf["project_id"] = 1;
+        ok("record_print", {{"print", shelf}});
+        ok("record_print", {{"print", print_of(Json::array({{{"spool_id", 1}, {"grams", 40}}}), "Vase", "2026-11-30T08:00")}});
+        ok("delete_spool", {{"id", 2}});
+    }
+
+    std::expected<Json, std::string> export_to(std::string_view command, const std::string& name, const std::string& format) {
+        return call(app, command, {{"path", (files.path() / name).string()}, {"format", format}});
+    }
+
+    TempDir files;
+};
+
+struct PrintsCase {
+    const char* format;
+    std::string text;
+};
+
+TEST_F(UsageExportTest, PrintsAreOneRowPerUsageOldestFirstInEachDialect) {
+    const PrintsCase cases[] = {
+        {"csv",
+         "print_id,printed_at,name,status,duration_s,project_id,project_name,spool_id,spool_label,material,grams,cost,notes\r\n"
+         "2,2026-11-30T08:00,Vase,done,5400,,,1,L1,PLA,40,1.25,\r\n"
+         "1,2026-12-01T09:15,'=Halter,done,5400,1,Regal,1,L1,PLA,12.5,0.390625,\r\n"
+         "1,2026-12-01T09:15,'=Halter,done,5400,1,Regal,2,,PETG,2.25,,\r\n"},
+        {"csv-de",
+         "\xEF\xBB\xBFprint_id;printed_at;name;status;duration_s;project_id;project_name;spool_id;spool_label;material;grams;"
+         "cost;notes\r\n"
+         "2;2026-11-30T08:00;Vase;done;5400;;;1;L1;PLA;40;1,25;\r\n"
+         "1;2026-12-01T09:15;'=Halter;done;5400;1;Regal;1;L1;PLA;12,5;0,390625;\r\n"
+         "1;2026-12-01T09:15;'=Halter;done;5400;1;Regal;2;;PETG;2,25;;\r\n"},
+    };
+    for (const PrintsCase& c : cases) {
+        SCOPED_TRACE(c.format);
+        auto rows = export_to("export_prints", "drucke", c.format);
+        ASSERT_TRUE(rows) << rows.error();
+        EXPECT_EQ(*rows, 3);
+        EXPECT_EQ(read_file(files.path() / "drucke"), c.text);
+    }
+
+    auto rows = export_to("export_prints", "drucke.json", "json");
+    ASSERT_TRUE(rows) << rows.error();
+    EXPECT_EQ(*rows, 3);
+    const OrderedJson document = OrderedJson::parse(read_file(files.path() / "drucke.json"));
+    EXPECT_EQ(document["format"], "trolvin-prints");
+    EXPECT_EQ(document["version"], 1);
+    ASSERT_EQ(document["usages"].size(), 3u);
+    EXPECT_EQ(document["usages"][1].dump(),
+              R"({"print_id":1,"printed_at":"2026-12-01T09:15","name":"=Halter","status":"done","duration_s":5400,)"
+              R"("project_id":1,"project_name":"Regal","spool_id":1,"spool_label":"L1","material":"PLA","grams":12.5,)"
+              R"("cost":0.390625,"notes":""})");
+    EXPECT_EQ(document["usages"][2]["spool_label"], nullptr);
+}
+
+TEST_F(UsageExportTest, TheJournalIsOneRowPerEventOldestFirst) {
+    Json events = ok("get_journal");
+    std::reverse(events.begin(), events.end());
+
+    auto rows = export_to("export_journal", "protokoll.json", "json");
+    ASSERT_TRUE(rows) << rows.error();
+    EXPECT_EQ(*rows, events.size());
+    EXPECT_EQ(Json::parse(read_file(files.path() / "protokoll.json"))["journal"], events);
+
+    rows = export_to("export_journal", "protokoll.csv", "csv");
+    ASSERT_TRUE(rows) << rows.error();
+    EXPECT_EQ(*rows, events.size());
+    const std::string text = read_file(files.path() / "protokoll.csv");
+    EXPECT_TRUE(text.starts_with("id,at,spool_id,spool_label,kind,grams_delta,weight_after,print_id,details\r\n")) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(events.size()) + 1);
+    // A use: negative grams, the print, its details as JSON in one quoted cell.
+    EXPECT_NE(text.find(",L1,used,-40,"), std::string::npos) << text;
+    EXPECT_NE(text.find(",2,\"{\"\"print_name\"\":\"\"Vase\"\"}\"\r\n"), std::string::npos) << text;
+}
+
+TEST_F(UsageExportTest, AnUnknownFormatWritesNoFile) {
+    for (const char* command : {"export_prints", "export_journal"}) {
+        auto rows = export_to(command, "aus.ods", "ods");
+        ASSERT_FALSE(rows) << command;
+        EXPECT_NE(rows.error().find("Unbekanntes Format „ods“"), std::string::npos) << rows.error();
+    }
+    EXPECT_TRUE(fs::is_empty(files.path()));
+}
+
+}  // namespace
+}  // namespace trolvin::testing
