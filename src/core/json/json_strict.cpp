@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <iterator>
-#include <set>
 #include <vector>
 
 namespace trolvin {
@@ -67,22 +66,24 @@ public:
     bool binary(typename JsonType::binary_t& v) { return add(JsonType(std::move(v))); }
 
     bool start_object(std::size_t) {
-        frames_.push_back(Frame{JsonType::object(), {}, {}});
+        frames_.push_back(Frame{JsonType::object(), {}});
         return true;
     }
+    // Every earlier member's value is in the object by the time the next key
+    // comes, so the object itself tells a duplicate.
     bool key(std::string& k) {
         Frame& frame = frames_.back();
-        if (!frame.keys.insert(k).second) {
+        if (frame.value.contains(k)) {
             error_ = fmt::format("duplicate key \"{}\" at line {}, column {}", k, position_->line,
                                  position_->column);
             return false;
         }
-        frame.pending_key = k;
+        frame.pending_key = std::move(k);
         return true;
     }
     bool end_object() { return finish_container(); }
     bool start_array(std::size_t) {
-        frames_.push_back(Frame{JsonType::array(), {}, {}});
+        frames_.push_back(Frame{JsonType::array(), {}});
         return true;
     }
     bool end_array() { return finish_container(); }
@@ -98,7 +99,6 @@ public:
 private:
     struct Frame {
         JsonType value;
-        std::set<std::string> keys;
         std::string pending_key;
     };
 
@@ -106,7 +106,7 @@ private:
         if (frames_.empty()) {
             root_ = std::move(v);
         } else if (Frame& top = frames_.back(); top.value.is_object()) {
-            top.value.emplace(top.pending_key, std::move(v));
+            top.value.emplace(std::move(top.pending_key), std::move(v));
         } else {
             top.value.push_back(std::move(v));
         }
