@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <iterator>
+#include <type_traits>
 #include <vector>
 
 namespace trolvin {
@@ -55,7 +56,10 @@ private:
 template <typename JsonType>
 class StrictDomBuilder {
 public:
-    explicit StrictDomBuilder(const TextPosition* position) : position_(position) {}
+    // With `stream`, the elements of the streamed list go to it as each is
+    // complete instead of into the tree (see parse_json_strict_streaming).
+    explicit StrictDomBuilder(const TextPosition* position, const StreamedList* stream = nullptr)
+        : position_(position), stream_(stream) {}
 
     bool null() { return add(JsonType(nullptr)); }
     bool boolean(bool v) { return add(JsonType(v)); }
@@ -66,7 +70,7 @@ public:
     bool binary(typename JsonType::binary_t& v) { return add(JsonType(std::move(v))); }
 
     bool start_object(std::size_t) {
-        frames_.push_back(Frame{JsonType::object(), {}});
+        frames_.push_back(Frame{JsonType::object(), {}, false});
         return true;
     }
     // Every earlier member's value is in the object by the time the next key
@@ -83,7 +87,7 @@ public:
     }
     bool end_object() { return finish_container(); }
     bool start_array(std::size_t) {
-        frames_.push_back(Frame{JsonType::array(), {}});
+        frames_.push_back(Frame{JsonType::array(), {}, streams_next_array()});
         return true;
     }
     bool end_array() { return finish_container(); }
@@ -100,12 +104,22 @@ private:
     struct Frame {
         JsonType value;
         std::string pending_key;
+        bool streamed;
     };
+
+    // A top-level array, or the array under the list's key of a top-level object.
+    bool streams_next_array() const {
+        if (stream_ == nullptr) return false;
+        if (frames_.empty()) return true;
+        return frames_.size() == 1 && frames_[0].value.is_object() && frames_[0].pending_key == stream_->key;
+    }
 
     bool add(JsonType v) {
         if (frames_.empty()) {
             root_ = std::move(v);
-        } else if (Frame& top = frames_.back(); top.value.is_object()) {
+        } else if (Frame& top = frames_.back(); top.streamed) {
+            if constexpr (std::is_same_v<JsonType, Json>) stream_->on_element(std::move(v));
+        } else if (top.value.is_object()) {
             top.value.emplace(std::move(top.pending_key), std::move(v));
         } else {
             top.value.push_back(std::move(v));
@@ -119,15 +133,16 @@ private:
     }
 
     const TextPosition* position_;
+    const StreamedList* stream_;
     std::vector<Frame> frames_;
     JsonType root_;
     std::string error_;
 };
 
 template <typename JsonType>
-std::expected<JsonType, std::string> parse_strict(std::string_view text) {
+std::expected<JsonType, std::string> parse_strict(std::string_view text, const StreamedList* stream = nullptr) {
     TextPosition position;
-    StrictDomBuilder<JsonType> builder(&position);
+    StrictDomBuilder<JsonType> builder(&position, stream);
     CountingIterator first(text.data(), &position);
     CountingIterator last(text.data() + text.size(), &position);
     bool ok = false;
@@ -146,6 +161,10 @@ std::expected<JsonType, std::string> parse_strict(std::string_view text) {
 }  // namespace
 
 std::expected<Json, std::string> parse_json_strict(std::string_view text) { return parse_strict<Json>(text); }
+
+std::expected<Json, std::string> parse_json_strict_streaming(std::string_view text, const StreamedList& list) {
+    return parse_strict<Json>(text, &list);
+}
 
 std::expected<OrderedJson, std::string> parse_json_strict_ordered(std::string_view text) {
     return parse_strict<OrderedJson>(text);

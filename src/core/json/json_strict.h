@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,17 @@ using OrderedJson = nlohmann::ordered_json;
 // Parses one JSON document. Unlike the library's default, an object that names
 // a key twice is an error. Error texts name the line and column of the fault.
 std::expected<Json, std::string> parse_json_strict(std::string_view text);
+// A list of a document read element by element: a top-level array, or the
+// array under `key` of a top-level object.
+struct StreamedList {
+    std::string_view key;
+    std::function<void(Json&&)> on_element;
+};
+
+// The same as parse_json_strict, but each element of `list` goes to its
+// `on_element` as soon as it is complete and is not kept: the document comes
+// back with that list empty. A large list is never held as a whole tree.
+std::expected<Json, std::string> parse_json_strict_streaming(std::string_view text, const StreamedList& list);
 // The same, keeping each object's keys in the order of the text: for content
 // that is written back byte for byte.
 std::expected<OrderedJson, std::string> parse_json_strict_ordered(std::string_view text);

@@ -124,19 +124,23 @@ Result<SpoolFile> SpoolFile::open(const fs::path& file, std::optional<std::strin
     if (format && !format->csv) {
         auto text = read_json_text(std::move(*opened), file);
         if (!text) return std::unexpected(text.error());
-        auto document = parse_json_strict(*text);
+        // Each spool is decoded as soon as the parser has read it, and its
+        // tree freed: the list is never held as a whole.
+        std::vector<std::string> record_keys;
+        std::size_t number = 0;
+        const StreamedList list{kSpoolDocumentList, [&](Json&& element) {
+                                    if (element.is_object()) {
+                                        for (const auto& [key, value] : element.items()) {
+                                            if (!is_spool_key(key)) note_unknown(record_keys, key);
+                                        }
+                                    }
+                                    spools.json_entries_.push_back(decode_json_record(++number, element));
+                                }};
+        auto document = parse_json_strict_streaming(*text, list);
         if (!document) return std::unexpected(fmt::format("Die Datei ist kein gültiges JSON: {}", document.error()));
         auto records = json_records(*document, spools.unknown_columns_);
         if (!records) return std::unexpected(records.error());
-        for (const Json& record : **records) {
-            if (!record.is_object()) continue;
-            for (const auto& [key, value] : record.items()) {
-                if (!is_spool_key(key)) note_unknown(spools.unknown_columns_, key);
-            }
-        }
-        spools.json_entries_.reserve((*records)->size());
-        std::size_t number = 0;
-        for (const Json& element : **records) spools.json_entries_.push_back(decode_json_record(++number, element));
+        for (const std::string& key : record_keys) note_unknown(spools.unknown_columns_, key);
         if (document->is_object()) {
             const std::optional<OrderedJson> ordered = ordered_if_journal(*document, *text);
             auto lists = DocumentLists::decode(*document, ordered ? &*ordered : nullptr, spools.unknown_columns_);

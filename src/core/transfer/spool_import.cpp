@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_set>
 
 #include "core/storage/data_dir.h"
 #include "core/storage/sqlite_binding.h"
@@ -81,9 +82,12 @@ public:
         const bool stored = exists_.executeStep();
         exists_.reset();
         ++(stored ? preview_.updated_spools : preview_.new_spools);
+        if (!stored) new_ids_.insert(*row_id);
     }
 
     std::int64_t largest_id() const { return largest_id_; }
+    // The ids of the file that no stored row has.
+    const std::unordered_set<std::int64_t>& new_ids() const { return new_ids_; }
 
 private:
     SQLite::Statement note_seen_;
@@ -91,13 +95,19 @@ private:
     SQLite::Statement exists_;
     ImportPreview& preview_;
     std::int64_t largest_id_ = 0;
+    std::unordered_set<std::int64_t> new_ids_;
 };
 
 // The second pass, once nothing was refused: every record stored.
 class ImportWriter {
 public:
-    ImportWriter(SQLite::Database& db, std::int64_t next_id)
-        : update_(db, UpdateSpool::sql.c_str()), insert_(db, InsertSpoolWithId::sql.c_str()), next_id_(next_id) {}
+    // `new_ids`: ids the planning found in no stored row; the transaction
+    // holds the write lock since, so they are inserted without a try to update.
+    ImportWriter(SQLite::Database& db, std::int64_t next_id, const std::unordered_set<std::int64_t>& new_ids)
+        : update_(db, UpdateSpool::sql.c_str()),
+          insert_(db, InsertSpoolWithId::sql.c_str()),
+          next_id_(next_id),
+          new_ids_(new_ids) {}
 
     void write(Spool& spool) {
         normalise_id(spool);
@@ -105,20 +115,27 @@ public:
         if (!spool.id) {
             // An id after every other: no stored row has it.
             spool.id = static_cast<std::uint64_t>(next_id_++);
-            InsertSpoolWithId::bind(insert_, spool);
-            insert_.exec();
-            insert_.reset();
+            insert(spool);
             return;
         }
+        const auto row_id = to_row_id(*spool.id);
+        if (row_id && new_ids_.contains(*row_id)) return insert(spool);
         replace_row<UpdateSpool, InsertSpoolWithId>(update_, insert_, spool);
     }
 
     std::uint64_t written() const { return written_; }
 
 private:
+    void insert(const Spool& spool) {
+        InsertSpoolWithId::bind(insert_, spool);
+        insert_.exec();
+        insert_.reset();
+    }
+
     SQLite::Statement update_;
     SQLite::Statement insert_;
     std::int64_t next_id_;
+    const std::unordered_set<std::int64_t>& new_ids_;
     std::uint64_t written_ = 0;
 };
 
@@ -155,7 +172,7 @@ Result<ImportPreview> import_spools(const AppContext& app, const std::filesystem
         }
 
         const std::int64_t largest_stored = db->execAndGet(kLargestSpoolId).getInt64();
-        ImportWriter writer(*db, std::max(largest_stored, planner.largest_id()) + 1);
+        ImportWriter writer(*db, std::max(largest_stored, planner.largest_id()) + 1, planner.new_ids());
         bool changed = false;
         auto written = spools->read([&](std::size_t, Spool& spool) { writer.write(spool); },
                                     [&](ImportRefusal) { changed = true; });
