@@ -118,7 +118,10 @@ private:
         if (frames_.empty()) {
             root_ = std::move(v);
         } else if (Frame& top = frames_.back(); top.streamed) {
-            if constexpr (std::is_same_v<JsonType, Json>) stream_->on_element(std::move(v));
+            // Without a receiver (and always in the ordered form) the element is skipped.
+            if constexpr (std::is_same_v<JsonType, Json>) {
+                if (stream_->on_element) stream_->on_element(std::move(v));
+            }
         } else if (top.value.is_object()) {
             top.value.emplace(std::move(top.pending_key), std::move(v));
         } else {
@@ -168,6 +171,11 @@ std::expected<Json, std::string> parse_json_strict_streaming(std::string_view te
 
 std::expected<OrderedJson, std::string> parse_json_strict_ordered(std::string_view text) {
     return parse_strict<OrderedJson>(text);
+}
+
+std::expected<OrderedJson, std::string> parse_json_strict_ordered_without(std::string_view text, std::string_view key) {
+    const StreamedList skipped{key, {}};
+    return parse_strict<OrderedJson>(text, &skipped);
 }
 
 std::string dump_json(const OrderedJson& value) {

@@ -96,12 +96,13 @@ Result<std::string> read_json_text(platform::RegularFile file, const fs::path& p
 
 // The journal's details are stored as they stand in the file, their keys in
 // its order, which the parsed tree keeps only in its ordered form. That costs
-// a second parse, so only a document with events pays for it.
+// a second parse, so only a document with events pays for it, and that parse
+// skips the spools.
 std::optional<OrderedJson> ordered_if_journal(const Json& document, std::string_view text) {
     if (!document.is_object()) return std::nullopt;
     const auto journal = document.find(kJournalList);
     if (journal == document.end() || !journal->is_array() || journal->empty()) return std::nullopt;
-    auto ordered = parse_json_strict_ordered(text);
+    auto ordered = parse_json_strict_ordered_without(text, kSpoolDocumentList);
     if (!ordered) return std::nullopt;
     return std::move(*ordered);
 }

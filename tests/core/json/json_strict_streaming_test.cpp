@@ -53,5 +53,14 @@ TEST(JsonStrictStreaming, RefusesWhatTheStrictParseRefuses) {
     }
 }
 
+TEST(JsonStrictStreaming, TheOrderedFormCanSkipTheListAndKeepsTheRestInOrder) {
+    const std::string text = R"({"spools":[{"b":1,"a":2}],"journal":[{"details":{"z":1,"a":2}}]})";
+    auto ordered = parse_json_strict_ordered_without(text, "spools");
+    ASSERT_TRUE(ordered) << ordered.error();
+    EXPECT_EQ(ordered->dump(), R"({"spools":[],"journal":[{"details":{"z":1,"a":2}}]})");
+    EXPECT_EQ(parse_json_strict_ordered_without(R"({"journal":[],"journal":[]})", "spools").error(),
+              parse_json_strict_ordered(R"({"journal":[],"journal":[]})").error());
+}
+
 }  // namespace
 }  // namespace trolvin::testing
