@@ -5,6 +5,7 @@ import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { ask } from '../api/dialogs.js';
 import { getMinStocks, getRestockList, setMinStock } from '../api/restock.js';
 import { deleteSpool, duplicateSpool, getSpools, setStock } from '../api/spools.js';
+import { confirmAndDelete } from '../common/confirmAndDelete.js';
 import { quotedErrorText } from '../common/errorText.js';
 import { filamentKey } from '../common/filamentKey.js';
 import { rowOffsets, useRowWindow } from '../common/windowedRows.js';
@@ -235,22 +236,13 @@ export default function MaterialPage() {
   };
 
   const askAndDelete = async (spool) => {
-    let confirmed;
-    try {
-      confirmed = await ask('Möchtest du diese Spule wirklich löschen?', { title: 'Spule löschen', kind: 'warning' });
-    } catch (error) {
-      console.error('Fehler beim Löschen:', error);
-      return;
-    }
-    if (!confirmed) return;
-    try {
-      await deleteSpool(spool.id);
-    } catch (error) {
-      console.error('Fehler beim Löschen:', error);
-      window.alert('Fehler beim Löschen: ' + quotedErrorText(error));
-      return;
-    }
-    await loadSpools();
+    const deleted = await confirmAndDelete({
+      ask,
+      question: 'Möchtest du diese Spule wirklich löschen?',
+      title: 'Spule löschen',
+      remove: () => deleteSpool(spool.id),
+    });
+    if (deleted) await loadSpools();
   };
 
   let body;

@@ -7,6 +7,7 @@ import { getSpools } from '../api/spools.js';
 import { SpoolSwatch } from '../common/colorSwatch.jsx';
 import { germanDateTime } from '../common/dates.js';
 import ExportControl from '../common/ExportControl.jsx';
+import { confirmAndDelete } from '../common/confirmAndDelete.js';
 import { quotedErrorText } from '../common/errorText.js';
 import { costText, durationText, gramsText } from '../common/numbers.js';
 import { spoolTitle } from '../common/spoolText.js';
@@ -127,25 +128,13 @@ export default function PrintsPage({ openNewPrint = false, onNewPrintOpened = ()
   };
 
   const askAndDelete = async (print) => {
-    let confirmed;
-    try {
-      confirmed = await ask(`Möchtest du den Druck „${print.name}“ wirklich löschen? Das Filament wird den Spulen gutgeschrieben.`, {
-        title: 'Druck löschen',
-        kind: 'warning',
-      });
-    } catch (error) {
-      console.error('Fehler beim Löschen:', error);
-      return;
-    }
-    if (!confirmed) return;
-    try {
-      await deletePrint(print.id);
-    } catch (error) {
-      console.error('Fehler beim Löschen:', error);
-      window.alert('Fehler beim Löschen: ' + quotedErrorText(error));
-      return;
-    }
-    await loadAll();
+    const deleted = await confirmAndDelete({
+      ask,
+      question: `Möchtest du den Druck „${print.name}“ wirklich löschen? Das Filament wird den Spulen gutgeschrieben.`,
+      title: 'Druck löschen',
+      remove: () => deletePrint(print.id),
+    });
+    if (deleted) await loadAll();
   };
 
   // The shell shows its file dialog and reads the file; the form opens filled

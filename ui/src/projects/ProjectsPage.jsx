@@ -6,6 +6,7 @@ import { ask } from '../api/dialogs.js';
 import { getPrints } from '../api/prints.js';
 import { deleteProject, getProjects } from '../api/projects.js';
 import { germanDateTime } from '../common/dates.js';
+import { confirmAndDelete } from '../common/confirmAndDelete.js';
 import { quotedErrorText } from '../common/errorText.js';
 import { costText, gramsText } from '../common/numbers.js';
 import ProjectForm from './ProjectForm.jsx';
@@ -74,25 +75,13 @@ export default function ProjectsPage() {
     });
 
   const askAndDelete = async (project) => {
-    let confirmed;
-    try {
-      confirmed = await ask(`Möchtest du das Projekt „${project.name}“ wirklich löschen? Seine Drucke bleiben erhalten.`, {
-        title: 'Projekt löschen',
-        kind: 'warning',
-      });
-    } catch (error) {
-      console.error('Fehler beim Löschen:', error);
-      return;
-    }
-    if (!confirmed) return;
-    try {
-      await deleteProject(project.id);
-    } catch (error) {
-      console.error('Fehler beim Löschen:', error);
-      window.alert('Fehler beim Löschen: ' + quotedErrorText(error));
-      return;
-    }
-    await load();
+    const deleted = await confirmAndDelete({
+      ask,
+      question: `Möchtest du das Projekt „${project.name}“ wirklich löschen? Seine Drucke bleiben erhalten.`,
+      title: 'Projekt löschen',
+      remove: () => deleteProject(project.id),
+    });
+    if (deleted) await load();
   };
 
   return (
