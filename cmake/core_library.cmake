@@ -50,4 +50,24 @@ file(GLOB_RECURSE TROLVIN_CORE_SOURCES CONFIGURE_DEPENDS ${TROLVIN_ROOT}/src/cor
 list(REMOVE_ITEM TROLVIN_CORE_SOURCES ${TROLVIN_SEED_MODEL_SOURCES})
 add_library(trolvin_core STATIC ${TROLVIN_CORE_SOURCES} ${TROLVIN_BUNDLE_HASH_SOURCE})
 target_link_libraries(trolvin_core PUBLIC trolvin_seed_model trolvin_platform SQLiteCpp PkgConfig::SQLITE3
-                      PkgConfig::LIBZIP PkgConfig::PUGIXML PkgConfig::ZLIB)
+                      PkgConfig::PUGIXML PkgConfig::ZLIB)
+
+# libzip is loaded by the 3MF reader when it first reads a file (see
+# src/core/print_files/libzip.h), so the core compiles against its header only
+# and is told the library's file name: the soname of the libzip built against,
+# whose ABI the header describes.
+target_include_directories(trolvin_core PUBLIC ${LIBZIP_INCLUDE_DIRS})
+find_library(TROLVIN_LIBZIP_LIBRARY NAMES zip HINTS ${LIBZIP_LIBRARY_DIRS} REQUIRED)
+if(WIN32)
+  get_filename_component(TROLVIN_LIBZIP_FILE_NAME "${TROLVIN_LIBZIP_LIBRARY}" NAME_WE)
+  string(APPEND TROLVIN_LIBZIP_FILE_NAME ".dll")
+else()
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${TROLVIN_LIBZIP_LIBRARY}" OUTPUT_VARIABLE TROLVIN_LIBZIP_HEADERS
+                  COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCH "SONAME +([^\n ]+)" _ "${TROLVIN_LIBZIP_HEADERS}")
+  set(TROLVIN_LIBZIP_FILE_NAME "${CMAKE_MATCH_1}")
+  if(NOT TROLVIN_LIBZIP_FILE_NAME)
+    message(FATAL_ERROR "No SONAME in ${TROLVIN_LIBZIP_LIBRARY}")
+  endif()
+endif()
+target_compile_definitions(trolvin_core PRIVATE TROLVIN_LIBZIP_FILE_NAME="${TROLVIN_LIBZIP_FILE_NAME}")

@@ -25,4 +25,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Trolvin developers <dev@trolvin.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libzip is loaded only when a 3MF is read, so the package's library scan does not
+# see it: its Debian package is named from the soname (libzip.so.4 → libzip4).
+string(REGEX REPLACE "^lib(.+)\\.so\\.([0-9]+)$" "lib\\1\\2" TROLVIN_LIBZIP_PACKAGE "${TROLVIN_LIBZIP_FILE_NAME}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TROLVIN_LIBZIP_PACKAGE} (>= ${LIBZIP_VERSION})")
 include(CPack)

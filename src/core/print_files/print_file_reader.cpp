@@ -6,6 +6,7 @@
 
 #include "core/print_files/gcode_reader.h"
 #include "core/print_files/gzip_stream.h"
+#include "core/print_files/libzip.h"
 #include "core/print_files/print_file_errors.h"
 #include "platform/regular_file.h"
 #include "core/print_files/three_mf_reader.h"
@@ -82,9 +83,11 @@ std::expected<PrintFigures, std::string> read_gcode_file(platform::RegularFile& 
 
 std::expected<PrintFigures, std::string> read_three_mf_file(const platform::RegularFile& file,
                                                             std::string_view file_name, const PrintFileLimits& limits) {
-    zip_source_t* source = zip_source_for(file);
+    auto zip = libzip();
+    if (!zip) return std::unexpected(zip.error());
+    zip_source_t* source = zip_source_for(**zip, file);
     if (source == nullptr) return std::unexpected(read_error(file_name));
-    return read_three_mf(source, file_name, limits);
+    return read_three_mf(**zip, source, file_name, limits);
 }
 
 std::expected<PrintFileSummary, std::string> summary_of(std::expected<PrintFigures, std::string> figures,
@@ -134,12 +137,14 @@ std::expected<PrintFileSummary, std::string> summarise_gcode_bytes(std::string_v
 std::expected<PrintFileSummary, std::string> summarise_three_mf_bytes(std::string_view bytes,
                                                                       std::string_view file_name,
                                                                       const PrintFileLimits& limits) {
+    auto zip = libzip();
+    if (!zip) return std::unexpected(zip.error());
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    zip_error_fini(&error);
+    (*zip)->zip_error_init(&error);
+    zip_source_t* source = (*zip)->zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    (*zip)->zip_error_fini(&error);
     if (source == nullptr) return std::unexpected(read_error(file_name));
-    return summary_of(read_three_mf(source, file_name, limits), file_name);
+    return summary_of(read_three_mf(**zip, source, file_name, limits), file_name);
 }
 
 }  // namespace trolvin

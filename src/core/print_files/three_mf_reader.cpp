@@ -87,9 +87,9 @@ std::optional<std::string> plate_name(const ZipArchive& archive, std::uint32_t p
 
 }  // namespace
 
-std::expected<PrintFigures, std::string> read_three_mf(zip_source_t* source, std::string_view file,
+std::expected<PrintFigures, std::string> read_three_mf(const Libzip& zip, zip_source_t* source, std::string_view file,
                                                        const PrintFileLimits& limits) {
-    auto archive = ZipArchive::open(source, file, limits);
+    auto archive = ZipArchive::open(zip, source, file, limits);
     if (!archive) return std::unexpected(archive.error());
 
     auto listed = read_slice_info(*archive, file, limits);

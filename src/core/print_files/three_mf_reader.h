@@ -1,11 +1,10 @@
 #pragma once
 
-#include <zip.h>
-
 #include <expected>
 #include <string>
 #include <string_view>
 
+#include "core/print_files/libzip.h"
 #include "core/print_files/print_figures.h"
 #include "core/print_files/print_file_limits.h"
 
@@ -15,7 +14,7 @@ namespace trolvin {
 // the slice information's plates where it lists usage, else the G-code of the
 // plates inside ("Metadata/plate_<n>.gcode"). Several used plates count as one
 // print. The name of a single plate comes from the model settings.
-std::expected<PrintFigures, std::string> read_three_mf(zip_source_t* source, std::string_view file,
+std::expected<PrintFigures, std::string> read_three_mf(const Libzip& zip, zip_source_t* source, std::string_view file,
                                                        const PrintFileLimits& limits);
 
 }  // namespace trolvin

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <zip.h>
-
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -10,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/print_files/libzip.h"
 #include "core/print_files/print_file_limits.h"
 
 namespace trolvin {
@@ -21,7 +20,7 @@ namespace trolvin {
 class ZipArchive {
 public:
     // Takes the source over in every case. `file` names the archive in errors.
-    static std::expected<ZipArchive, std::string> open(zip_source_t* source, std::string_view file,
+    static std::expected<ZipArchive, std::string> open(const Libzip& zip, zip_source_t* source, std::string_view file,
                                                        const PrintFileLimits& limits);
 
     ZipArchive(ZipArchive&& other) noexcept;
@@ -49,8 +48,9 @@ public:
 
     private:
         friend class ZipArchive;
-        EntryStream(zip_file_t* entry, std::string name, std::string file, std::uint64_t& budget,
+        EntryStream(const Libzip& zip, zip_file_t* entry, std::string name, std::string file, std::uint64_t& budget,
                     std::string what, std::uint64_t limit);
+        const Libzip* zip_;
         zip_file_t* entry_;
         std::string name_;
         std::string file_;
@@ -62,9 +62,9 @@ public:
                                                          std::string_view what, std::uint64_t limit) const;
 
 private:
-    ZipArchive(zip_t* archive, std::string file) : archive_(archive), file_(std::move(file)) {}
+    ZipArchive(const Libzip& zip, zip_t* archive, std::string file) : zip_(&zip), archive_(archive), file_(std::move(file)) {}
 
-
+    const Libzip* zip_;
     zip_t* archive_;
     std::string file_;
 };
