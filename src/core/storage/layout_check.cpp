@@ -35,10 +35,25 @@ constexpr std::array kCurrentLayout = {
     ExpectedTable{"restock_minimums", {}},
 };
 
-// Every table with each of its columns; a virtual table's columns come too.
-constexpr char kTableColumnsSql[] =
-    "SELECT m.name, p.name FROM sqlite_schema AS m LEFT JOIN pragma_table_info(m.name) AS p "
-    "WHERE m.type = 'table'";
+// Every table by name, then the columns of the tables that `expected` asks
+// columns of. Only those are opened for their columns: asking a virtual table
+// (the search index) or its shadow tables cost most of a current start.
+std::string table_columns_sql(std::span<const ExpectedTable> expected) {
+    std::string sql =
+        "SELECT name, NULL FROM sqlite_schema WHERE type = 'table' UNION ALL "
+        "SELECT m.name, p.name FROM sqlite_schema AS m JOIN pragma_table_info(m.name) AS p "
+        "WHERE m.type = 'table' AND m.name IN (";
+    bool first = true;
+    for (const ExpectedTable& table : expected) {
+        if (table.columns.empty()) continue;
+        // Table names are this file's own constants, never input.
+        sql += first ? "'" : ", '";
+        sql += table.table;
+        sql += "'";
+        first = false;
+    }
+    return sql + ")";
+}
 
 constexpr std::string_view kLeftoverProbeTable = "_fts5_test";
 
@@ -51,7 +66,7 @@ std::span<const ExpectedTable> current_layout() {
 bool layout_is_current(SQLite::Database& db, std::span<const ExpectedTable> expected) {
     std::set<std::pair<std::string, std::string>, std::less<>> present;
     try {
-        SQLite::Statement query(db, kTableColumnsSql);
+        SQLite::Statement query(db, table_columns_sql(expected));
         while (query.executeStep()) {
             std::string table = query.getColumn(0).getString();
             if (table == kLeftoverProbeTable) return false;
