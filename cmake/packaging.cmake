@@ -28,5 +28,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libzip is loaded only when a 3MF is read, so the package's library scan does not
 # see it: its Debian package is named from the soname (libzip.so.4 → libzip4).
 string(REGEX REPLACE "^lib(.+)\\.so\\.([0-9]+)$" "lib\\1\\2" TROLVIN_LIBZIP_PACKAGE "${TROLVIN_LIBZIP_FILE_NAME}")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TROLVIN_LIBZIP_PACKAGE} (>= ${LIBZIP_VERSION})")
+# The page's base font is Inter: installed, it is found at once, where each family
+# of the page's list that is missing costs the first frame a font lookup.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TROLVIN_LIBZIP_PACKAGE} (>= ${LIBZIP_VERSION}), fonts-inter")
 include(CPack)
