@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useState } from 'preact/hooks';
 import { getPrints, getUsageStats } from '../api/prints.js';
 import { getInventorySummary } from '../api/spools.js';
 import { germanDateTime } from '../common/dates.js';
@@ -87,19 +87,10 @@ export default function Dashboard({ onNavigate, spoolsVersion }) {
 
   const [restock, setRestock] = useState([]);
 
-  useEffect(() => {
-    let current = true;
-    getRestockList()
-      .then((list) => {
-        if (current && Array.isArray(list)) setRestock(list);
-      })
-      .catch((error) => console.error('Fehler beim Laden der Nachkaufliste:', error));
-    return () => {
-      current = false;
-    };
-  }, [spoolsVersion]);
-
-  useEffect(() => {
+  // Asked for before the first frame is painted (an effect would wait for it):
+  // the backend counts while the page lays itself out, and the count is the
+  // first thing the window shows.
+  useLayoutEffect(() => {
     let current = true;
     // Two numbers, counted by the backend: the list itself is never needed here.
     getInventorySummary()
@@ -113,6 +104,18 @@ export default function Dashboard({ onNavigate, spoolsVersion }) {
       .catch((error) => {
         console.error('Fehler beim Laden der Dashboard-Daten:', error);
       });
+    return () => {
+      current = false;
+    };
+  }, [spoolsVersion]);
+
+  useEffect(() => {
+    let current = true;
+    getRestockList()
+      .then((list) => {
+        if (current && Array.isArray(list)) setRestock(list);
+      })
+      .catch((error) => console.error('Fehler beim Laden der Nachkaufliste:', error));
     return () => {
       current = false;
     };
