@@ -18,6 +18,9 @@ namespace trolvin {
 namespace {
 
 constexpr char kCountIndexRows[] = "SELECT COUNT(*) FROM filament_search";
+// The index's own table of its documents: asking the index itself would first
+// load the full-text module's state for it, the larger part of a start's check.
+constexpr char kIndexHasRows[] = "SELECT EXISTS (SELECT 1 FROM filament_search_content)";
 constexpr char kClearIndex[] = "DELETE FROM filament_search";
 constexpr char kPopulateIndex[] =
     "INSERT INTO filament_search ( product_id, variant_id, manufacturer, product_name, material, diameter, "
@@ -80,9 +83,14 @@ bool search_index_exists(SQLite::Database& db) { return table_exists(db, "filame
 
 bool search_index_is_stale(SQLite::Database& db, std::string_view bundle_hash) {
     if (!search_index_exists(db)) return false;
-    const std::int64_t rows = count_index_rows(db);
     const std::optional<std::string> built_for = read_seed_state(db, SeedStateKey::fts_index_hash);
-    return rows == 0 || !built_for || *built_for != bundle_hash;
+    if (!built_for || *built_for != bundle_hash) return true;
+    try {
+        SQLite::Statement has_rows(db, kIndexHasRows);
+        return !has_rows.executeStep() || has_rows.getColumn(0).getInt() == 0;
+    } catch (const std::exception&) {
+        return true;  // an index that cannot be read is rebuilt
+    }
 }
 
 std::expected<void, std::string> rebuild_search_index(SQLite::Database& db) {
