@@ -1,0 +1,21 @@
+#pragma once
+
+#include <sqlite3.h>
+
+namespace trolvin {
+
+// What the material table's window (spool_table_window.h) asks of SQL, on one
+// connection; each follows the rules of the page's own table code:
+// - collation UTF16_ORDER: texts by UTF-16 code units (utf16_order.h);
+// - spool_matches(query, name_en, manufacturer, material, color_name_en,
+//   color_name_de, color_code, location, id): 1 when the spool's search text
+//   holds every word of the query (spool_filter_text.h);
+// - page_blank(text): 1 for text that trim() leaves empty;
+// - aggregate ordered_sum(pos, value): the values added one by one in the
+//   order of pos, a value that is no finite number counting 0, as the page
+//   adds the numbers it reads (a non-finite one is null there);
+// - aggregate earliest(pos, value): the value of the row with the lowest pos.
+// Returns SQLite's result code.
+int register_spool_table_functions(sqlite3* db);
+
+}  // namespace trolvin
