@@ -116,4 +116,46 @@ bool holds_every_word(std::string_view text, const std::vector<std::string>& wor
                        [&](const std::string& word) { return text.find(word) != std::string_view::npos; });
 }
 
+SpoolMatcher::SpoolMatcher(std::string_view query) : words_(filter_words(query)), found_(words_.size()) {}
+
+const std::string& SpoolMatcher::normalised(std::string_view part) {
+    if (is_ascii(part)) {
+        lowered_.assign(part);
+        for (char& c : lowered_) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return lowered_;
+    }
+    // Bounded: a long inventory of unique non-ASCII labels must not keep them all.
+    constexpr std::size_t kMostKnown = 20000;
+    if (known_.size() >= kMostKnown) known_.clear();
+    auto [entry, added] = known_.try_emplace(std::string(part));
+    if (added) entry->second = normalise_text(part);
+    return entry->second;
+}
+
+bool SpoolMatcher::matches(const SpoolSearchParts& parts) {
+    std::fill(found_.begin(), found_.end(), 0);
+    std::size_t missing = words_.size();
+    const auto search = [&](std::string_view part) {
+        if (missing == 0) return;
+        const std::string& text = normalised(part);
+        for (std::size_t i = 0; i < words_.size(); ++i) {
+            if (!found_[i] && text.find(words_[i]) != std::string::npos) {
+                found_[i] = 1;
+                --missing;
+            }
+        }
+    };
+    search(parts.name_en);
+    search(parts.manufacturer);
+    search(parts.type);
+    search(parts.color_name_en);
+    search(parts.color_name_de);
+    if (parts.color_code != nullptr) search(*parts.color_code);
+    search(parts.location);
+    search(parts.id);
+    return missing == 0;
+}
+
 }  // namespace trolvin

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace trolvin {
@@ -42,5 +43,26 @@ std::string search_text(const SpoolSearchParts& parts);
 
 // Whether every word occurs in the text; true for no words.
 bool holds_every_word(std::string_view text, const std::vector<std::string>& words);
+
+// The same test as holds_every_word(search_text(parts), filter_words(query)),
+// for many spools in a row: part by part (a word holds no whitespace, so it
+// never spans two parts of the joined text, and a part normalises alone as it
+// does among the others), each text that is not ASCII normalised once. An
+// inventory repeats its makers, materials, colour names and places.
+class SpoolMatcher {
+public:
+    explicit SpoolMatcher(std::string_view query);
+
+    bool matches(const SpoolSearchParts& parts);
+    bool has_words() const { return !words_.empty(); }
+
+private:
+    const std::string& normalised(std::string_view part);
+
+    std::vector<std::string> words_;
+    std::vector<char> found_;
+    std::string lowered_;
+    std::unordered_map<std::string, std::string> known_;
+};
 
 }  // namespace trolvin

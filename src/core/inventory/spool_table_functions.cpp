@@ -26,30 +26,29 @@ int utf16_collation(void*, int length_a, const void* a, int length_b, const void
                                {static_cast<const char*>(b), static_cast<std::size_t>(length_b)});
 }
 
-void delete_words(void* words) { delete static_cast<std::vector<std::string>*>(words); }
+void delete_matcher(void* matcher) { delete static_cast<SpoolMatcher*>(matcher); }
 
 void spool_matches(sqlite3_context* context, int, sqlite3_value** args) {
-    // The query's words are cut once per statement, not once per row.
-    auto* words = static_cast<std::vector<std::string>*>(sqlite3_get_auxdata(context, 0));
-    if (words == nullptr) {
-        words = new std::vector<std::string>(filter_words(text_of(args[0])));
-        sqlite3_set_auxdata(context, 0, words, delete_words);
-        words = static_cast<std::vector<std::string>*>(sqlite3_get_auxdata(context, 0));
-        if (words == nullptr) {
+    // One matcher per statement: the query is cut once, repeated texts normalised once.
+    auto* matcher = static_cast<SpoolMatcher*>(sqlite3_get_auxdata(context, 0));
+    if (matcher == nullptr) {
+        sqlite3_set_auxdata(context, 0, new SpoolMatcher(text_of(args[0])), delete_matcher);
+        matcher = static_cast<SpoolMatcher*>(sqlite3_get_auxdata(context, 0));
+        if (matcher == nullptr) {
             sqlite3_result_error_nomem(context);
             return;
         }
     }
-    if (words->empty()) {
+    if (!matcher->has_words()) {
         sqlite3_result_int(context, 1);
         return;
     }
     const std::string_view color_code = text_of(args[6]);
     const bool has_code = sqlite3_value_type(args[6]) != SQLITE_NULL;
-    const std::string text = search_text({text_of(args[1]), text_of(args[2]), text_of(args[3]), text_of(args[4]),
-                                          text_of(args[5]), has_code ? &color_code : nullptr, text_of(args[7]),
-                                          text_of(args[8])});
-    sqlite3_result_int(context, holds_every_word(text, *words) ? 1 : 0);
+    const bool found = matcher->matches({text_of(args[1]), text_of(args[2]), text_of(args[3]), text_of(args[4]),
+                                         text_of(args[5]), has_code ? &color_code : nullptr, text_of(args[7]),
+                                         text_of(args[8])});
+    sqlite3_result_int(context, found ? 1 : 0);
 }
 
 void page_blank(sqlite3_context* context, int, sqlite3_value** args) {

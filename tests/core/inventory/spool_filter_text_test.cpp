@@ -70,6 +70,12 @@ TEST(SpoolFilterTextTest, FindsASpoolByTheSameFieldsAsThePage) {
         const std::string text = search_text({name_en, manufacturer, type, color_name_en, color_name_de,
                                               spool["color_code"].is_null() ? nullptr : &code_view, location, id});
         EXPECT_EQ(holds_every_word(text, filter_words(query)), entry["found"].get<bool>());
+        // The table's filter takes each part alone; it must find the same.
+        SpoolMatcher matcher(query);
+        const SpoolSearchParts parts{name_en, manufacturer, type, color_name_en, color_name_de,
+                                     spool["color_code"].is_null() ? nullptr : &code_view, location, id};
+        EXPECT_EQ(matcher.matches(parts), entry["found"].get<bool>());
+        EXPECT_EQ(matcher.matches(parts), entry["found"].get<bool>()) << "asked a second time";
     }
 }
 
