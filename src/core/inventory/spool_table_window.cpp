@@ -60,6 +60,7 @@ std::string spool_rows_sql(const SpoolTableView& view, bool members) {
 
 // Every spool, and those the filter keeps.
 std::string count_sql() { return fmt::format("SELECT count(*), coalesce(sum({}), 0) FROM spools", kFilter); }
+constexpr char kCountAllSql[] = "SELECT count(*), count(*) FROM spools";
 
 // One row per filament, in the order of its first member (groupSpools): key,
 // first position, members, the fields of the key, the first member's colours,
@@ -105,10 +106,14 @@ public:
         return {};
     }
 
-    Result<void> count() {
-        auto query = prepare_raw(db_, count_sql().c_str());
+    // All spools, and those the filter keeps; `filtered` false takes the
+    // second to be all too, for the caller to count them on its way.
+    Result<void> count(bool filtered) {
+        auto query = prepare_raw(db_, filtered ? count_sql().c_str() : kCountAllSql);
         if (!query) return std::unexpected(query.error());
-        if (auto bound = bind_filter(query->get()); !bound) return bound;
+        if (filtered) {
+            if (auto bound = bind_filter(query->get()); !bound) return bound;
+        }
         if (sqlite3_step(query->get()) != SQLITE_ROW) return failure();
         spools_ = sqlite3_column_int64(query->get(), 0);
         shown_ = sqlite3_column_int64(query->get(), 1);
@@ -140,25 +145,33 @@ public:
         return step == SQLITE_DONE ? Result<void>{} : failure();
     }
 
+    // Counting the rows beside the window in one statement (a window
+    // function) sorts every row the filter keeps instead of the window's:
+    // slower than a second pass for a filter that keeps most.
     Result<void> list() {
+        if (auto counted = count(!view_.filter.empty()); !counted) return counted;
         total_ = static_cast<std::uint64_t>(shown_);
         if (view_.offset >= end_) return {};
         return spools(view_.offset, end_ - view_.offset, nullptr);
     }
 
+    // The spools the filter keeps are the groups' members, counted on the way.
     Result<void> groups() {
+        if (auto all = count(false); !all) return all;
         const std::set<std::string> expanded(view_.expanded.begin(), view_.expanded.end());
         auto query = prepare_raw(db_, groups_sql(view_).c_str());
         if (!query) return std::unexpected(query.error());
         sqlite3_stmt* statement = query->get();
         if (auto bound = bind_filter(statement); !bound) return bound;
         std::uint64_t row = 0;
+        std::int64_t members_seen = 0;
         int step = SQLITE_OK;
         while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
             const std::string key(column_text(statement, 0));
             const auto members = static_cast<std::uint64_t>(sqlite3_column_int64(statement, 2));
             const bool is_expanded = expanded.contains(key);
             const bool open = is_expanded && members > 1;
+            members_seen += static_cast<std::int64_t>(members);
             if (row >= view_.offset && row < end_) write_group(statement, is_expanded);
             if (open) {
                 open_.push_back({key, row, members});
@@ -173,6 +186,7 @@ public:
         }
         if (step != SQLITE_DONE) return failure();
         total_ = row;
+        shown_ = members_seen;
         return {};
     }
 
@@ -307,8 +321,7 @@ Result<std::string> get_spool_rows_answer(const AppContext& app, const SpoolTabl
         // One read transaction: the counts and the rows come from the same state.
         db->exec("BEGIN");
         WindowReader reader(*db, view);
-        Result<void> read = reader.count();
-        if (read) read = view.grouped ? reader.groups() : reader.list();
+        Result<void> read = view.grouped ? reader.groups() : reader.list();
         db->exec("COMMIT");
         if (!read) return std::unexpected(read.error());
         return reader.answer();
