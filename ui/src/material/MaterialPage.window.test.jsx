@@ -100,7 +100,10 @@ describe('MaterialPage of a long inventory', () => {
     await user.clear(screen.getByLabelText('Spulen filtern'));
 
     await user.click(screen.getByRole('button', { name: '◫ Gruppieren' }));
+    const listLimit = lastAsked(bridge).limit;
     await waitFor(() => expect(lastAsked(bridge)).toMatchObject({ grouped: true, expanded: [], filter: '' }));
+    // Grouping costs the backend the whole table: a grouped window reaches further.
+    expect(lastAsked(bridge).limit).toBeGreaterThan(listLimit);
     const toggle = await screen.findByRole('button', { name: '▶' });
     await user.click(toggle);
     await waitFor(() => expect(lastAsked(bridge).expanded).toEqual(['Bambu Lab|PLA|Black|Schwarz||#000000']));

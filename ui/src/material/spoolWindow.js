@@ -7,8 +7,11 @@
 export const WINDOWED_ABOVE = 20000;
 
 // Rows asked for beyond each edge of the drawn ones: a scroll of this many
-// rows needs no new answer.
+// rows needs no new answer. Grouping costs the backend the whole table at
+// every question (about half a second at 100,000 spools), so a grouped
+// window reaches further.
 export const WINDOW_MARGIN = 120;
+export const GROUPED_WINDOW_MARGIN = 600;
 
 export function isWindowed(spoolCount) {
   return spoolCount > WINDOWED_ABOVE;

@@ -7,7 +7,7 @@ import { useEffect, useRef } from 'preact/hooks';
 import { getSpoolRows } from '../api/spools.js';
 import { quotedErrorText } from '../common/errorText.js';
 import { DEFAULT_WINDOW_ROWS } from '../common/windowedRows.js';
-import { holdsRows, tableRows, windowRequest } from './spoolWindow.js';
+import { GROUPED_WINDOW_MARGIN, holdsRows, tableRows, WINDOW_MARGIN, windowRequest } from './spoolWindow.js';
 
 // view: {sort, filter, grouped, expanded}; version: changes with the data.
 export function windowSignature(view, version) {
@@ -31,7 +31,7 @@ export function useWindowRequests({ active, view, version, drawn, held, onAnswer
     if (pending && pending.signature === signature && pending.offset <= drawn.start && end <= pending.offset + pending.limit) {
       return;
     }
-    const { offset, limit } = windowRequest(drawn.start, end);
+    const { offset, limit } = windowRequest(drawn.start, end, view.grouped ? GROUPED_WINDOW_MARGIN : WINDOW_MARGIN);
     const number = ++sequence.current;
     asked.current = { signature, offset, limit };
     getSpoolRows({ ...view, offset, limit }).then(
