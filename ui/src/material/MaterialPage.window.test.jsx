@@ -99,8 +99,9 @@ describe('MaterialPage of a long inventory', () => {
     await waitFor(() => expect(lastAsked(bridge).filter).toBe('grün'));
     await user.clear(screen.getByLabelText('Spulen filtern'));
 
-    await user.click(screen.getByRole('button', { name: '◫ Gruppieren' }));
+    await waitFor(() => expect(lastAsked(bridge).filter).toBe(''));
     const listLimit = lastAsked(bridge).limit;
+    await user.click(screen.getByRole('button', { name: '◫ Gruppieren' }));
     await waitFor(() => expect(lastAsked(bridge)).toMatchObject({ grouped: true, expanded: [], filter: '' }));
     // Grouping costs the backend the whole table: a grouped window reaches further.
     expect(lastAsked(bridge).limit).toBeGreaterThan(listLimit);
