@@ -139,4 +139,29 @@ describe('the material page of a long inventory', () => {
     );
     assert.deepEqual(value.rows.map((row) => [row.spool.name_en, row.spool.in_stock_spools]), [['Zebra A', 1], ['Zebra B', 2], ['Zebra C', 1]]);
   });
+
+  // Every plain spool is black PLA: one group per maker. The groups come in
+  // the order of their first spool by label, descending as the table is now.
+  test('grouped: an opened group of 4,003 spools, scrolled through to the last groups', async () => {
+    // The field emptied as a keystroke would: its value, then its input event.
+    await driver.executeScript(
+      `const field = document.querySelector('[data-page-filter]');
+       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, '');
+       field.dispatchEvent(new Event('input', { bubbles: true }));`,
+    );
+    await driver.wait(async () => (await countText()) === `${TOTAL} von ${TOTAL} Spulen`, 15000, 'the filter was not emptied');
+    await driver.findElement(By.xpath('//button[normalize-space(.)="◫ Gruppieren"]')).click();
+    await scrollTo('top');
+    const groupMakers = () =>
+      driver.executeScript(`return [...document.querySelectorAll('tbody tr.group-row')].map((row) => row.cells[2].textContent.trim());`);
+    const makers = ['Bambu Lab', 'Zebra Filament', 'eSun', 'Prusament', 'Polymaker', 'Extrudr'];
+    await driver.wait(async () => JSON.stringify(await groupMakers()) === JSON.stringify(makers), 15000, 'the groups were not drawn');
+
+    await driver.findElement(By.css('tbody tr.group-row .expand-toggle')).click();
+    await waitForLabels((shown) => shown[0] === 'Ω \uFFFD' && shown[2] === 'Rolle 20000', 'the opened group showed no members');
+    await scrollTo('end');
+    await waitForLabels((shown) => shown.at(-1) === 'Rolle 00000', 'the end of the opened group was not drawn');
+    assert.deepEqual((await labels()).slice(-2), ['Rolle 00005', 'Rolle 00000']);
+    assert.deepEqual(await groupMakers(), makers.slice(1));
+  });
 });
