@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -111,6 +112,42 @@ TEST_F(SpoolTableWindowTest, SortsAsThePage) {
         EXPECT_EQ(answer["total"], 6);
         EXPECT_EQ(answer["shown"], 6);
         EXPECT_EQ(answer["spools"], 6);
+    }
+}
+
+// The groups come in the order of their first member in the list, whatever
+// the sort: the list's order, cut at each filament's first spool.
+TEST_F(SpoolTableWindowTest, GroupsInTheOrderOfTheirFirstMemberForEverySort) {
+    store({"Bambu", "a\uFFFD", "PLA", "Red", 100, 1, 0, "Regal"});
+    store({"Bambu", "a\U0001F600", "PETG", "red", 20, 0, 2, "regal"});
+    store({"Anker", "aZ", "PLA", "Red", 3.5, 1, 1, "Keller"});
+    store({"Bambu", "a", "ABS", "Blue", 7, 0, 0, ""});
+    store({"Anker", "aZ", "PLA", "Red", 20, 2, 0, "Keller"});
+    store({"Zed", "\u00e4", "PLA", "Red", -1, 0, 1, "Keller"});
+    store({"Bambu", "b", "PLA", "Red", 100, 0, 0, "Keller"});
+    store({"Zed", "\U0001F600", "PLA", "Red", -1, 0, 1, "Keller"});
+    open_db(app).exec("UPDATE spools SET weight_remaining = 9e999 WHERE id = 4");
+    for (const char* key : {"name_en", "manufacturer", "type", "color_name_en", "weight_remaining", "stock_total",
+                            "location"}) {
+        for (const char* direction : {"asc", "desc"}) {
+            SCOPED_TRACE(std::string(key) + " " + direction);
+            std::vector<std::string> firsts;
+            const Json listed = rows(args(key, direction));
+            for (const Json& row : listed["rows"]) {
+                const Json& spool = row["spool"];
+                const std::string filament = spool["manufacturer"].get<std::string>() + "|" +
+                                             spool["type"].get<std::string>() + "|" +
+                                             spool["color_name_en"].get<std::string>() + "|Rot|10200|#FF0000";
+                if (std::find(firsts.begin(), firsts.end(), filament) == firsts.end()) firsts.push_back(filament);
+            }
+            Json request = args(key, direction);
+            request["grouped"] = true;
+            std::vector<std::string> grouped;
+            const Json answer = rows(request);
+            for (const Json& row : answer["rows"]) grouped.push_back(row["group"]["key"]);
+            EXPECT_EQ(grouped, firsts);
+            EXPECT_EQ(grouped.size(), 5u);
+        }
     }
 }
 
