@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/inventory/spool_filter_text.h"
+#include "core/inventory/table_order_key.h"
 #include "core/inventory/utf16_order.h"
 
 namespace trolvin {
@@ -73,7 +74,26 @@ State* take_state(sqlite3_context* context) {
     return state;
 }
 
-using OrderedValues = std::vector<std::pair<std::int64_t, double>>;
+std::string_view blob_of(sqlite3_value* value) {
+    const void* bytes = sqlite3_value_blob(value);
+    if (bytes == nullptr) return {};
+    return {static_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_value_bytes(value))};
+}
+
+void order_key(sqlite3_context* context, int, sqlite3_value** args) {
+    SortedValue value;
+    const int kind = sqlite3_value_type(args[1]);
+    if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT) {
+        value.number = sqlite3_value_double(args[1]);
+    } else {
+        value.text = text_of(args[1]);
+    }
+    const std::string key = table_order_key(value, sqlite3_value_int(args[0]) != 0, text_of(args[2]), text_of(args[3]),
+                                            sqlite3_value_int64(args[4]));
+    sqlite3_result_blob(context, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
+using OrderedValues = std::vector<std::pair<std::string, double>>;
 
 void ordered_sum_step(sqlite3_context* context, int, sqlite3_value** args) {
     auto* values = state_of<OrderedValues>(context, true);
@@ -84,7 +104,7 @@ void ordered_sum_step(sqlite3_context* context, int, sqlite3_value** args) {
     const int kind = sqlite3_value_type(args[1]);
     double value = kind == SQLITE_INTEGER || kind == SQLITE_FLOAT ? sqlite3_value_double(args[1]) : 0.0;
     if (!std::isfinite(value)) value = 0.0;
-    values->emplace_back(sqlite3_value_int64(args[0]), value);
+    values->emplace_back(std::string(blob_of(args[0])), value);
 }
 
 void ordered_sum_final(sqlite3_context* context) {
@@ -100,7 +120,7 @@ void ordered_sum_final(sqlite3_context* context) {
 }
 
 struct Earliest {
-    std::int64_t pos = 0;
+    std::string pos;
     bool seen = false;
     bool null = true;
     std::string text;
@@ -112,10 +132,10 @@ void earliest_step(sqlite3_context* context, int, sqlite3_value** args) {
         sqlite3_result_error_nomem(context);
         return;
     }
-    const std::int64_t pos = sqlite3_value_int64(args[0]);
+    const std::string_view pos = blob_of(args[0]);
     if (earliest->seen && pos >= earliest->pos) return;
     earliest->seen = true;
-    earliest->pos = pos;
+    earliest->pos.assign(pos);
     earliest->null = sqlite3_value_type(args[1]) == SQLITE_NULL;
     earliest->text.assign(text_of(args[1]));
 }
@@ -137,6 +157,7 @@ int register_spool_table_functions(sqlite3* db) {
     int rc = sqlite3_create_collation_v2(db, "UTF16_ORDER", SQLITE_UTF8, nullptr, utf16_collation, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_create_function_v2(db, "spool_matches", 9, kPure, nullptr, spool_matches, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_create_function_v2(db, "page_blank", 1, kPure, nullptr, page_blank, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_create_function_v2(db, "order_key", 5, kPure, nullptr, order_key, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         rc = sqlite3_create_function_v2(db, "ordered_sum", 2, kPure, nullptr, nullptr, ordered_sum_step, ordered_sum_final,
                                         nullptr);

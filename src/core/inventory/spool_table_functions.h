@@ -11,10 +11,12 @@ namespace trolvin {
 //   color_name_de, color_code, location, id): 1 when the spool's search text
 //   holds every word of the query (spool_filter_text.h);
 // - page_blank(text): 1 for text that trim() leaves empty;
-// - aggregate ordered_sum(pos, value): the values added one by one in the
-//   order of pos, a value that is no finite number counting 0, as the page
-//   adds the numbers it reads (a non-finite one is null there);
-// - aggregate earliest(pos, value): the value of the row with the lowest pos.
+// - order_key(descending, value, manufacturer, name_en, id): the row's place
+//   in the table's order as a BLOB (table_order_key.h);
+// - aggregate ordered_sum(key, value): the values added one by one in the
+//   order of their keys, a value that is no finite number counting 0, as the
+//   page adds the numbers it reads (a non-finite one is null there);
+// - aggregate earliest(key, value): the value of the row with the least key.
 // Returns SQLite's result code.
 int register_spool_table_functions(sqlite3* db);
 

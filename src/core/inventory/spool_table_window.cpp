@@ -62,21 +62,30 @@ std::string spool_rows_sql(const SpoolTableView& view, bool members) {
 std::string count_sql() { return fmt::format("SELECT count(*), coalesce(sum({}), 0) FROM spools", kFilter); }
 constexpr char kCountAllSql[] = "SELECT count(*), count(*) FROM spools";
 
+// The sorted value of a sort key, for order_key.
+std::string_view sorted_value(std::string_view key) {
+    if (key == "stock_total") return "in_stock_spools + in_stock_refills";
+    if (key == "type") return "material";
+    return key;
+}
+
 // One row per filament, in the order of its first member (groupSpools): key,
-// first position, members, the fields of the key, the first member's colours,
-// the sums, the distinct non-blank places and the highest of them.
+// first member's order key, members, the fields of the key, the first
+// member's colours, the sums, the distinct non-blank places and the highest
+// of them. ?5: 1 for descending. Each group's place is its least order key,
+// so the rows need no numbering (a window function would sort them all first).
 std::string groups_sql(const SpoolTableView& view) {
     return fmt::format(
-        "WITH f AS (SELECT {} AS gkey, manufacturer, material, color_name_en, color_name_de, "
-        "coalesce(color_code, '') AS code, color, colors, weight_remaining, weight_total, in_stock_spools, "
-        "in_stock_refills, location, row_number() OVER (ORDER BY {}) AS pos FROM spools WHERE {}) "
-        "SELECT gkey, min(pos), count(*), manufacturer, material, color_name_en, color_name_de, code, color, "
-        "earliest(pos, colors), ordered_sum(pos, weight_remaining), ordered_sum(pos, weight_total), "
+        "SELECT gkey, min(k), count(*), manufacturer, material, color_name_en, color_name_de, code, color, "
+        "earliest(k, colors), ordered_sum(k, weight_remaining), ordered_sum(k, weight_total), "
         "sum(in_stock_spools), sum(in_stock_refills), "
         "count(DISTINCT CASE WHEN NOT page_blank(location) THEN location END), "
         "max(CASE WHEN NOT page_blank(location) THEN location END) "
-        "FROM f GROUP BY gkey ORDER BY 2",
-        kFilamentKey.view(), order_by(view.sort_key, view.descending), kFilter);
+        "FROM (SELECT {} AS gkey, order_key(?5, {}, manufacturer, name_en, id) AS k, manufacturer, material, "
+        "color_name_en, color_name_de, coalesce(color_code, '') AS code, color, colors, weight_remaining, "
+        "weight_total, in_stock_spools, in_stock_refills, location FROM spools WHERE {}) "
+        "GROUP BY gkey ORDER BY 2",
+        kFilamentKey.view(), sorted_value(view.sort_key), kFilter);
 }
 
 std::string_view column_text(sqlite3_stmt* statement, int index) {
@@ -163,6 +172,7 @@ public:
         if (!query) return std::unexpected(query.error());
         sqlite3_stmt* statement = query->get();
         if (auto bound = bind_filter(statement); !bound) return bound;
+        sqlite3_bind_int(statement, 5, view_.descending ? 1 : 0);
         std::uint64_t row = 0;
         std::int64_t members_seen = 0;
         int step = SQLITE_OK;
