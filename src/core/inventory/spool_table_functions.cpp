@@ -40,15 +40,18 @@ void spool_matches(sqlite3_context* context, int, sqlite3_value** args) {
             return;
         }
     }
-    if (!matcher->has_words()) {
-        sqlite3_result_int(context, 1);
-        return;
+    bool found = true;
+    if (matcher->has_words()) {
+        const std::string_view color_code = text_of(args[6]);
+        const bool has_code = sqlite3_value_type(args[6]) != SQLITE_NULL;
+        found = matcher->matches({text_of(args[1]), text_of(args[2]), text_of(args[3]), text_of(args[4]),
+                                  text_of(args[5]), has_code ? &color_code : nullptr, text_of(args[7]),
+                                  text_of(args[8])});
     }
-    const std::string_view color_code = text_of(args[6]);
-    const bool has_code = sqlite3_value_type(args[6]) != SQLITE_NULL;
-    const bool found = matcher->matches({text_of(args[1]), text_of(args[2]), text_of(args[3]), text_of(args[4]),
-                                         text_of(args[5]), has_code ? &color_code : nullptr, text_of(args[7]),
-                                         text_of(args[8])});
+    if (auto* tally = static_cast<FilterTally*>(sqlite3_user_data(context)); tally != nullptr) {
+        ++tally->tested;
+        if (found) ++tally->kept;
+    }
     sqlite3_result_int(context, found ? 1 : 0);
 }
 
@@ -152,10 +155,10 @@ void earliest_final(sqlite3_context* context) {
 
 }  // namespace
 
-int register_spool_table_functions(sqlite3* db) {
+int register_spool_table_functions(sqlite3* db, FilterTally* tally) {
     constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     int rc = sqlite3_create_collation_v2(db, "UTF16_ORDER", SQLITE_UTF8, nullptr, utf16_collation, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_create_function_v2(db, "spool_matches", 9, kPure, nullptr, spool_matches, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_create_function_v2(db, "spool_matches", 9, kPure, tally, spool_matches, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_create_function_v2(db, "page_blank", 1, kPure, nullptr, page_blank, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_create_function_v2(db, "order_key", 5, kPure, nullptr, order_key, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+
 namespace trolvin {
 
 // What the material table's window (spool_table_window.h) asks of SQL, on one
@@ -17,7 +19,15 @@ namespace trolvin {
 //   order of their keys, a value that is no finite number counting 0, as the
 //   page adds the numbers it reads (a non-finite one is null there);
 // - aggregate earliest(key, value): the value of the row with the least key.
+// Counts of the calls of spool_matches, when asked for: how many spools it
+// tested and how many it kept.
+struct FilterTally {
+    std::int64_t tested = 0;
+    std::int64_t kept = 0;
+};
+
+// `tally`, if any, must outlive the connection's statements that filter.
 // Returns SQLite's result code.
-int register_spool_table_functions(sqlite3* db);
+int register_spool_table_functions(sqlite3* db, FilterTally* tally = nullptr);
 
 }  // namespace trolvin

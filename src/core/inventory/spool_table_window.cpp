@@ -154,15 +154,28 @@ public:
         return step == SQLITE_DONE ? Result<void>{} : failure();
     }
 
-    // Counting the rows beside the window in one statement (a window
-    // function) sorts every row the filter keeps instead of the window's:
-    // slower than a second pass for a filter that keeps most.
+    // The window's statement tests every spool once (a sorted scan of the
+    // whole table); the filter's tally then holds the count the page shows.
+    // Should it have tested another number (a plan that stops early, an empty
+    // window), a second pass counts.
     Result<void> list() {
-        if (auto counted = count(!view_.filter.empty()); !counted) return counted;
+        if (auto all = count(false); !all) return all;
+        tally_ = {};
+        if (view_.offset < end_) {
+            if (auto read = spools(view_.offset, end_ - view_.offset, nullptr); !read) return read;
+        }
+        if (!view_.filter.empty()) {
+            if (tally_.tested == spools_) {
+                shown_ = tally_.kept;
+            } else if (auto counted = count(true); !counted) {
+                return counted;
+            }
+        }
         total_ = static_cast<std::uint64_t>(shown_);
-        if (view_.offset >= end_) return {};
-        return spools(view_.offset, end_ - view_.offset, nullptr);
+        return {};
     }
+
+    FilterTally* tally() { return &tally_; }
 
     // The spools the filter keeps are the groups' members, counted on the way.
     Result<void> groups() {
@@ -289,6 +302,7 @@ private:
     std::uint64_t total_ = 0;
     std::vector<OpenGroup> open_;
     JsonTextWriter rows_;
+    FilterTally tally_;
 };
 
 }  // namespace
@@ -324,13 +338,13 @@ Result<std::string> get_spool_rows_answer(const AppContext& app, const SpoolTabl
     }
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
-    if (register_spool_table_functions(db->getHandle()) != SQLITE_OK) {
-        return std::unexpected(std::string(sqlite3_errmsg(db->getHandle())));
-    }
     try {
+        WindowReader reader(*db, view);
+        if (register_spool_table_functions(db->getHandle(), reader.tally()) != SQLITE_OK) {
+            return std::unexpected(std::string(sqlite3_errmsg(db->getHandle())));
+        }
         // One read transaction: the counts and the rows come from the same state.
         db->exec("BEGIN");
-        WindowReader reader(*db, view);
         Result<void> read = view.grouped ? reader.groups() : reader.list();
         db->exec("COMMIT");
         if (!read) return std::unexpected(read.error());

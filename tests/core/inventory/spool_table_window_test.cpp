@@ -216,6 +216,13 @@ TEST_F(SpoolTableWindowTest, FiltersAsThePage) {
         EXPECT_EQ(answer["total"], c.expected.size());
         EXPECT_EQ(answer["spools"], 3);
     }
+    // Windows that hold none of the kept spools still count them.
+    for (const auto& [offset, limit] : {std::pair{0, 0}, std::pair{5, 10}, std::pair{1, 1}}) {
+        SCOPED_TRACE(offset);
+        Json request = args("manufacturer", "asc", offset, limit);
+        request["filter"] = "bambu";
+        EXPECT_EQ(rows(request)["shown"], 2);
+    }
 }
 
 // One row per filament in the order of its first member, its sums added in
