@@ -41,6 +41,18 @@ protected:
         return save_ok(app, spool)["id"].get<std::uint64_t>();
     }
 
+    // Six spools whose order differs for every sort key: texts with a pair and
+    // with U+FFFD, equal values, and (spool 4) a weight that is no finite number.
+    void store_shelf() {
+    store({"Bambu", "a\uFFFD", "PLA", "Red", 100, 1, 0, "Regal"});
+    store({"Bambu", "a\U0001F600", "PETG", "red", 20, 0, 2, "regal"});
+    store({"Anker", "aZ", "PLA", "Red", 3.5, 1, 1, "Keller"});
+    store({"Bambu", "a", "ABS", "Blue", 7, 0, 0, ""});
+    store({"Anker", "aZ", "PLA", "Red", 20, 2, 0, "Keller"});
+    store({"Zed", "\u00e4", "PLA", "Red", -1, 0, 1, "Keller"});
+    open_db(app).exec("UPDATE spools SET weight_remaining = 9e999 WHERE id = 4");
+    }
+
     Json rows(const Json& args) {
         auto answer = call(app, "get_spool_rows", args);
         EXPECT_TRUE(answer) << answer.error();
@@ -74,13 +86,7 @@ protected:
 // before every number, and equal values in get_spools' order (maker, label,
 // then storage order), also when descending.
 TEST_F(SpoolTableWindowTest, SortsAsThePage) {
-    store({"Bambu", "a\uFFFD", "PLA", "Red", 100, 1, 0, "Regal"});
-    store({"Bambu", "a\U0001F600", "PETG", "red", 20, 0, 2, "regal"});
-    store({"Anker", "aZ", "PLA", "Red", 3.5, 1, 1, "Keller"});
-    store({"Bambu", "a", "ABS", "Blue", 7, 0, 0, ""});
-    store({"Anker", "aZ", "PLA", "Red", 20, 2, 0, "Keller"});
-    store({"Zed", "\u00e4", "PLA", "Red", -1, 0, 1, "Keller"});
-    open_db(app).exec("UPDATE spools SET weight_remaining = 9e999 WHERE id = 4");
+    store_shelf();
 
     const Json all = *call(app, "get_spools");
     std::vector<std::string> listed;
@@ -118,15 +124,9 @@ TEST_F(SpoolTableWindowTest, SortsAsThePage) {
 // The groups come in the order of their first member in the list, whatever
 // the sort: the list's order, cut at each filament's first spool.
 TEST_F(SpoolTableWindowTest, GroupsInTheOrderOfTheirFirstMemberForEverySort) {
-    store({"Bambu", "a\uFFFD", "PLA", "Red", 100, 1, 0, "Regal"});
-    store({"Bambu", "a\U0001F600", "PETG", "red", 20, 0, 2, "regal"});
-    store({"Anker", "aZ", "PLA", "Red", 3.5, 1, 1, "Keller"});
-    store({"Bambu", "a", "ABS", "Blue", 7, 0, 0, ""});
-    store({"Anker", "aZ", "PLA", "Red", 20, 2, 0, "Keller"});
-    store({"Zed", "\u00e4", "PLA", "Red", -1, 0, 1, "Keller"});
+    store_shelf();
     store({"Bambu", "b", "PLA", "Red", 100, 0, 0, "Keller"});
     store({"Zed", "\U0001F600", "PLA", "Red", -1, 0, 1, "Keller"});
-    open_db(app).exec("UPDATE spools SET weight_remaining = 9e999 WHERE id = 4");
     for (const char* key : {"name_en", "manufacturer", "type", "color_name_en", "weight_remaining", "stock_total",
                             "location"}) {
         for (const char* direction : {"asc", "desc"}) {
