@@ -9,7 +9,8 @@
 // list of start, material, memory, journal (all by default); BENCH_DENSITIES: the
 // material table's row heights to time it in (comfortable,compact by default);
 // BENCH_START_SPOOLS: the inventory sizes of the start (6,10000,100000 by default);
-// BENCH_MATERIAL_SPOOLS: those of the material page (1000,10000 by default).
+// BENCH_MATERIAL_SPOOLS: those of the material page (1000,10000 by default);
+// BENCH_MEMORY_SPOOLS: the one of the memory figure (10000 by default).
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -24,6 +25,8 @@ const DENSITIES = (process.env.BENCH_DENSITIES ?? 'comfortable,compact').split('
 const START_SPOOLS = (process.env.BENCH_START_SPOOLS ?? '6,10000,100000').split(',').map(Number);
 // Inventory sizes the material page is timed at.
 const MATERIAL_SPOOLS = (process.env.BENCH_MATERIAL_SPOOLS ?? '1000,10000').split(',').map(Number);
+// The inventory the window's memory is measured with, on the material page.
+const MEMORY_SPOOLS = Number(process.env.BENCH_MEMORY_SPOOLS ?? 10000);
 const TROLVIN = resolve(process.env.TROLVIN_BINARY ?? 'build/bench/trolvin');
 const FLOOR = resolve(process.env.FLOOR_WINDOW_BINARY ?? 'build/bench/bench/floor_window');
 process.env.TROLVIN_BINARY = TROLVIN;
@@ -187,6 +190,8 @@ const TABLE_READY = `
   const tableReady = (expected) => {
     if (expected === 0) return true;
     const body = document.querySelector('.material-table tbody');
+    // A long inventory's rows of an older sort or filter, while the new ones are on their way.
+    if (body?.getAttribute('aria-busy') === 'true') return false;
     const rows = body ? body.querySelectorAll('tr.spool-row') : [];
     if (rows.length === 0) return false;
     const bodyBox = body.getBoundingClientRect();
@@ -199,17 +204,23 @@ const TABLE_READY = `
 
 // Clicks a navigation entry and waits for the frame after the table shows the
 // rows in view and has the full height of the expected number of spool rows.
-// Also times the page's get_spools call over the bridge, which is part of it.
+// Also times the page's get_spools call over the bridge, which is part of it
+// (above the page's threshold: its first get_spool_rows call).
 const NAVIGATE_AND_DRAW = `${TABLE_READY}
   const [label, expected, done] = arguments;
   const button = [...document.querySelectorAll('nav button')].find((b) => b.textContent.trim() === label);
   const handler = window.webkit.messageHandlers.bridge;
   const post = handler.postMessage;
   let getSpoolsMs = null;
+  let getSpoolRowsMs = null;
   handler.postMessage = (message) => {
     const sent = performance.now();
     const answer = post.call(handler, message);
     if (message?.command === 'get_spools') answer.then(() => { getSpoolsMs = performance.now() - sent; }, () => {});
+    if (message?.command === 'get_spool_rows' && getSpoolRowsMs === null) {
+      getSpoolRowsMs = 0;
+      answer.then(() => { getSpoolRowsMs = performance.now() - sent; }, () => {});
+    }
     return answer;
   };
   const started = performance.now();
@@ -218,7 +229,7 @@ const NAVIGATE_AND_DRAW = `${TABLE_READY}
     if (tableReady(expected)) {
       setTimeout(() => {
         handler.postMessage = post;
-        done({ ms: performance.now() - started, getSpoolsMs });
+        done({ ms: performance.now() - started, getSpoolsMs, getSpoolRowsMs });
       }, 0);
     } else {
       requestAnimationFrame(check);
@@ -248,18 +259,27 @@ const SORT_AND_DRAW = `${TABLE_READY}
 
 // Types one more character into the material page's filter, as a keystroke
 // does (the field's value, then its input event), and waits for the frame
-// after the rows are drawn again. Answers the time and the count it shows.
+// after the rows are drawn again (a long inventory's: after the backend's
+// answer). Answers the time and the count it shows.
 const FILTER_KEYSTROKE = `
   const [text, done] = arguments;
   const field = document.querySelector('[data-page-filter]');
   const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+  const busy = () => document.querySelector('.material-table tbody')?.getAttribute('aria-busy') === 'true';
   const started = performance.now();
   setValue.call(field, text);
   field.dispatchEvent(new Event('input', { bubbles: true }));
-  requestAnimationFrame(() => setTimeout(() => done({
-    ms: performance.now() - started,
-    count: document.querySelector('.material-filter-count').textContent,
-  }), 0));`;
+  const check = () => {
+    if (busy()) {
+      requestAnimationFrame(check);
+      return;
+    }
+    requestAnimationFrame(() => setTimeout(() => done({
+      ms: performance.now() - started,
+      count: document.querySelector('.material-filter-count').textContent,
+    }), 0));
+  };
+  requestAnimationFrame(check);`;
 
 // Goes back to the dashboard and waits until it has shown its count again, so
 // its own get_spools is not still running when the next sample starts.
@@ -285,6 +305,7 @@ async function materialPage(spools, density) {
     await waitForMark(driver, 'dashboard-count-shown');
     const navigations = [];
     const getSpoolsCalls = [];
+    const getSpoolRowsCalls = [];
     const sorts = [];
     const keystrokes = [];
     let rowHeight = null;
@@ -292,6 +313,7 @@ async function materialPage(spools, density) {
       const navigation = await driver.executeAsyncScript(NAVIGATE_AND_DRAW, 'Material', spools);
       navigations.push(navigation.ms);
       getSpoolsCalls.push(navigation.getSpoolsMs);
+      getSpoolRowsCalls.push(navigation.getSpoolRowsMs);
       rowHeight ??= await driver.executeScript(FIRST_ROW_HEIGHT);
       for (const header of ['Aktuell offen', 'Hersteller']) {
         const sorted = await driver.executeAsyncScript(SORT_AND_DRAW, header, spools);
@@ -307,8 +329,9 @@ async function materialPage(spools, density) {
       }
       await driver.executeAsyncScript(BACK_TO_DASHBOARD);
     }
-    return { spools, density, rowHeight, navigations, getSpoolsCalls, sorts, firstNavigationMs: navigations[0],
-      navigationMedianMs: median(navigations), getSpoolsMedianMs: median(getSpoolsCalls), sortMedianMs: median(sorts),
+    return { spools, density, rowHeight, navigations, getSpoolsCalls, getSpoolRowsCalls, sorts,
+      firstNavigationMs: navigations[0], navigationMedianMs: median(navigations), getSpoolsMedianMs: median(getSpoolsCalls),
+      getSpoolRowsMedianMs: median(getSpoolRowsCalls), sortMedianMs: median(sorts),
       filterKeystrokeMedianMs: median(keystrokes), filterKeystrokeMaxMs: Math.max(...keystrokes) };
   } finally {
     await app.stop();
@@ -445,7 +468,7 @@ async function main() {
   }
 
   const samples = [];
-  for (let run = 0; run < (PARTS.has('memory') ? Math.min(RUNS, 3) : 0); run += 1) samples.push(await memory(10000));
+  for (let run = 0; run < (PARTS.has('memory') ? Math.min(RUNS, 3) : 0); run += 1) samples.push(await memory(MEMORY_SPOOLS));
   if (samples.length) {
     results.memory = {
       samples,

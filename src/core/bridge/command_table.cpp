@@ -13,6 +13,7 @@
 #include "core/transfer/usage_export.h"
 #include "core/inventory/restock.h"
 #include "core/inventory/spool_store.h"
+#include "core/inventory/spool_table_window.h"
 #include "core/json/json_fields.h"
 #include "core/inventory/journal.h"
 #include "core/inventory/remaining_weight.h"
@@ -75,6 +76,36 @@ constexpr std::array kCommands = {
                  }},
     CommandEntry{"get_spools",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> { return get_spools_answer(app); }},
+    CommandEntry{"get_spool",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto id = args.read("id", required_u64);
+                     if (!id) return std::unexpected(id.error());
+                     return answer(get_spool(app, *id));
+                 }},
+    CommandEntry{"get_spool_rows",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     SpoolTableView view;
+                     auto sort = args.read("sort", required_table_sort);
+                     if (!sort) return std::unexpected(sort.error());
+                     view.sort_key = std::move(sort->key);
+                     view.descending = sort->descending;
+                     auto filter = args.read("filter", string_or_empty);
+                     if (!filter) return std::unexpected(filter.error());
+                     view.filter = std::move(*filter);
+                     auto grouped = args.read("grouped", bool_or_false);
+                     if (!grouped) return std::unexpected(grouped.error());
+                     view.grouped = *grouped;
+                     auto expanded = args.read("expanded", string_array_or_empty);
+                     if (!expanded) return std::unexpected(expanded.error());
+                     view.expanded = std::move(*expanded);
+                     auto offset = args.read("offset", required_u64);
+                     if (!offset) return std::unexpected(offset.error());
+                     view.offset = *offset;
+                     auto limit = args.read("limit", required_u64);
+                     if (!limit) return std::unexpected(limit.error());
+                     view.limit = *limit;
+                     return get_spool_rows_answer(app, view);
+                 }},
     CommandEntry{"get_inventory_summary",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_inventory_summary(app));

@@ -98,6 +98,18 @@ Result<std::string> get_spools_answer(const AppContext& app) {
     return out->take();
 }
 
+Result<Spool> get_spool(const AppContext& app, std::uint64_t id) {
+    const auto row_id = to_row_id(id);
+    if (!row_id) return std::unexpected(std::string(kSpoolNotFound));
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+    try {
+        return read_spool(*db, *row_id);
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+}
+
 Result<Spool> save_spool(const AppContext& app, Spool spool) {
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());

@@ -15,6 +15,8 @@ Result<std::vector<Spool>> get_spools(const AppContext& app);
 // The answer of get_spools as JSON text, written row by row as the rows are
 // read: the same bytes as answer_text(get_spools(app)), without holding the list.
 Result<std::string> get_spools_answer(const AppContext& app);
+// One stored spool, as get_spools lists it.
+Result<Spool> get_spool(const AppContext& app, std::uint64_t id);
 Result<Spool> save_spool(const AppContext& app, Spool spool);
 Result<void> delete_spool(const AppContext& app, std::uint64_t id);
 // Sets the spool's counts of full spools and refills on the shelf; answers the stored spool.

@@ -337,5 +337,21 @@ TEST_F(SpoolsTest, GreetNamesTheCallerOnOneLine) {
     EXPECT_EQ(text.find('\n'), std::string::npos);
 }
 
+// One spool by id, as the list has it: what a long inventory's page reads
+// instead of the list (a scanned label, the editor after a weigh-in).
+TEST_F(SpoolsTest, GetSpoolAnswersTheListedRecordOrNotFound) {
+    save_ok(app, sample_spool());
+    const Json second = save_ok(app, sample_spool_stocked(2, 1));
+    auto answer = call(app, "get_spool", {{"id", second["id"]}});
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(*answer, list()[1]);
+    for (const std::uint64_t id : {std::uint64_t{0}, std::uint64_t{3}, std::uint64_t{1} << 63}) {
+        SCOPED_TRACE(id);
+        auto missing = call(app, "get_spool", {{"id", id}});
+        ASSERT_FALSE(missing);
+        EXPECT_EQ(missing.error(), "Spool ID nicht gefunden");
+    }
+}
+
 }  // namespace
 }  // namespace trolvin::testing

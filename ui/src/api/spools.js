@@ -18,6 +18,17 @@ export async function getSpools() {
   return spools;
 }
 
+// One window of the material table, filtered, sorted and grouped by the
+// backend: view is {sort: {key, direction}, filter, grouped, expanded: [group
+// keys], offset, limit}; the answer {spools, shown, total, open, rows}.
+export function getSpoolRows(view) {
+  return invoke('get_spool_rows', view);
+}
+
+export function getSpool(id) {
+  return invoke('get_spool', { id });
+}
+
 // What the dashboard shows, counted by the backend: {spools, nearly_empty, change_token}.
 export function getInventorySummary() {
   return invoke('get_inventory_summary');

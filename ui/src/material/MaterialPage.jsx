@@ -1,10 +1,11 @@
 // The inventory table: filtering, sorting, grouping, column choice, stock
 // counts and minimums, and creating, editing, duplicating and deleting spools
-// through the editor.
+// through the editor. A long inventory (spoolWindow.js) is not loaded: the
+// backend filters, sorts and groups it and answers the rows in view.
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { ask } from '../api/dialogs.js';
 import { getMinStocks, getRestockList, setMinStock } from '../api/restock.js';
-import { deleteSpool, duplicateSpool, getSpools, setStock } from '../api/spools.js';
+import { deleteSpool, duplicateSpool, getInventorySummary, getSpool, getSpoolRows, getSpools, setStock } from '../api/spools.js';
 import { confirmAndDelete } from '../common/confirmAndDelete.js';
 import { quotedErrorText } from '../common/errorText.js';
 import { filamentKey } from '../common/filamentKey.js';
@@ -15,6 +16,8 @@ import SpoolEditor from '../editor/SpoolEditor.jsx';
 import ExchangeActions from '../settings/ExchangeActions.jsx';
 import { loadSettings, saveSettings } from '../settings/settingsFile.js';
 import { DEFAULT_DENSITY, densityOf, rowHeightOf, rowHeightProperties } from './rowHeights.js';
+import { isWindowed, windowOffsets } from './spoolWindow.js';
+import { useWindowRequests, windowSignature } from './useWindowRequests.js';
 import {
   allColumnsVisible,
   COLUMN_IDS,
@@ -55,6 +58,15 @@ export default function MaterialPage() {
   const [restockOpen, setRestockOpen] = useState(false);
   const [selected, setSelected] = useState(() => new Set());
   const [labelsOpen, setLabelsOpen] = useState(false);
+  // A long inventory: the window of rows held, and a count of the changes
+  // made since, each of which asks for the window again.
+  const [windowed, setWindowed] = useState(false);
+  const [held, setHeld] = useState(null);
+  const [version, setVersion] = useState(0);
+  // The chosen spools of a long inventory, by id, as their rows showed them;
+  // and the spools "alle auswählen" took: {query, ids}.
+  const chosenById = useRef(new Map());
+  const [allTaken, setAllTaken] = useState(null);
 
   // The minimums and the list follow every change of a stock or a minimum;
   // a failure leaves what was shown.
@@ -68,15 +80,25 @@ export default function MaterialPage() {
     }
   };
 
-  // Resolves to the loaded list, or null after reporting a failure; the
+  // Resolves to the loaded list, or null after reporting a failure or when
+  // the inventory is long (the window is asked for again instead); the
   // minimums and the restock list are loaded with it either way.
   const loadSpools = async () => {
     let loaded = null;
     try {
-      const list = await getSpools();
-      if (Array.isArray(list)) {
-        setSpools(list);
-        loaded = list;
+      const summary = await getInventorySummary();
+      if (isWindowed(summary?.spools)) {
+        setWindowed(true);
+        setSpools([]);
+        setVersion((count) => count + 1);
+      } else {
+        const list = await getSpools();
+        if (Array.isArray(list)) {
+          setWindowed(false);
+          setHeld(null);
+          setSpools(list);
+          loaded = list;
+        }
       }
     } catch (error) {
       console.error('Fehler beim Laden der Spulen:', error);
@@ -120,9 +142,22 @@ export default function MaterialPage() {
     () => (groups ? groupedRows(groups, expandedGroups) : listRows(filtered)),
     [groups, filtered, expandedGroups],
   );
-  const offsets = useMemo(() => rowOffsets(rows, rowHeightOf(density)), [rows, density]);
+  const offsets = useMemo(() => {
+    if (!windowed) return rowOffsets(rows, rowHeightOf(density));
+    const heightOf = rowHeightOf(density);
+    return held ? windowOffsets(held.total, held.open, held.grouped, (kind) => heightOf({ kind })) : new Float64Array(1);
+  }, [windowed, held, rows, density]);
   const bodyRef = useRef(null);
   const drawn = useRowWindow(bodyRef, offsets);
+  const windowView = {
+    sort,
+    filter: query,
+    grouped,
+    expanded: grouped ? [...expandedGroups] : [],
+  };
+  useWindowRequests({ active: windowed, view: windowView, version, drawn, held, onAnswer: setHeld });
+  // Busy while the rows shown are not yet those of the current sort, filter or data.
+  const busy = windowed && held?.signature !== windowSignature(windowView, version);
 
   const toggleColumn = (id) =>
     setVisibleColumns((current) => ({ ...current, [id]: !isColumnShown(current, id) }));
@@ -154,7 +189,7 @@ export default function MaterialPage() {
   // stored record, so that its save keeps the new remaining weight.
   const remainingChanged = async (spool) => {
     const list = await loadSpools();
-    const stored = list?.find((candidate) => candidate.id === spool.id);
+    const stored = windowed ? await getSpool(spool.id).catch(() => null) : list?.find((candidate) => candidate.id === spool.id);
     if (stored) setEditing(stored);
   };
 
@@ -166,6 +201,16 @@ export default function MaterialPage() {
   const openScanned = (text) => {
     clearTimeout(scanTimer.current);
     const id = scannedSpoolId(text);
+    if (windowed && id !== null) {
+      getSpool(id).then(
+        (scanned) => {
+          setQuery('');
+          openEditor(scanned);
+        },
+        () => {},
+      );
+      return true;
+    }
     const scanned = id === null ? undefined : spools.find((spool) => spool.id === id);
     if (!scanned) return false;
     setQuery('');
@@ -178,27 +223,63 @@ export default function MaterialPage() {
     if (scannedSpoolId(text) !== null) scanTimer.current = setTimeout(() => openScanned(text), SCAN_PAUSE_MS);
   };
 
-  const select = (id, on) =>
+  const heldSpool = (id) => held?.rows.find((row) => row.kind === 'spool' && row.spool.id === id)?.spool;
+  const select = (id, on) => {
+    if (windowed && on && heldSpool(id)) chosenById.current.set(id, heldSpool(id));
     setSelected((current) => {
       const next = new Set(current);
       if (on) next.add(id);
       else next.delete(id);
       return next;
     });
-  // "alle auswählen" takes the spools the filter shows, or lets them go when all are chosen.
-  const allShownSelected = filtered.length > 0 && filtered.every((spool) => selected.has(spool.id));
-  const selectAllShown = () =>
+  };
+  // "alle auswählen" takes the spools the filter shows, or lets them go when
+  // all are chosen. A long inventory asks the backend which they are.
+  const allShownSelected = windowed
+    ? allTaken !== null &&
+      allTaken.query === query &&
+      allTaken.ids.length > 0 &&
+      allTaken.ids.length === held?.shown &&
+      allTaken.ids.every((id) => selected.has(id))
+    : filtered.length > 0 && filtered.every((spool) => selected.has(spool.id));
+  const chooseAll = (shownSpools) =>
     setSelected((current) => {
       const next = new Set(current);
-      for (const spool of filtered) {
+      for (const spool of shownSpools) {
         if (allShownSelected) next.delete(spool.id);
         else next.add(spool.id);
       }
       return next;
     });
-  const chosenSpools = spools.filter((spool) => selected.has(spool.id));
+  const selectAllShown = async () => {
+    if (!windowed) {
+      chooseAll(filtered);
+      return;
+    }
+    if (allShownSelected) {
+      chooseAll(allTaken.ids.map((id) => ({ id })));
+      return;
+    }
+    try {
+      const answer = await getSpoolRows({ ...windowView, grouped: false, expanded: [], offset: 0, limit: held?.shown ?? 0 });
+      const shownSpools = answer.rows.map((row) => row.spool);
+      for (const spool of shownSpools) chosenById.current.set(spool.id, spool);
+      chooseAll(shownSpools);
+      setAllTaken({ query, ids: shownSpools.map((spool) => spool.id) });
+    } catch (error) {
+      console.error('Fehler beim Laden der Spulen:', error);
+      window.alert('Fehler beim Laden der Daten: ' + quotedErrorText(error));
+    }
+  };
+  const chosenSpools = windowed
+    ? [...selected].map((id) => chosenById.current.get(id)).filter((spool) => spool !== undefined)
+    : spools.filter((spool) => selected.has(spool.id));
 
-  const replaceSpool = (saved) => setSpools((list) => list.map((spool) => (spool.id === saved.id ? saved : spool)));
+  // A long inventory asks for its window again: the new stock may move the row.
+  const replaceSpool = (saved) => {
+    if (windowed) setVersion((count) => count + 1);
+    else setSpools((list) => list.map((spool) => (spool.id === saved.id ? saved : spool)));
+  };
 
   const stepStock = async (spool, field, count) => {
     const next = { in_stock_spools: spool.in_stock_spools ?? 0, in_stock_refills: spool.in_stock_refills ?? 0, [field]: count };
@@ -245,14 +326,27 @@ export default function MaterialPage() {
     if (deleted) await loadSpools();
   };
 
+  // The rows to draw: a slice of the sorted list, or of the held window where
+  // it covers the rows in view (a window on its way leaves the rest to the spacers).
+  let drawnRows = rows.slice(drawn.start, drawn.end);
+  let space = { above: drawn.topSpace, below: drawn.bottomSpace };
+  if (windowed) {
+    const total = offsets.length - 1;
+    const first = held ? Math.min(Math.max(drawn.start, held.offset), total) : 0;
+    const last = held ? Math.max(first, Math.min(drawn.end, held.offset + held.rows.length)) : 0;
+    drawnRows = held ? held.rows.slice(first - held.offset, last - held.offset) : [];
+    space = { above: offsets[first], below: offsets[total] - offsets[last] };
+  }
+  const empty = windowed ? held?.spools === 0 : spools.length === 0;
+
   let body;
-  if (spools.length === 0) {
+  if (empty) {
     body = <EmptyRow text={EMPTY_TEXT} />;
   } else {
     body = (
       <>
-        <SpacerRow key="space-above" height={drawn.topSpace} />
-        {rows.slice(drawn.start, drawn.end).map((row) =>
+        <SpacerRow key="space-above" height={space.above} />
+        {drawnRows.map((row) =>
           row.kind === 'group' ? (
             <GroupRow
               key={row.key}
@@ -279,7 +373,7 @@ export default function MaterialPage() {
             />
           ),
         )}
-        <SpacerRow key="space-below" height={drawn.bottomSpace} />
+        <SpacerRow key="space-below" height={space.below} />
       </>
     );
   }
@@ -352,7 +446,7 @@ export default function MaterialPage() {
           }}
         />
         <span class="material-filter-count" role="status">
-          {filterCountText(filtered.length, spools.length)}
+          {windowed ? (held ? filterCountText(held.shown, held.spools) : '') : filterCountText(filtered.length, spools.length)}
         </span>
       </div>
 
@@ -375,7 +469,9 @@ export default function MaterialPage() {
             ))}
           </tr>
         </thead>
-        <tbody ref={bodyRef}>{body}</tbody>
+        <tbody ref={bodyRef} aria-busy={busy ? 'true' : undefined}>
+          {body}
+        </tbody>
       </table>
 
       {labelsOpen && <LabelSheet spools={chosenSpools} onClose={() => setLabelsOpen(false)} />}

@@ -18,6 +18,7 @@ function shell({ spools = [], settingsText = null, ...handlers } = {}) {
       return null;
     },
     get_spools: () => spools,
+    get_inventory_summary: () => ({ spools: spools.length, nearly_empty: 0, change_token: 'summary' }),
     get_custom_templates: () => [],
     get_journal: () => [],
     get_min_stocks: () => [],

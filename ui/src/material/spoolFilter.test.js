@@ -1,6 +1,12 @@
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { spoolRecord as spool } from '../testing/spoolFixtures.js';
-import { filterCountText, filterSpools, normaliseText, scannedSpoolId, searchTexts } from './spoolFilter.js';
+import { filterCountText, filterSpools, filterWords, normaliseText, scannedSpoolId, searchTexts } from './spoolFilter.js';
+
+// The cases the backend's filter answers too (spool_filter_text_test.cpp): a
+// long inventory is filtered there, and must find the same spools.
+const shared = JSON.parse(readFileSync(resolve(import.meta.dirname ?? '.', '../../../tests/fixtures/spool_filter_cases.json'), 'utf8'));
 
 const shelf = [
   spool(1, { name_en: 'Rolle Grün', color_name_en: 'Green', color_name_de: 'Grün', location: 'Regal 1' }),
@@ -65,4 +71,23 @@ describe('scannedSpoolId', () => {
 
 it('counts shown of all spools', () => {
   expect(filterCountText(12, 340)).toBe('12 von 340 Spulen');
+});
+
+describe('the cases shared with the backend', () => {
+  it.each(shared.normalise)('normaliseText(%j) is %j', (text, expected) => {
+    expect(normaliseText(text)).toBe(expected);
+  });
+
+  it.each(shared.words)('filterWords(%j) is %j', (query, expected) => {
+    expect(filterWords(query)).toEqual(expected);
+  });
+
+  // A group's places leave out the blank ones, by trim().
+  it.each(shared.blank)('%j is blank: %s', (text, expected) => {
+    expect(text.trim() === '').toBe(expected);
+  });
+
+  it.each(shared.search)('$query in $spool.name_en / $spool.location: $found', ({ spool: record, query, found }) => {
+    expect(filterSpools([record], searchTexts([record]), query)).toHaveLength(found ? 1 : 0);
+  });
 });

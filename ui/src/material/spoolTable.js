@@ -62,8 +62,11 @@ export function sortSpools(spools, sort) {
   return [...spools].sort((a, b) => sign * compareValues(sortValue(a, sort.key), sortValue(b, sort.key)));
 }
 
+// One group per filament, in the order of its first member, with the figures
+// its row shows; the backend's window answers groups of the same shape.
 export function groupSpools(sortedSpools) {
   const groups = new Map();
+  const places = new Map();
   for (const spool of sortedSpools) {
     const key = filamentKey(spool);
     let group = groups.get(key);
@@ -80,12 +83,28 @@ export function groupSpools(sortedSpools) {
         spools: [],
         totalWeightRemaining: 0,
         totalWeightTotal: 0,
+        spoolCount: 0,
+        stockSpools: 0,
+        stockRefills: 0,
+        placeCount: 0,
+        place: null,
       };
       groups.set(key, group);
+      places.set(key, new Set());
     }
     group.spools.push(spool);
     group.totalWeightRemaining += spool.weight_remaining;
     group.totalWeightTotal += spool.weight_total;
+    group.spoolCount += 1;
+    group.stockSpools += spool.in_stock_spools ?? 0;
+    group.stockRefills += spool.in_stock_refills ?? 0;
+    const place = spool.location ?? '';
+    if (place.trim() !== '') places.get(key).add(place);
+  }
+  for (const group of groups.values()) {
+    const distinct = places.get(group.key);
+    group.placeCount = distinct.size;
+    group.place = distinct.size === 1 ? [...distinct][0] : null;
   }
   return [...groups.values()];
 }
@@ -102,7 +121,7 @@ export function groupedRows(groups, expandedGroups) {
   for (const group of groups) {
     const expanded = expandedGroups.has(group.key);
     rows.push({ kind: 'group', key: `g${group.key}`, group, expanded });
-    if (expanded && group.spools.length > 1) {
+    if (expanded && group.spoolCount > 1) {
       for (const spool of group.spools) rows.push({ kind: 'spool', key: `s${spool.id}`, spool, member: true });
     }
   }
@@ -110,9 +129,8 @@ export function groupedRows(groups, expandedGroups) {
 }
 
 export function groupLocation(group) {
-  const places = new Set(group.spools.map((s) => s.location ?? '').filter((place) => place.trim() !== ''));
-  if (places.size === 1) return [...places][0];
-  return places.size > 1 ? 'gemischt' : '-';
+  if (group.placeCount === 1) return group.place;
+  return group.placeCount > 1 ? 'gemischt' : '-';
 }
 
 export function fillPercent(remaining, total) {

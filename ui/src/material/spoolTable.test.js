@@ -89,6 +89,16 @@ describe('groupSpools', () => {
     });
   });
 
+  // The figures a group row shows, which the backend's window answers alike.
+  it('counts the members, their stock and their distinct places', () => {
+    const [group] = groupSpools([
+      spool(1, { in_stock_spools: 2, in_stock_refills: 1, location: 'Regal 1' }),
+      spool(2, { in_stock_spools: 0, in_stock_refills: 4, location: ' ' }),
+      spool(3, { in_stock_spools: 1, in_stock_refills: 0, location: 'Regal 1' }),
+    ]);
+    expect(group).toMatchObject({ spoolCount: 3, stockSpools: 3, stockRefills: 5, placeCount: 1, place: 'Regal 1' });
+  });
+
   it.each([
     ['one place', ['Regal 1', 'Regal 1'], 'Regal 1'],
     ['two places', ['Regal 1', 'Keller'], 'gemischt'],

@@ -137,9 +137,7 @@ function MinStockField({ group, min, onSetMin }) {
 }
 
 export function GroupRow({ group, shown, expanded, onToggle, min, onSetMin }) {
-  const several = group.spools.length > 1;
-  const spools = group.spools.reduce((sum, s) => sum + (s.in_stock_spools ?? 0), 0);
-  const refills = group.spools.reduce((sum, s) => sum + (s.in_stock_refills ?? 0), 0);
+  const several = group.spoolCount > 1;
   const cells = {
     label: <td />,
     manufacturer: (
@@ -164,7 +162,7 @@ export function GroupRow({ group, shown, expanded, onToggle, min, onSetMin }) {
     ),
     stock_total: (
       <td class="cell-stock">
-        <StockCell spools={spools} refills={refills} spoolTitle="Spulen" refillTitle="Refills" />
+        <StockCell spools={group.stockSpools} refills={group.stockRefills} spoolTitle="Spulen" refillTitle="Refills" />
       </td>
     ),
     location: (

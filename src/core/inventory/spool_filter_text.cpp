@@ -1,0 +1,161 @@
+#include "core/inventory/spool_filter_text.h"
+
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+
+namespace trolvin {
+
+namespace {
+
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Walks the code points of UTF-8 text; a byte that starts no valid sequence
+// counts as U+FFFD, as ICU reads it.
+template <typename Visit>
+void for_each_code_point(std::string_view text, Visit visit) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) c = 0xFFFD;
+        visit(static_cast<char32_t>(c), start, i);
+    }
+}
+
+}  // namespace
+
+bool is_page_space(char32_t c) {
+    switch (c) {
+        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x1680:
+        case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF: return true;
+        default: return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+bool is_page_blank(std::string_view text) {
+    bool blank = true;
+    for_each_code_point(text, [&](char32_t c, int32_t, int32_t) { blank = blank && is_page_space(c); });
+    return blank;
+}
+
+std::string normalise_text(std::string_view text) {
+    // Most inventories are ASCII: decomposition leaves it as it is and it has no marks.
+    if (is_ascii(text)) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return out;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    const icu::UnicodeString source =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString decomposed = U_SUCCESS(status) ? nfd->normalize(source, status) : source;
+    if (U_FAILURE(status)) decomposed = source;
+    icu::UnicodeString kept;
+    for (int32_t i = 0; i < decomposed.length();) {
+        const UChar32 c = decomposed.char32At(i);
+        if ((U_GET_GC_MASK(c) & U_GC_M_MASK) == 0) kept.append(c);
+        i += U16_LENGTH(c);
+    }
+    // Full mapping without a language's rules, as toLowerCase() (final sigma included).
+    kept.toLower(icu::Locale::getRoot());
+    std::string out;
+    kept.toUTF8String(out);
+    return out;
+}
+
+std::vector<std::string> filter_words(std::string_view query) {
+    const std::string normalised = normalise_text(query);
+    std::vector<std::string> words;
+    int32_t word_start = -1;
+    for_each_code_point(normalised, [&](char32_t c, int32_t start, int32_t) {
+        if (is_page_space(c)) {
+            if (word_start >= 0) words.emplace_back(normalised.substr(word_start, start - word_start));
+            word_start = -1;
+        } else if (word_start < 0) {
+            word_start = start;
+        }
+    });
+    if (word_start >= 0) words.emplace_back(normalised.substr(word_start));
+    return words;
+}
+
+std::string search_text(const SpoolSearchParts& parts) {
+    std::string joined;
+    joined.reserve(parts.name_en.size() + parts.manufacturer.size() + parts.type.size() + parts.color_name_en.size() +
+                   parts.color_name_de.size() + parts.location.size() + parts.id.size() + 40);
+    joined.append(parts.name_en);
+    for (std::string_view part : {parts.manufacturer, parts.type, parts.color_name_en, parts.color_name_de}) {
+        joined.push_back('\n');
+        joined.append(part);
+    }
+    if (parts.color_code != nullptr) {
+        joined.push_back('\n');
+        joined.append(*parts.color_code);
+    }
+    joined.push_back('\n');
+    joined.append(parts.location);
+    joined.push_back('\n');
+    joined.append(parts.id);
+    return normalise_text(joined);
+}
+
+bool holds_every_word(std::string_view text, const std::vector<std::string>& words) {
+    return std::all_of(words.begin(), words.end(),
+                       [&](const std::string& word) { return text.find(word) != std::string_view::npos; });
+}
+
+SpoolMatcher::SpoolMatcher(std::string_view query) : words_(filter_words(query)), found_(words_.size()) {}
+
+const std::string& SpoolMatcher::normalised(std::string_view part) {
+    if (is_ascii(part)) {
+        lowered_.assign(part);
+        for (char& c : lowered_) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return lowered_;
+    }
+    // Bounded: a long inventory of unique non-ASCII labels must not keep them all.
+    constexpr std::size_t kMostKnown = 20000;
+    if (known_.size() >= kMostKnown) known_.clear();
+    auto [entry, added] = known_.try_emplace(std::string(part));
+    if (added) entry->second = normalise_text(part);
+    return entry->second;
+}
+
+bool SpoolMatcher::matches(const SpoolSearchParts& parts) {
+    std::fill(found_.begin(), found_.end(), 0);
+    std::size_t missing = words_.size();
+    const auto search = [&](std::string_view part) {
+        if (missing == 0) return;
+        const std::string& text = normalised(part);
+        for (std::size_t i = 0; i < words_.size(); ++i) {
+            if (!found_[i] && text.find(words_[i]) != std::string::npos) {
+                found_[i] = 1;
+                --missing;
+            }
+        }
+    };
+    search(parts.name_en);
+    search(parts.manufacturer);
+    search(parts.type);
+    search(parts.color_name_en);
+    search(parts.color_name_de);
+    if (parts.color_code != nullptr) search(*parts.color_code);
+    search(parts.location);
+    search(parts.id);
+    return missing == 0;
+}
+
+}  // namespace trolvin

@@ -1,0 +1,357 @@
+#include "core/inventory/spool_table_window.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <set>
+
+#include "core/inventory/filament_key.h"
+#include "core/inventory/spool_record.h"
+#include "core/inventory/spool_table_functions.h"
+#include "core/json/json_fields.h"
+#include "core/json/json_text_writer.h"
+#include "core/records/colors_text.h"
+#include "core/storage/data_dir.h"
+#include "core/storage/sqlite_helpers.h"
+
+namespace trolvin {
+
+namespace {
+
+// The sort keys of the page's columns (COLUMNS in spoolTable.js).
+constexpr std::array<std::string_view, 7> kSortKeys = {"name_en",          "manufacturer", "type",    "color_name_en",
+                                                       "weight_remaining", "stock_total",  "location"};
+
+constexpr auto kSpoolColumns =
+    sql_text([](SqlBuilder& sql) { write_columns<AllColumns>(sql, kSpoolTable.record, false); });
+constexpr auto kFilamentKey = sql_text([](SqlBuilder& sql) { write_filament_key(sql); });
+
+// ?1: the filter's text, NULL for none.
+constexpr std::string_view kFilter =
+    "(?1 IS NULL OR spool_matches(?1, name_en, manufacturer, material, color_name_en, color_name_de, color_code, "
+    "location, id))";
+
+// The page's order (sortSpools): texts by UTF-16 code units, numbers as
+// numbers, a weight the page reads as null (not finite) before every number;
+// descending turns only the chosen column round. Equal values keep the order
+// of get_spools (maker, label, then the order rows are stored in).
+std::string order_by(std::string_view key, bool descending) {
+    const std::string_view dir = descending ? " DESC" : "";
+    std::string order;
+    if (key == "weight_remaining") {
+        order = fmt::format("(weight_remaining > -9e999 AND weight_remaining < 9e999){0}, weight_remaining{0}", dir);
+    } else if (key == "stock_total") {
+        order = fmt::format("in_stock_spools + in_stock_refills{}", dir);
+    } else {
+        order = fmt::format("{} COLLATE UTF16_ORDER{}", key == "type" ? "material" : key, dir);
+    }
+    return order + ", manufacturer, name_en, id";
+}
+
+// ?2 limit, ?3 offset; members of one group also ?4, the filament key.
+std::string spool_rows_sql(const SpoolTableView& view, bool members) {
+    return fmt::format("SELECT {} FROM spools WHERE {}{} ORDER BY {} LIMIT ?2 OFFSET ?3", kSpoolColumns.view(), kFilter,
+                       members ? fmt::format(" AND {} = ?4", kFilamentKey.view()) : std::string(),
+                       order_by(view.sort_key, view.descending));
+}
+
+// Every spool, and those the filter keeps.
+std::string count_sql() { return fmt::format("SELECT count(*), coalesce(sum({}), 0) FROM spools", kFilter); }
+constexpr char kCountAllSql[] = "SELECT count(*), count(*) FROM spools";
+
+// The sorted value of a sort key, for order_key.
+std::string_view sorted_value(std::string_view key) {
+    if (key == "stock_total") return "in_stock_spools + in_stock_refills";
+    if (key == "type") return "material";
+    return key;
+}
+
+// One row per filament, in the order of its first member (groupSpools): key,
+// first member's order key, members, the fields of the key, the first
+// member's colours, the sums, the distinct non-blank places and the highest
+// of them. ?5: 1 for descending. Each group's place is its least order key,
+// so the rows need no numbering (a window function would sort them all first).
+std::string groups_sql(const SpoolTableView& view) {
+    return fmt::format(
+        "SELECT gkey, min(k), count(*), manufacturer, material, color_name_en, color_name_de, code, color, "
+        "earliest(k, colors), ordered_sum(k, weight_remaining), ordered_sum(k, weight_total), "
+        "sum(in_stock_spools), sum(in_stock_refills), "
+        "count(DISTINCT CASE WHEN NOT page_blank(location) THEN location END), "
+        "max(CASE WHEN NOT page_blank(location) THEN location END) "
+        "FROM (SELECT {} AS gkey, order_key(?5, {}, manufacturer, name_en, id) AS k, manufacturer, material, "
+        "color_name_en, color_name_de, coalesce(color_code, '') AS code, color, colors, weight_remaining, "
+        "weight_total, in_stock_spools, in_stock_refills, location FROM spools WHERE {}) "
+        "GROUP BY gkey ORDER BY 2",
+        kFilamentKey.view(), sorted_value(view.sort_key), kFilter);
+}
+
+std::string_view column_text(sqlite3_stmt* statement, int index) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
+    if (text == nullptr) return {};
+    return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement, index))};
+}
+
+std::int64_t clamp_to_int64(std::uint64_t value) {
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::int64_t>::max()));
+}
+
+class WindowReader {
+public:
+    WindowReader(SQLite::Database& db, const SpoolTableView& view) : db_(db), view_(view) {
+        const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - view.offset;
+        end_ = view.offset + std::min(view.limit, room);
+        rows_.begin_array();
+    }
+
+    Result<void> bind_filter(sqlite3_stmt* statement) const {
+        if (view_.filter.empty()) return {};
+        if (sqlite3_bind_text(statement, 1, view_.filter.data(), static_cast<int>(view_.filter.size()),
+                              SQLITE_STATIC) != SQLITE_OK) {
+            return std::unexpected(std::string(sqlite3_errmsg(db_.getHandle())));
+        }
+        return {};
+    }
+
+    // All spools, and those the filter keeps; `filtered` false takes the
+    // second to be all too, for the caller to count them on its way.
+    Result<void> count(bool filtered) {
+        auto query = prepare_raw(db_, filtered ? count_sql().c_str() : kCountAllSql);
+        if (!query) return std::unexpected(query.error());
+        if (filtered) {
+            if (auto bound = bind_filter(query->get()); !bound) return bound;
+        }
+        if (sqlite3_step(query->get()) != SQLITE_ROW) return failure();
+        spools_ = sqlite3_column_int64(query->get(), 0);
+        shown_ = sqlite3_column_int64(query->get(), 1);
+        return {};
+    }
+
+    // Spool rows [offset, offset + count) of the list, or of one group's members.
+    Result<void> spools(std::uint64_t offset, std::uint64_t count, const std::string* group) {
+        auto query = prepare_raw(db_, spool_rows_sql(view_, group != nullptr).c_str());
+        if (!query) return std::unexpected(query.error());
+        sqlite3_stmt* statement = query->get();
+        if (auto bound = bind_filter(statement); !bound) return bound;
+        sqlite3_bind_int64(statement, 2, clamp_to_int64(count));
+        sqlite3_bind_int64(statement, 3, clamp_to_int64(offset));
+        if (group != nullptr) sqlite3_bind_text(statement, 4, group->data(), static_cast<int>(group->size()), SQLITE_STATIC);
+        Spool spool;
+        int step = SQLITE_OK;
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+            if (auto read = SelectRows<kSpoolTable>::read(statement, spool); !read) return read;
+            rows_.begin_object();
+            rows_.plain_key("kind");
+            rows_.string("spool");
+            rows_.plain_key("member");
+            rows_.json_text(group != nullptr ? "true" : "false");
+            rows_.plain_key("spool");
+            write_answer(rows_, spool);
+            rows_.end_object();
+        }
+        return step == SQLITE_DONE ? Result<void>{} : failure();
+    }
+
+    // The window's statement tests every spool once (a sorted scan of the
+    // whole table); the filter's tally then holds the count the page shows.
+    // Should it have tested another number (a plan that stops early, an empty
+    // window), a second pass counts.
+    Result<void> list() {
+        if (auto all = count(false); !all) return all;
+        tally_ = {};
+        if (view_.offset < end_) {
+            if (auto read = spools(view_.offset, end_ - view_.offset, nullptr); !read) return read;
+        }
+        if (!view_.filter.empty()) {
+            if (tally_.tested == spools_) {
+                shown_ = tally_.kept;
+            } else if (auto counted = count(true); !counted) {
+                return counted;
+            }
+        }
+        total_ = static_cast<std::uint64_t>(shown_);
+        return {};
+    }
+
+    FilterTally* tally() { return &tally_; }
+
+    // The spools the filter keeps are the groups' members, counted on the way.
+    Result<void> groups() {
+        if (auto all = count(false); !all) return all;
+        const std::set<std::string> expanded(view_.expanded.begin(), view_.expanded.end());
+        auto query = prepare_raw(db_, groups_sql(view_).c_str());
+        if (!query) return std::unexpected(query.error());
+        sqlite3_stmt* statement = query->get();
+        if (auto bound = bind_filter(statement); !bound) return bound;
+        sqlite3_bind_int(statement, 5, view_.descending ? 1 : 0);
+        std::uint64_t row = 0;
+        std::int64_t members_seen = 0;
+        int step = SQLITE_OK;
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+            const std::string key(column_text(statement, 0));
+            const auto members = static_cast<std::uint64_t>(sqlite3_column_int64(statement, 2));
+            const bool is_expanded = expanded.contains(key);
+            const bool open = is_expanded && members > 1;
+            members_seen += static_cast<std::int64_t>(members);
+            if (row >= view_.offset && row < end_) write_group(statement, is_expanded);
+            if (open) {
+                open_.push_back({key, row, members});
+                // The members in the window: rows row + 1 .. row + members.
+                const std::uint64_t first = std::max(row + 1, view_.offset);
+                const std::uint64_t last = std::min(row + 1 + members, end_);
+                if (first < last) {
+                    if (auto read = spools(first - row - 1, last - first, &key); !read) return read;
+                }
+            }
+            row += 1 + (open ? members : 0);
+        }
+        if (step != SQLITE_DONE) return failure();
+        total_ = row;
+        shown_ = members_seen;
+        return {};
+    }
+
+    std::string answer() {
+        rows_.end_array();
+        JsonTextWriter out;
+        out.begin_object();
+        out.plain_key("spools");
+        out.whole(static_cast<std::uint64_t>(spools_));
+        out.plain_key("shown");
+        out.whole(static_cast<std::uint64_t>(shown_));
+        out.plain_key("total");
+        out.whole(total_);
+        out.plain_key("open");
+        out.begin_array();
+        for (const OpenGroup& group : open_) {
+            out.begin_object();
+            out.plain_key("key");
+            out.string(group.key);
+            out.plain_key("row");
+            out.whole(group.row);
+            out.plain_key("members");
+            out.whole(group.members);
+            out.end_object();
+        }
+        out.end_array();
+        out.plain_key("rows");
+        out.json_text(rows_.take());
+        out.end_object();
+        return out.take();
+    }
+
+private:
+    struct OpenGroup {
+        std::string key;
+        std::uint64_t row;
+        std::uint64_t members;
+    };
+
+    Result<void> failure() const { return std::unexpected(std::string(sqlite3_errmsg(db_.getHandle()))); }
+
+    void write_group(sqlite3_stmt* statement, bool expanded) {
+        rows_.begin_object();
+        rows_.plain_key("kind");
+        rows_.string("group");
+        rows_.plain_key("expanded");
+        rows_.json_text(expanded ? "true" : "false");
+        rows_.plain_key("group");
+        rows_.begin_object();
+        constexpr std::array<std::pair<std::string_view, int>, 7> kTexts = {{{"key", 0},
+                                                                            {"manufacturer", 3},
+                                                                            {"material", 4},
+                                                                            {"color_name_en", 5},
+                                                                            {"color_name_de", 6},
+                                                                            {"color_code", 7},
+                                                                            {"color", 8}}};
+        for (const auto& [name, column] : kTexts) {
+            rows_.plain_key(name);
+            rows_.string(column_text(statement, column));
+        }
+        rows_.plain_key("colors");
+        rows_.begin_array();
+        for (const std::string& colour : colors_from_text(column_text(statement, 9))) rows_.string(colour);
+        rows_.end_array();
+        rows_.plain_key("totalWeightRemaining");
+        rows_.number(sqlite3_column_double(statement, 10));
+        rows_.plain_key("totalWeightTotal");
+        rows_.number(sqlite3_column_double(statement, 11));
+        constexpr std::array<std::pair<std::string_view, int>, 4> kCounts = {
+            {{"spoolCount", 2}, {"stockSpools", 12}, {"stockRefills", 13}, {"placeCount", 14}}};
+        for (const auto& [name, column] : kCounts) {
+            rows_.plain_key(name);
+            rows_.whole(static_cast<std::uint64_t>(sqlite3_column_int64(statement, column)));
+        }
+        rows_.plain_key("place");
+        if (sqlite3_column_int64(statement, 14) == 1) {
+            rows_.string(column_text(statement, 15));
+        } else {
+            rows_.null();
+        }
+        rows_.end_object();
+        rows_.end_object();
+    }
+
+    SQLite::Database& db_;
+    const SpoolTableView& view_;
+    std::uint64_t end_ = 0;
+    std::int64_t spools_ = 0;
+    std::int64_t shown_ = 0;
+    std::uint64_t total_ = 0;
+    std::vector<OpenGroup> open_;
+    JsonTextWriter rows_;
+    FilterTally tally_;
+};
+
+}  // namespace
+
+Result<SpoolTableSort> required_table_sort(const Json& object, std::string_view key) {
+    const auto found = object.find(key);
+    if (found == object.end()) return std::unexpected(fmt::format("missing field `{}`", key));
+    if (!found->is_object()) {
+        return std::unexpected(
+            fmt::format("invalid type: {}, expected a map at field `{}`", describe_json_value(*found), key));
+    }
+    SpoolTableSort sort;
+    auto sort_key = required_string(*found, "key");
+    if (!sort_key) return std::unexpected(sort_key.error());
+    if (std::find(kSortKeys.begin(), kSortKeys.end(), *sort_key) == kSortKeys.end()) {
+        return std::unexpected(fmt::format("invalid value: string {}, expected one of {} at field `key`",
+                                           dump_json(OrderedJson(*sort_key)), fmt::join(kSortKeys, ", ")));
+    }
+    sort.key = std::move(*sort_key);
+    auto direction = required_string(*found, "direction");
+    if (!direction) return std::unexpected(direction.error());
+    if (*direction != "asc" && *direction != "desc") {
+        return std::unexpected(fmt::format("invalid value: string {}, expected one of asc, desc at field `direction`",
+                                           dump_json(OrderedJson(*direction))));
+    }
+    sort.descending = *direction == "desc";
+    return sort;
+}
+
+Result<std::string> get_spool_rows_answer(const AppContext& app, const SpoolTableView& view) {
+    if (std::find(kSortKeys.begin(), kSortKeys.end(), view.sort_key) == kSortKeys.end()) {
+        return std::unexpected(fmt::format("unknown sort key `{}`", view.sort_key));
+    }
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+    try {
+        WindowReader reader(*db, view);
+        if (register_spool_table_functions(db->getHandle(), reader.tally()) != SQLITE_OK) {
+            return std::unexpected(std::string(sqlite3_errmsg(db->getHandle())));
+        }
+        // One read transaction: the counts and the rows come from the same state.
+        db->exec("BEGIN");
+        Result<void> read = view.grouped ? reader.groups() : reader.list();
+        db->exec("COMMIT");
+        if (!read) return std::unexpected(read.error());
+        return reader.answer();
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+}
+
+}  // namespace trolvin
