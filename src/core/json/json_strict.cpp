@@ -66,28 +66,48 @@ public:
     bool number_integer(typename JsonType::number_integer_t v) { return add(JsonType(v)); }
     bool number_unsigned(typename JsonType::number_unsigned_t v) { return add(JsonType(v)); }
     bool number_float(typename JsonType::number_float_t v, const std::string&) { return add(JsonType(v)); }
-    bool string(std::string& v) { return add(JsonType(std::move(v))); }
+    bool string(std::string& v) {
+        if (in_read_object()) {
+            stream_->objects->member_string(v);
+            return true;
+        }
+        return add(JsonType(std::move(v)));
+    }
     bool binary(typename JsonType::binary_t& v) { return add(JsonType(std::move(v))); }
 
     bool start_object(std::size_t) {
-        frames_.push_back(Frame{JsonType::object(), {}, false});
+        if (reads_next_object()) {
+            frames_.push_back(Frame{JsonType(), {}, FrameKind::read_object});
+            stream_->objects->begin_object();
+            return true;
+        }
+        frames_.push_back(Frame{JsonType::object(), {}, FrameKind::tree});
         return true;
     }
     // Every earlier member's value is in the object by the time the next key
     // comes, so the object itself tells a duplicate.
     bool key(std::string& k) {
         Frame& frame = frames_.back();
-        if (frame.value.contains(k)) {
+        const bool named_before =
+            frame.kind == FrameKind::read_object ? !read_member_key(k) : frame.value.contains(k);
+        if (named_before) {
             error_ = fmt::format("duplicate key \"{}\" at line {}, column {}", k, position_->line,
                                  position_->column);
             return false;
         }
-        frame.pending_key = std::move(k);
+        if (frame.kind == FrameKind::tree) frame.pending_key = std::move(k);
         return true;
     }
-    bool end_object() { return finish_container(); }
+    bool end_object() {
+        if (in_read_object()) {
+            frames_.pop_back();
+            stream_->objects->end_object();
+            return true;
+        }
+        return finish_container();
+    }
     bool start_array(std::size_t) {
-        frames_.push_back(Frame{JsonType::array(), {}, streams_next_array()});
+        frames_.push_back(Frame{JsonType::array(), {}, streams_next_array() ? FrameKind::streamed_list : FrameKind::tree});
         return true;
     }
     bool end_array() { return finish_container(); }
@@ -101,11 +121,27 @@ public:
     JsonType take_root() { return std::move(root_); }
 
 private:
+    // A container built as a tree, the streamed list, or an element of that
+    // list read member by member (which has no tree).
+    enum class FrameKind { tree, streamed_list, read_object };
     struct Frame {
         JsonType value;
         std::string pending_key;
-        bool streamed;
+        FrameKind kind;
     };
+
+    bool reads_next_object() const {
+        if constexpr (std::is_same_v<JsonType, Json>) {
+            return stream_ != nullptr && stream_->objects != nullptr && !frames_.empty() &&
+                   frames_.back().kind == FrameKind::streamed_list;
+        }
+        return false;
+    }
+    bool in_read_object() const { return !frames_.empty() && frames_.back().kind == FrameKind::read_object; }
+    bool read_member_key(std::string& k) {
+        if constexpr (std::is_same_v<JsonType, Json>) return stream_->objects->member_key(k);
+        return true;
+    }
 
     // A top-level array, or the array under the list's key of a top-level object.
     bool streams_next_array() const {
@@ -117,11 +153,13 @@ private:
     bool add(JsonType v) {
         if (frames_.empty()) {
             root_ = std::move(v);
-        } else if (Frame& top = frames_.back(); top.streamed) {
+        } else if (Frame& top = frames_.back(); top.kind == FrameKind::streamed_list) {
             // Without a receiver (and always in the ordered form) the element is skipped.
             if constexpr (std::is_same_v<JsonType, Json>) {
                 if (stream_->on_element) stream_->on_element(std::move(v));
             }
+        } else if (top.kind == FrameKind::read_object) {
+            if constexpr (std::is_same_v<JsonType, Json>) stream_->objects->member_value(std::move(v));
         } else if (top.value.is_object()) {
             top.value.emplace(std::move(top.pending_key), std::move(v));
         } else {

@@ -7,6 +7,7 @@
 
 #include "core/exchange/csv_reader.h"
 #include "core/exchange/record_csv.h"
+#include "core/transfer/listed_record_reader.h"
 #include "platform/regular_file.h"
 #include "platform/regular_file_stream.h"
 
@@ -40,10 +41,6 @@ bool looks_like_json(const platform::RegularFile& file) {
 
 void note_unknown(std::vector<std::string>& unknown, const std::string& name) {
     if (std::find(unknown.begin(), unknown.end(), name) == unknown.end()) unknown.push_back(name);
-}
-
-bool is_spool_key(std::string_view key) {
-    return std::find(kSpoolCsvColumns.begin(), kSpoolCsvColumns.end(), key) != kSpoolCsvColumns.end();
 }
 
 bool is_document_key(std::string_view key) {
@@ -125,18 +122,20 @@ Result<SpoolFile> SpoolFile::open(const fs::path& file, std::optional<std::strin
     if (format && !format->csv) {
         auto text = read_json_text(std::move(*opened), file);
         if (!text) return std::unexpected(text.error());
-        // Each spool is decoded as soon as the parser has read it, and its
-        // tree freed: the list is never held as a whole.
+        // Each spool is decoded as soon as the parser has read it: an object
+        // from its members as they come, without a tree; anything else is
+        // refused whole. The list is never held as a whole.
         std::vector<std::string> record_keys;
         std::size_t number = 0;
-        const StreamedList list{kSpoolDocumentList, [&](Json&& element) {
-                                    if (element.is_object()) {
-                                        for (const auto& [key, value] : element.items()) {
-                                            if (!is_spool_key(key)) note_unknown(record_keys, key);
-                                        }
-                                    }
-                                    spools.json_entries_.push_back(decode_json_record(++number, element));
-                                }};
+        ListedRecordReader<kSpoolFields> members([&](const ListedRecordReader<kSpoolFields>& element) {
+            for (const std::string& key : element.unknown_keys()) note_unknown(record_keys, key);
+            JsonEntry& entry = spools.json_entries_.emplace_back();
+            entry.number = ++number;
+            entry.spool = element.decode(entry.number, "", entry.refusals);
+        });
+        const StreamedList list{kSpoolDocumentList,
+                                [&](Json&& element) { spools.json_entries_.push_back(decode_json_record(++number, element)); },
+                                &members};
         auto document = parse_json_strict_streaming(*text, list);
         if (!document) return std::unexpected(fmt::format("Die Datei ist kein gültiges JSON: {}", document.error()));
         auto records = json_records(*document, spools.unknown_columns_);
