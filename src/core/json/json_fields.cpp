@@ -97,7 +97,8 @@ auto integer_decoder(std::string_view expected, std::string_view key) {
 std::expected<std::string, std::string> required_string_member(const Json* member, std::string_view key) {
     return decode_required<std::string>(member, key, string_decoder(key));
 }
-std::expected<std::optional<std::string>, std::string> optional_string_member(const Json* member, std::string_view key) {
+std::expected<std::optional<std::string>, std::string> optional_string_member(const Json* member,
+                                                                              std::string_view key) {
     return decode_optional<std::string>(member, string_decoder(key));
 }
 std::expected<double, std::string> required_f64_member(const Json* member, std::string_view key) {
@@ -169,15 +170,23 @@ std::expected<T, std::string> apply_member_form(ObjectDecoder<T> decode, const J
 
 std::string describe_json_value(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return fmt::format("boolean `{}`", value.get<bool>());
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return fmt::format("boolean `{}`", value.get<bool>());
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return fmt::format("integer `{}`", value.dump());
-        case Json::value_t::number_float: return fmt::format("floating point `{}`", value.dump());
-        case Json::value_t::string: return fmt::format("string {}", value.dump(-1, ' ', false, Json::error_handler_t::replace));
-        case Json::value_t::array: return "sequence";
-        case Json::value_t::object: return "map";
-        default: return "value";
+        case Json::value_t::number_unsigned:
+            return fmt::format("integer `{}`", value.dump());
+        case Json::value_t::number_float:
+            return fmt::format("floating point `{}`", value.dump());
+        case Json::value_t::string:
+            return fmt::format("string {}", value.dump(-1, ' ', false, Json::error_handler_t::replace));
+        case Json::value_t::array:
+            return "sequence";
+        case Json::value_t::object:
+            return "map";
+        default:
+            return "value";
     }
 }
 
@@ -237,59 +246,73 @@ std::expected<std::vector<std::string>, std::string> string_array_or_empty(const
     return string_array_or_empty_member(find_field(object, key), key);
 }
 
+// Each decoder of this file is matched to its member form by its address.
 std::expected<std::string, std::string> decode_member(ObjectDecoder<std::string> decode, const Json* member,
-                                                std::string_view key) {
-    return apply_member_form(decode, member, key, MemberForm<std::string>{&required_string, &required_string_member}, MemberForm<std::string>{&string_or_empty, &string_or_empty_member});
+                                                      std::string_view key) {
+    using T = std::string;
+    return apply_member_form(decode, member, key, MemberForm<T>{&required_string, &required_string_member},
+                             MemberForm<T>{&string_or_empty, &string_or_empty_member});
 }
 
-std::expected<std::optional<std::string>, std::string> decode_member(ObjectDecoder<std::optional<std::string>> decode, const Json* member,
-                                                std::string_view key) {
-    return apply_member_form(decode, member, key, MemberForm<std::optional<std::string>>{&optional_string, &optional_string_member});
+std::expected<std::optional<std::string>, std::string> decode_member(ObjectDecoder<std::optional<std::string>> decode,
+                                                                     const Json* member, std::string_view key) {
+    using T = std::optional<std::string>;
+    return apply_member_form(decode, member, key, MemberForm<T>{&optional_string, &optional_string_member});
 }
 
 std::expected<double, std::string> decode_member(ObjectDecoder<double> decode, const Json* member,
-                                                std::string_view key) {
-    return apply_member_form(decode, member, key, MemberForm<double>{&required_f64, &required_f64_member});
+                                                 std::string_view key) {
+    using T = double;
+    return apply_member_form(decode, member, key, MemberForm<T>{&required_f64, &required_f64_member});
 }
 
-std::expected<std::optional<double>, std::string> decode_member(ObjectDecoder<std::optional<double>> decode, const Json* member,
-                                                std::string_view key) {
-    return apply_member_form(decode, member, key, MemberForm<std::optional<double>>{&optional_f64, &optional_f64_member});
+std::expected<std::optional<double>, std::string> decode_member(ObjectDecoder<std::optional<double>> decode,
+                                                                const Json* member, std::string_view key) {
+    using T = std::optional<double>;
+    return apply_member_form(decode, member, key, MemberForm<T>{&optional_f64, &optional_f64_member});
 }
 
 std::expected<std::uint64_t, std::string> decode_member(ObjectDecoder<std::uint64_t> decode, const Json* member,
-                                                std::string_view key) {
-    return apply_member_form(decode, member, key, MemberForm<std::uint64_t>{&required_u64, &required_u64_member});
+                                                        std::string_view key) {
+    using T = std::uint64_t;
+    return apply_member_form(decode, member, key, MemberForm<T>{&required_u64, &required_u64_member});
 }
 
-std::expected<std::optional<std::uint64_t>, std::string> decode_member(ObjectDecoder<std::optional<std::uint64_t>> decode, const Json* member,
-                                                std::string_view key) {
-    return apply_member_form(decode, member, key, MemberForm<std::optional<std::uint64_t>>{&optional_u64, &optional_u64_member});
+std::expected<std::optional<std::uint64_t>, std::string> decode_member(
+    ObjectDecoder<std::optional<std::uint64_t>> decode, const Json* member, std::string_view key) {
+    using T = std::optional<std::uint64_t>;
+    return apply_member_form(decode, member, key, MemberForm<T>{&optional_u64, &optional_u64_member});
 }
 
 std::expected<std::uint32_t, std::string> decode_member(ObjectDecoder<std::uint32_t> decode, const Json* member,
-                                                std::string_view key) {
-    return apply_member_form(decode, member, key, MemberForm<std::uint32_t>{&required_u32, &required_u32_member});
+                                                        std::string_view key) {
+    using T = std::uint32_t;
+    return apply_member_form(decode, member, key, MemberForm<T>{&required_u32, &required_u32_member});
 }
 
 std::expected<std::int64_t, std::string> decode_member(ObjectDecoder<std::int64_t> decode, const Json* member,
-                                                std::string_view key) {
-    return apply_member_form(decode, member, key, MemberForm<std::int64_t>{&required_i64, &required_i64_member}, MemberForm<std::int64_t>{&i64_or_zero, &i64_or_zero_member});
+                                                       std::string_view key) {
+    using T = std::int64_t;
+    return apply_member_form(decode, member, key, MemberForm<T>{&required_i64, &required_i64_member},
+                             MemberForm<T>{&i64_or_zero, &i64_or_zero_member});
 }
 
-std::expected<std::optional<std::int64_t>, std::string> decode_member(ObjectDecoder<std::optional<std::int64_t>> decode, const Json* member,
-                                                std::string_view key) {
-    return apply_member_form(decode, member, key, MemberForm<std::optional<std::int64_t>>{&optional_i64, &optional_i64_member});
+std::expected<std::optional<std::int64_t>, std::string> decode_member(ObjectDecoder<std::optional<std::int64_t>> decode,
+                                                                      const Json* member, std::string_view key) {
+    using T = std::optional<std::int64_t>;
+    return apply_member_form(decode, member, key, MemberForm<T>{&optional_i64, &optional_i64_member});
 }
 
-std::expected<bool, std::string> decode_member(ObjectDecoder<bool> decode, const Json* member,
-                                                std::string_view key) {
-    return apply_member_form(decode, member, key, MemberForm<bool>{&required_bool, &required_bool_member}, MemberForm<bool>{&bool_or_false, &bool_or_false_member});
+std::expected<bool, std::string> decode_member(ObjectDecoder<bool> decode, const Json* member, std::string_view key) {
+    using T = bool;
+    return apply_member_form(decode, member, key, MemberForm<T>{&required_bool, &required_bool_member},
+                             MemberForm<T>{&bool_or_false, &bool_or_false_member});
 }
 
-std::expected<std::vector<std::string>, std::string> decode_member(ObjectDecoder<std::vector<std::string>> decode, const Json* member,
-                                                std::string_view key) {
-    return apply_member_form(decode, member, key, MemberForm<std::vector<std::string>>{&string_array_or_empty, &string_array_or_empty_member});
+std::expected<std::vector<std::string>, std::string> decode_member(ObjectDecoder<std::vector<std::string>> decode,
+                                                                   const Json* member, std::string_view key) {
+    using T = std::vector<std::string>;
+    return apply_member_form(decode, member, key, MemberForm<T>{&string_array_or_empty, &string_array_or_empty_member});
 }
 
 std::expected<void, std::string> expect_object(const Json& value, std::string_view what) {

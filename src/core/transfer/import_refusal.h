@@ -49,7 +49,8 @@ std::optional<typename std::remove_cvref_t<decltype(Fields)>::RecordType> decode
             }
             readable = false;
             refusals.push_back({number, listed_key(list, field.key),
-                                has_member(field, at) ? fmt::format("ungültiger Wert: {}", decoded.error()) : std::string("Pflichtfeld fehlt")});
+                                has_member(field, at) ? fmt::format("ungültiger Wert: {}", decoded.error())
+                                                      : std::string("Pflichtfeld fehlt")});
         }
     });
     if (!readable) return std::nullopt;

@@ -32,7 +32,8 @@ public:
     explicit ListedRecordReader(std::function<void(const ListedRecordReader&)> on_element)
         : on_element_(std::move(on_element)) {}
 
-    std::optional<Record> decode(std::size_t number, std::string_view list, std::vector<ImportRefusal>& refusals) const {
+    std::optional<Record> decode(std::size_t number, std::string_view list,
+                                 std::vector<ImportRefusal>& refusals) const {
         return decode_listed_fields<Fields>(
             number, list, refusals,
             [&](const auto& field, std::size_t at) {
