@@ -4,6 +4,7 @@
 
 #include <iterator>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace trolvin {
@@ -15,6 +16,7 @@ namespace {
 struct TextPosition {
     std::size_t line = 1;
     std::size_t column = 0;
+    std::size_t offset = 0;  // bytes read
 };
 
 // Input iterator over the text that keeps the reader's position up to date.
@@ -30,6 +32,7 @@ public:
 
     reference operator*() const { return *at_; }
     CountingIterator& operator++() {
+        ++position_->offset;
         if (*at_ == '\n') {
             ++position_->line;
             position_->column = 0;
@@ -107,10 +110,15 @@ public:
         return finish_container();
     }
     bool start_array(std::size_t) {
+        // The parser has just read the "[".
+        if (frames_.size() == 1 && in_kept_member()) kept_begin_ = position_->offset - 1;
         frames_.push_back(Frame{JsonType::array(), {}, streams_next_array() ? FrameKind::streamed_list : FrameKind::tree});
         return true;
     }
-    bool end_array() { return finish_container(); }
+    bool end_array() {
+        if (frames_.size() == 2 && in_kept_member()) kept_end_ = position_->offset;
+        return finish_container();
+    }
 
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
         error_ = ex.what();
@@ -118,6 +126,8 @@ public:
     }
 
     const std::string& error() const { return error_; }
+    // Where the kept list's text begins and ends; both 0 without one.
+    std::pair<std::size_t, std::size_t> kept_range() const { return {kept_begin_, kept_end_}; }
     JsonType take_root() { return std::move(root_); }
 
 private:
@@ -136,6 +146,11 @@ private:
                    frames_.back().kind == FrameKind::streamed_list;
         }
         return false;
+    }
+    // Whether the top-level object's member being read is the kept list.
+    bool in_kept_member() const {
+        return stream_ != nullptr && stream_->kept_text != nullptr && !frames_.empty() &&
+               frames_[0].value.is_object() && frames_[0].pending_key == stream_->kept_key;
     }
     bool in_read_object() const { return !frames_.empty() && frames_.back().kind == FrameKind::read_object; }
     bool read_member_key(std::string& k) {
@@ -175,6 +190,8 @@ private:
 
     const TextPosition* position_;
     const StreamedList* stream_;
+    std::size_t kept_begin_ = 0;
+    std::size_t kept_end_ = 0;
     std::vector<Frame> frames_;
     JsonType root_;
     std::string error_;
@@ -195,6 +212,9 @@ std::expected<JsonType, std::string> parse_strict(std::string_view text, const S
     if (!ok) {
         if (builder.error().empty()) return std::unexpected(std::string("invalid JSON"));
         return std::unexpected(builder.error());
+    }
+    if (const auto [begin, end] = builder.kept_range(); end > begin) {
+        *stream->kept_text = text.substr(begin, end - begin);
     }
     return builder.take_root();
 }

@@ -39,6 +39,11 @@ struct StreamedList {
     std::function<void(Json&&)> on_element;
     // When set, the elements that are objects go here instead of to on_element.
     ObjectElementReader* objects = nullptr;
+    // When set, the text of the top-level object's array under `kept_key`
+    // goes to `*kept_text` (from "[" to "]"): a part that is wanted once more,
+    // in another form, can be parsed again without the rest.
+    std::string_view kept_key;
+    std::string_view* kept_text = nullptr;
 };
 
 // The same as parse_json_strict, but each element of `list` goes to its

@@ -93,13 +93,13 @@ Result<std::string> read_json_text(platform::RegularFile file, const fs::path& p
 
 // The journal's details are stored as they stand in the file, their keys in
 // its order, which the parsed tree keeps only in its ordered form. That costs
-// a second parse, so only a document with events pays for it, and that parse
-// skips the spools.
-std::optional<OrderedJson> ordered_if_journal(const Json& document, std::string_view text) {
+// a second parse of the journal's own text, so only a document with events
+// pays for it.
+std::optional<OrderedJson> ordered_if_journal(const Json& document, std::string_view journal_text) {
     if (!document.is_object()) return std::nullopt;
     const auto journal = document.find(kJournalList);
     if (journal == document.end() || !journal->is_array() || journal->empty()) return std::nullopt;
-    auto ordered = parse_json_strict_ordered_without(text, kSpoolDocumentList);
+    auto ordered = parse_json_strict_ordered(journal_text);
     if (!ordered) return std::nullopt;
     return std::move(*ordered);
 }
@@ -133,16 +133,17 @@ Result<SpoolFile> SpoolFile::open(const fs::path& file, std::optional<std::strin
             entry.number = ++number;
             entry.spool = element.decode(entry.number, "", entry.refusals);
         });
+        std::string_view journal_text;
         const StreamedList list{kSpoolDocumentList,
                                 [&](Json&& element) { spools.json_entries_.push_back(decode_json_record(++number, element)); },
-                                &members};
+                                &members, kJournalList, &journal_text};
         auto document = parse_json_strict_streaming(*text, list);
         if (!document) return std::unexpected(fmt::format("Die Datei ist kein gültiges JSON: {}", document.error()));
         auto records = json_records(*document, spools.unknown_columns_);
         if (!records) return std::unexpected(records.error());
         for (const std::string& key : record_keys) note_unknown(spools.unknown_columns_, key);
         if (document->is_object()) {
-            const std::optional<OrderedJson> ordered = ordered_if_journal(*document, *text);
+            const std::optional<OrderedJson> ordered = ordered_if_journal(*document, journal_text);
             auto lists = DocumentLists::decode(*document, ordered ? &*ordered : nullptr, spools.unknown_columns_);
             if (!lists) return std::unexpected(lists.error());
             spools.lists_ = std::move(*lists);
