@@ -15,6 +15,7 @@ using OrderedJson = nlohmann::ordered_json;
 // Parses one JSON document. Unlike the library's default, an object that names
 // a key twice is an error. Error texts name the line and column of the fault.
 std::expected<Json, std::string> parse_json_strict(std::string_view text);
+
 // Takes the object elements of a streamed list member by member, so that no
 // tree is built for them; a member whose value is an array or an object comes
 // as its tree. Duplicate keys inside such a value are the parser's to refuse.
