@@ -40,6 +40,41 @@ std::expected<bool, std::string> bool_or_false(const Json& object, std::string_v
 std::expected<std::vector<std::string>, std::string> string_array_or_empty(const Json& object,
                                                                           std::string_view key);
 
+// A decoder above, or any other of the same form: reads `key` of an object.
+template <typename T>
+using ObjectDecoder = std::expected<T, std::string> (*)(const Json& object, std::string_view key);
+
+// What `decode(object, key)` answers for an object whose member `key` is
+// `member` (null: the object lacks it), without that object: for a reader that
+// meets an object's members one at a time. The decoders above are applied to
+// the member itself; any other is given an object of that one member.
+template <typename T>
+std::expected<T, std::string> decode_member(ObjectDecoder<T> decode, const Json* member, std::string_view key) {
+    Json object = Json::object();
+    if (member != nullptr) object.emplace(std::string(key), *member);
+    return decode(object, key);
+}
+std::expected<std::string, std::string> decode_member(ObjectDecoder<std::string> decode, const Json* member,
+                                                      std::string_view key);
+std::expected<std::optional<std::string>, std::string> decode_member(ObjectDecoder<std::optional<std::string>> decode,
+                                                                     const Json* member, std::string_view key);
+std::expected<double, std::string> decode_member(ObjectDecoder<double> decode, const Json* member, std::string_view key);
+std::expected<std::optional<double>, std::string> decode_member(ObjectDecoder<std::optional<double>> decode,
+                                                                const Json* member, std::string_view key);
+std::expected<std::uint64_t, std::string> decode_member(ObjectDecoder<std::uint64_t> decode, const Json* member,
+                                                        std::string_view key);
+std::expected<std::optional<std::uint64_t>, std::string> decode_member(
+    ObjectDecoder<std::optional<std::uint64_t>> decode, const Json* member, std::string_view key);
+std::expected<std::uint32_t, std::string> decode_member(ObjectDecoder<std::uint32_t> decode, const Json* member,
+                                                        std::string_view key);
+std::expected<std::int64_t, std::string> decode_member(ObjectDecoder<std::int64_t> decode, const Json* member,
+                                                       std::string_view key);
+std::expected<std::optional<std::int64_t>, std::string> decode_member(ObjectDecoder<std::optional<std::int64_t>> decode,
+                                                                      const Json* member, std::string_view key);
+std::expected<bool, std::string> decode_member(ObjectDecoder<bool> decode, const Json* member, std::string_view key);
+std::expected<std::vector<std::string>, std::string> decode_member(ObjectDecoder<std::vector<std::string>> decode,
+                                                                   const Json* member, std::string_view key);
+
 // Moves a decoded value into `target`, or its fault into `fault`; lets a record
 // decoder read its fields as one chain that stops at the first fault.
 template <typename T>

@@ -4,6 +4,7 @@
 
 #include <iterator>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace trolvin {
@@ -15,6 +16,7 @@ namespace {
 struct TextPosition {
     std::size_t line = 1;
     std::size_t column = 0;
+    std::size_t offset = 0;  // bytes read
 };
 
 // Input iterator over the text that keeps the reader's position up to date.
@@ -30,6 +32,7 @@ public:
 
     reference operator*() const { return *at_; }
     CountingIterator& operator++() {
+        ++position_->offset;
         if (*at_ == '\n') {
             ++position_->line;
             position_->column = 0;
@@ -66,31 +69,56 @@ public:
     bool number_integer(typename JsonType::number_integer_t v) { return add(JsonType(v)); }
     bool number_unsigned(typename JsonType::number_unsigned_t v) { return add(JsonType(v)); }
     bool number_float(typename JsonType::number_float_t v, const std::string&) { return add(JsonType(v)); }
-    bool string(std::string& v) { return add(JsonType(std::move(v))); }
+    bool string(std::string& v) {
+        if (in_read_object()) {
+            stream_->objects->member_string(v);
+            return true;
+        }
+        return add(JsonType(std::move(v)));
+    }
     bool binary(typename JsonType::binary_t& v) { return add(JsonType(std::move(v))); }
 
     bool start_object(std::size_t) {
-        frames_.push_back(Frame{JsonType::object(), {}, false});
+        if (reads_next_object()) {
+            frames_.push_back(Frame{JsonType(), {}, FrameKind::read_object});
+            stream_->objects->begin_object();
+            return true;
+        }
+        frames_.push_back(Frame{JsonType::object(), {}, FrameKind::tree});
         return true;
     }
     // Every earlier member's value is in the object by the time the next key
     // comes, so the object itself tells a duplicate.
     bool key(std::string& k) {
         Frame& frame = frames_.back();
-        if (frame.value.contains(k)) {
+        const bool named_before =
+            frame.kind == FrameKind::read_object ? !read_member_key(k) : frame.value.contains(k);
+        if (named_before) {
             error_ = fmt::format("duplicate key \"{}\" at line {}, column {}", k, position_->line,
                                  position_->column);
             return false;
         }
-        frame.pending_key = std::move(k);
+        if (frame.kind == FrameKind::tree) frame.pending_key = std::move(k);
         return true;
     }
-    bool end_object() { return finish_container(); }
+    bool end_object() {
+        if (in_read_object()) {
+            frames_.pop_back();
+            stream_->objects->end_object();
+            return true;
+        }
+        return finish_container();
+    }
     bool start_array(std::size_t) {
-        frames_.push_back(Frame{JsonType::array(), {}, streams_next_array()});
+        // The parser has just read the "[".
+        if (frames_.size() == 1 && in_kept_member()) kept_begin_ = position_->offset - 1;
+        frames_.push_back(Frame{JsonType::array(), {}, streams_next_array() ? FrameKind::streamed_list : FrameKind::tree});
         return true;
     }
-    bool end_array() { return finish_container(); }
+    bool end_array() {
+        if (frames_.size() == 2 && in_kept_member()) kept_end_ = position_->offset;
+        return finish_container();
+    }
 
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
         error_ = ex.what();
@@ -98,14 +126,37 @@ public:
     }
 
     const std::string& error() const { return error_; }
+    // Where the kept list's text begins and ends; both 0 without one.
+    std::pair<std::size_t, std::size_t> kept_range() const { return {kept_begin_, kept_end_}; }
     JsonType take_root() { return std::move(root_); }
 
 private:
+    // A container built as a tree, the streamed list, or an element of that
+    // list read member by member (which has no tree).
+    enum class FrameKind { tree, streamed_list, read_object };
     struct Frame {
         JsonType value;
         std::string pending_key;
-        bool streamed;
+        FrameKind kind;
     };
+
+    bool reads_next_object() const {
+        if constexpr (std::is_same_v<JsonType, Json>) {
+            return stream_ != nullptr && stream_->objects != nullptr && !frames_.empty() &&
+                   frames_.back().kind == FrameKind::streamed_list;
+        }
+        return false;
+    }
+    // Whether the top-level object's member being read is the kept list.
+    bool in_kept_member() const {
+        return stream_ != nullptr && stream_->kept_text != nullptr && !frames_.empty() &&
+               frames_[0].value.is_object() && frames_[0].pending_key == stream_->kept_key;
+    }
+    bool in_read_object() const { return !frames_.empty() && frames_.back().kind == FrameKind::read_object; }
+    bool read_member_key(std::string& k) {
+        if constexpr (std::is_same_v<JsonType, Json>) return stream_->objects->member_key(k);
+        return true;
+    }
 
     // A top-level array, or the array under the list's key of a top-level object.
     bool streams_next_array() const {
@@ -117,11 +168,13 @@ private:
     bool add(JsonType v) {
         if (frames_.empty()) {
             root_ = std::move(v);
-        } else if (Frame& top = frames_.back(); top.streamed) {
+        } else if (Frame& top = frames_.back(); top.kind == FrameKind::streamed_list) {
             // Without a receiver (and always in the ordered form) the element is skipped.
             if constexpr (std::is_same_v<JsonType, Json>) {
                 if (stream_->on_element) stream_->on_element(std::move(v));
             }
+        } else if (top.kind == FrameKind::read_object) {
+            if constexpr (std::is_same_v<JsonType, Json>) stream_->objects->member_value(std::move(v));
         } else if (top.value.is_object()) {
             top.value.emplace(std::move(top.pending_key), std::move(v));
         } else {
@@ -137,6 +190,8 @@ private:
 
     const TextPosition* position_;
     const StreamedList* stream_;
+    std::size_t kept_begin_ = 0;
+    std::size_t kept_end_ = 0;
     std::vector<Frame> frames_;
     JsonType root_;
     std::string error_;
@@ -157,6 +212,9 @@ std::expected<JsonType, std::string> parse_strict(std::string_view text, const S
     if (!ok) {
         if (builder.error().empty()) return std::unexpected(std::string("invalid JSON"));
         return std::unexpected(builder.error());
+    }
+    if (const auto [begin, end] = builder.kept_range(); end > begin) {
+        *stream->kept_text = text.substr(begin, end - begin);
     }
     return builder.take_root();
 }

@@ -15,11 +15,36 @@ using OrderedJson = nlohmann::ordered_json;
 // Parses one JSON document. Unlike the library's default, an object that names
 // a key twice is an error. Error texts name the line and column of the fault.
 std::expected<Json, std::string> parse_json_strict(std::string_view text);
+
+// Takes the object elements of a streamed list member by member, so that no
+// tree is built for them; a member whose value is an array or an object comes
+// as its tree. Duplicate keys inside such a value are the parser's to refuse.
+class ObjectElementReader {
+public:
+    virtual ~ObjectElementReader() = default;
+    virtual void begin_object() = 0;
+    // The next member's key; false when the element named it before, which
+    // makes the document invalid.
+    virtual bool member_key(std::string& key) = 0;
+    // The member's value. A string may be taken by swapping: `value` is the
+    // parser's buffer, emptied before it is used again.
+    virtual void member_string(std::string& value) = 0;
+    virtual void member_value(Json&& value) = 0;
+    virtual void end_object() = 0;
+};
+
 // A list of a document read element by element: a top-level array, or the
 // array under `key` of a top-level object.
 struct StreamedList {
     std::string_view key;
     std::function<void(Json&&)> on_element;
+    // When set, the elements that are objects go here instead of to on_element.
+    ObjectElementReader* objects = nullptr;
+    // When set, the text of the top-level object's array under `kept_key`
+    // goes to `*kept_text` (from "[" to "]"): a part that is wanted once more,
+    // in another form, can be parsed again without the rest.
+    std::string_view kept_key;
+    std::string_view* kept_text = nullptr;
 };
 
 // The same as parse_json_strict, but each element of `list` goes to its

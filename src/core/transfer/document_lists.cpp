@@ -145,7 +145,7 @@ Result<void> write_document_lists(SQLite::Database& db, JsonTextWriter& out) {
     return {};
 }
 
-Result<DocumentLists> DocumentLists::decode(const Json& document, const OrderedJson* ordered,
+Result<DocumentLists> DocumentLists::decode(const Json& document, const OrderedJson* ordered_journal,
                                            std::vector<std::string>& unknown) {
     DocumentLists lists;
     auto& refusals = lists.refusals_;
@@ -210,8 +210,8 @@ Result<DocumentLists> DocumentLists::decode(const Json& document, const OrderedJ
                                 fmt::format("ungültiger Wert: „{}“ ist keine Art von Ereignis", event->kind)});
             return std::optional<JournalEvent>();
         }
-        if (ordered && sent.contains("details")) {
-            event->details.text = dump_json(ordered->at(kJournalList).at(number - 1).at("details"));
+        if (ordered_journal && sent.contains("details")) {
+            event->details.text = dump_json(ordered_journal->at(number - 1).at("details"));
         }
         return event;
     });

@@ -62,10 +62,10 @@ public:
 
     // Decodes the lists `document` holds; faults of records are kept for
     // plan(), keys no field claims are added to `unknown` ("prints.key").
-    // `ordered` is the same document with its keys in the file's order, for
-    // the journal's details, which are kept as they stand; without it their
-    // keys come sorted.
-    static Result<DocumentLists> decode(const Json& document, const OrderedJson* ordered,
+    // `ordered_journal` is the document's journal with its keys in the file's
+    // order, for the events' details, which are kept as they stand; without it
+    // their keys come sorted.
+    static Result<DocumentLists> decode(const Json& document, const OrderedJson* ordered_journal,
                                         std::vector<std::string>& unknown);
 
     // Every fault: those of decoding, an id given twice in a list, a print

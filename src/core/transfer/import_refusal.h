@@ -28,9 +28,37 @@ inline std::string listed_key(std::string_view list, std::string_view key) {
     return list.empty() ? std::string(key) : fmt::format("{}.{}", list, key);
 }
 
-// One element of a JSON list of an import file, decoded field by field (a
-// field that is only worked out is passed over); every fault becomes a
-// refusal naming its key. `list` is empty for the spools.
+// The fields of one object element of a JSON list of an import file, decoded
+// in field order (a field that is only worked out is passed over); every fault
+// becomes a refusal naming its key. `decode_field(field, position)` answers a
+// field's decoded value, `has_member(field, position)` whether the element
+// names its key.
+template <const auto& Fields, typename DecodeField, typename HasMember>
+std::optional<typename std::remove_cvref_t<decltype(Fields)>::RecordType> decode_listed_fields(
+    std::size_t number, std::string_view list, std::vector<ImportRefusal>& refusals, DecodeField&& decode_field,
+    HasMember&& has_member) {
+    typename std::remove_cvref_t<decltype(Fields)>::RecordType record;
+    bool readable = true;
+    for_each_field(Fields, [&](const auto& field, int position) {
+        if constexpr (std::remove_cvref_t<decltype(field)>::is_decoded) {
+            const auto at = static_cast<std::size_t>(position);
+            auto decoded = decode_field(field, at);
+            if (decoded) {
+                record.*(field.member) = std::move(*decoded);
+                return;
+            }
+            readable = false;
+            refusals.push_back({number, listed_key(list, field.key),
+                                has_member(field, at) ? fmt::format("ungültiger Wert: {}", decoded.error())
+                                                      : std::string("Pflichtfeld fehlt")});
+        }
+    });
+    if (!readable) return std::nullopt;
+    return record;
+}
+
+// One element of a JSON list of an import file, decoded as above. `list` is
+// empty for the spools.
 template <const auto& Fields>
 std::optional<typename std::remove_cvref_t<decltype(Fields)>::RecordType> decode_listed_record(
     std::size_t number, const Json& element, std::string_view list, std::vector<ImportRefusal>& refusals) {
@@ -38,23 +66,9 @@ std::optional<typename std::remove_cvref_t<decltype(Fields)>::RecordType> decode
         refusals.push_back({number, std::string(list), fmt::format("kein JSON-Objekt, sondern {}", describe_json_value(element))});
         return std::nullopt;
     }
-    typename std::remove_cvref_t<decltype(Fields)>::RecordType record;
-    bool readable = true;
-    for_each_field(Fields, [&](const auto& field, int) {
-        if constexpr (std::remove_cvref_t<decltype(field)>::is_decoded) {
-            auto decoded = field.decode(element, field.key);
-            if (decoded) {
-                record.*(field.member) = std::move(*decoded);
-                return;
-            }
-            readable = false;
-            refusals.push_back({number, listed_key(list, field.key),
-                                element.contains(field.key) ? fmt::format("ungültiger Wert: {}", decoded.error())
-                                                            : std::string("Pflichtfeld fehlt")});
-        }
-    });
-    if (!readable) return std::nullopt;
-    return record;
+    return decode_listed_fields<Fields>(
+        number, list, refusals, [&](const auto& field, std::size_t) { return field.decode(element, field.key); },
+        [&](const auto& field, std::size_t) { return element.contains(field.key); });
 }
 
 }  // namespace trolvin

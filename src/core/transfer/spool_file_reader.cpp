@@ -7,6 +7,7 @@
 
 #include "core/exchange/csv_reader.h"
 #include "core/exchange/record_csv.h"
+#include "core/transfer/listed_record_reader.h"
 #include "platform/regular_file.h"
 #include "platform/regular_file_stream.h"
 
@@ -40,10 +41,6 @@ bool looks_like_json(const platform::RegularFile& file) {
 
 void note_unknown(std::vector<std::string>& unknown, const std::string& name) {
     if (std::find(unknown.begin(), unknown.end(), name) == unknown.end()) unknown.push_back(name);
-}
-
-bool is_spool_key(std::string_view key) {
-    return std::find(kSpoolCsvColumns.begin(), kSpoolCsvColumns.end(), key) != kSpoolCsvColumns.end();
 }
 
 bool is_document_key(std::string_view key) {
@@ -96,13 +93,13 @@ Result<std::string> read_json_text(platform::RegularFile file, const fs::path& p
 
 // The journal's details are stored as they stand in the file, their keys in
 // its order, which the parsed tree keeps only in its ordered form. That costs
-// a second parse, so only a document with events pays for it, and that parse
-// skips the spools.
-std::optional<OrderedJson> ordered_if_journal(const Json& document, std::string_view text) {
+// a second parse of the journal's own text, so only a document with events
+// pays for it.
+std::optional<OrderedJson> ordered_if_journal(const Json& document, std::string_view journal_text) {
     if (!document.is_object()) return std::nullopt;
     const auto journal = document.find(kJournalList);
     if (journal == document.end() || !journal->is_array() || journal->empty()) return std::nullopt;
-    auto ordered = parse_json_strict_ordered_without(text, kSpoolDocumentList);
+    auto ordered = parse_json_strict_ordered(journal_text);
     if (!ordered) return std::nullopt;
     return std::move(*ordered);
 }
@@ -125,25 +122,28 @@ Result<SpoolFile> SpoolFile::open(const fs::path& file, std::optional<std::strin
     if (format && !format->csv) {
         auto text = read_json_text(std::move(*opened), file);
         if (!text) return std::unexpected(text.error());
-        // Each spool is decoded as soon as the parser has read it, and its
-        // tree freed: the list is never held as a whole.
+        // Each spool is decoded as soon as the parser has read it: an object
+        // from its members as they come, without a tree; anything else is
+        // refused whole. The list is never held as a whole.
         std::vector<std::string> record_keys;
         std::size_t number = 0;
-        const StreamedList list{kSpoolDocumentList, [&](Json&& element) {
-                                    if (element.is_object()) {
-                                        for (const auto& [key, value] : element.items()) {
-                                            if (!is_spool_key(key)) note_unknown(record_keys, key);
-                                        }
-                                    }
-                                    spools.json_entries_.push_back(decode_json_record(++number, element));
-                                }};
+        ListedRecordReader<kSpoolFields> members([&](const ListedRecordReader<kSpoolFields>& element) {
+            for (const std::string& key : element.unknown_keys()) note_unknown(record_keys, key);
+            JsonEntry& entry = spools.json_entries_.emplace_back();
+            entry.number = ++number;
+            entry.spool = element.decode(entry.number, "", entry.refusals);
+        });
+        std::string_view journal_text;
+        const StreamedList list{kSpoolDocumentList,
+                                [&](Json&& element) { spools.json_entries_.push_back(decode_json_record(++number, element)); },
+                                &members, kJournalList, &journal_text};
         auto document = parse_json_strict_streaming(*text, list);
         if (!document) return std::unexpected(fmt::format("Die Datei ist kein gültiges JSON: {}", document.error()));
         auto records = json_records(*document, spools.unknown_columns_);
         if (!records) return std::unexpected(records.error());
         for (const std::string& key : record_keys) note_unknown(spools.unknown_columns_, key);
         if (document->is_object()) {
-            const std::optional<OrderedJson> ordered = ordered_if_journal(*document, *text);
+            const std::optional<OrderedJson> ordered = ordered_if_journal(*document, journal_text);
             auto lists = DocumentLists::decode(*document, ordered ? &*ordered : nullptr, spools.unknown_columns_);
             if (!lists) return std::unexpected(lists.error());
             spools.lists_ = std::move(*lists);

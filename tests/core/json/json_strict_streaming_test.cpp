@@ -62,5 +62,31 @@ TEST(JsonStrictStreaming, TheOrderedFormCanSkipTheListAndKeepsTheRestInOrder) {
               parse_json_strict_ordered(R"({"journal":[],"journal":[]})").error());
 }
 
+// The kept list's text is exactly its array, whatever comes before and after
+// it, so that parsing it again gives the list the document holds.
+TEST(JsonStrictStreaming, KeepsTheTextOfTheTopLevelListAsked) {
+    const struct {
+        const char* text;
+        const char* kept;
+    } cases[] = {
+        {R"({"spools":[{"a":1}],"journal":[{"details":{"z":1,"a":2}}],"prints":[]})", R"([{"details":{"z":1,"a":2}}])"},
+        {"{\"journal\" :\n [ 1 , 2.5e3 ,-7\n]\n}", "[ 1 , 2.5e3 ,-7\n]"},
+        {R"({"journal":[[1],[],{"journal":[3]}],"x":"]"})", R"([[1],[],{"journal":[3]}])"},
+        {R"({"journal":[]})", "[]"},
+        {R"({"other":{"journal":[1]}})", ""},
+        {R"({"journal":{"a":[1]}})", ""},
+        {R"([{"journal":[1]}])", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string_view kept;
+        const StreamedList list{"spools", {}, nullptr, "journal", &kept};
+        const auto document = parse_json_strict_streaming(c.text, list);
+        ASSERT_TRUE(document) << document.error();
+        EXPECT_EQ(kept, c.kept);
+        if (!kept.empty()) EXPECT_EQ(Json::parse(kept), document->at("journal"));
+    }
+}
+
 }  // namespace
 }  // namespace trolvin::testing
