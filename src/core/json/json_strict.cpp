@@ -231,11 +231,6 @@ std::expected<OrderedJson, std::string> parse_json_strict_ordered(std::string_vi
     return parse_strict<OrderedJson>(text);
 }
 
-std::expected<OrderedJson, std::string> parse_json_strict_ordered_without(std::string_view text, std::string_view key) {
-    const StreamedList skipped{key, {}};
-    return parse_strict<OrderedJson>(text, &skipped);
-}
-
 std::string dump_json(const OrderedJson& value) {
     return value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }

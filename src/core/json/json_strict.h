@@ -54,10 +54,6 @@ std::expected<Json, std::string> parse_json_strict_streaming(std::string_view te
 // The same, keeping each object's keys in the order of the text: for content
 // that is written back byte for byte.
 std::expected<OrderedJson, std::string> parse_json_strict_ordered(std::string_view text);
-// The same, with the elements of the list under `key` (placed as for
-// parse_json_strict_streaming) skipped: the document's other parts in their
-// order, without building what is not wanted from it.
-std::expected<OrderedJson, std::string> parse_json_strict_ordered_without(std::string_view text, std::string_view key);
 
 // Serialises an answer; text that is not valid UTF-8 is replaced, not thrown on.
 std::string dump_json(const OrderedJson& value);

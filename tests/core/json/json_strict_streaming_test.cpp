@@ -53,15 +53,6 @@ TEST(JsonStrictStreaming, RefusesWhatTheStrictParseRefuses) {
     }
 }
 
-TEST(JsonStrictStreaming, TheOrderedFormCanSkipTheListAndKeepsTheRestInOrder) {
-    const std::string text = R"({"spools":[{"b":1,"a":2}],"journal":[{"details":{"z":1,"a":2}}]})";
-    auto ordered = parse_json_strict_ordered_without(text, "spools");
-    ASSERT_TRUE(ordered) << ordered.error();
-    EXPECT_EQ(ordered->dump(), R"({"spools":[],"journal":[{"details":{"z":1,"a":2}}]})");
-    EXPECT_EQ(parse_json_strict_ordered_without(R"({"journal":[],"journal":[]})", "spools").error(),
-              parse_json_strict_ordered(R"({"journal":[],"journal":[]})").error());
-}
-
 // The kept list's text is exactly its array, whatever comes before and after
 // it, so that parsing it again gives the list the document holds.
 TEST(JsonStrictStreaming, KeepsTheTextOfTheTopLevelListAsked) {
