@@ -55,6 +55,12 @@ TEST_F(InventorySummaryTest, AWeightThatIsNoFiniteNumberIsNotNearlyEmpty) {
     db.exec("UPDATE spools SET weight_remaining = -9e999");
     EXPECT_EQ(summary()["spools"], 1);
     EXPECT_EQ(summary()["nearly_empty"], 0);
+    // Nor is a value of another type that a foreign program wrote.
+    for (const char* value : {"'leer'", "'5 g'", "x'05'", "''"}) {
+        SCOPED_TRACE(value);
+        db.exec(std::string("UPDATE spools SET weight_remaining = ") + value);
+        EXPECT_EQ(summary()["nearly_empty"], 0);
+    }
 }
 
 TEST_F(InventorySummaryTest, TheChangeTokenMovesWithEveryChangeAndOnlyThen) {
