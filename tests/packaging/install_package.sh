@@ -10,9 +10,11 @@ trap 'rm -rf "$scratch"' EXIT
 deb=$(ls "$scratch"/out/trolvin_0.1.1_*.deb)
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsqlite3 libc6 libnettle8 libgtk-3-0 libwebkit2gtk-4.1-0 libzip4 libpugixml1v5 zlib1g fonts-inter; do
+for lib in libsqlite3 libc6 libnettle8 libgtk-3-0 libwebkit2gtk-4.1-0 libzip4 libpugixml1v5 zlib1g; do
   grep -q "$lib" <<<"$depends" || { echo "Depends lacks $lib: $depends"; exit 1; }
 done
+# The page's base font, which no library scan finds.
+grep -q "fonts-inter" <<<"$depends" || { echo "Depends lacks fonts-inter: $depends"; exit 1; }
 
 dpkg-deb -x "$deb" "$scratch/root"
 for f in usr/bin/trolvin usr/lib/trolvin/trolvin-shell.so usr/share/applications/de.trolvin.Trolvin.desktop \
