@@ -4,9 +4,10 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
+
+#include "core/support/utf8_check.h"
 
 namespace trolvin {
 
@@ -16,18 +17,12 @@ bool is_ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Walks the code points of UTF-8 text; a byte that starts no valid sequence
-// counts as U+FFFD, as ICU reads it.
-template <typename Visit>
-void for_each_code_point(std::string_view text, Visit visit) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        const int32_t start = i;
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) c = 0xFFFD;
-        visit(static_cast<char32_t>(c), start, i);
+// ASCII upper case to lower case, the rest as it stands: all that
+// normalising does to ASCII text.
+void lower_ascii(std::string_view text, std::string& out) {
+    out.assign(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
 }
 
@@ -50,10 +45,8 @@ bool is_page_blank(std::string_view text) {
 std::string normalise_text(std::string_view text) {
     // Most inventories are ASCII: decomposition leaves it as it is and it has no marks.
     if (is_ascii(text)) {
-        std::string out(text);
-        for (char& c : out) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
+        std::string out;
+        lower_ascii(text, out);
         return out;
     }
     UErrorCode status = U_ZERO_ERROR;
@@ -91,39 +84,11 @@ std::vector<std::string> filter_words(std::string_view query) {
     return words;
 }
 
-std::string search_text(const SpoolSearchParts& parts) {
-    std::string joined;
-    joined.reserve(parts.name_en.size() + parts.manufacturer.size() + parts.type.size() + parts.color_name_en.size() +
-                   parts.color_name_de.size() + parts.location.size() + parts.id.size() + 40);
-    joined.append(parts.name_en);
-    for (std::string_view part : {parts.manufacturer, parts.type, parts.color_name_en, parts.color_name_de}) {
-        joined.push_back('\n');
-        joined.append(part);
-    }
-    if (parts.color_code != nullptr) {
-        joined.push_back('\n');
-        joined.append(*parts.color_code);
-    }
-    joined.push_back('\n');
-    joined.append(parts.location);
-    joined.push_back('\n');
-    joined.append(parts.id);
-    return normalise_text(joined);
-}
-
-bool holds_every_word(std::string_view text, const std::vector<std::string>& words) {
-    return std::all_of(words.begin(), words.end(),
-                       [&](const std::string& word) { return text.find(word) != std::string_view::npos; });
-}
-
 SpoolMatcher::SpoolMatcher(std::string_view query) : words_(filter_words(query)), found_(words_.size()) {}
 
 const std::string& SpoolMatcher::normalised(std::string_view part) {
     if (is_ascii(part)) {
-        lowered_.assign(part);
-        for (char& c : lowered_) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
+        lower_ascii(part, lowered_);
         return lowered_;
     }
     // Bounded: a long inventory of unique non-ASCII labels must not keep them all.

@@ -38,17 +38,12 @@ struct SpoolSearchParts {
     std::string_view id;
 };
 
-// The normalised parts joined by line feeds (a missing colour code left out).
-std::string search_text(const SpoolSearchParts& parts);
-
-// Whether every word occurs in the text; true for no words.
-bool holds_every_word(std::string_view text, const std::vector<std::string>& words);
-
-// The same test as holds_every_word(search_text(parts), filter_words(query)),
-// for many spools in a row: part by part (a word holds no whitespace, so it
-// never spans two parts of the joined text, and a part normalises alone as it
-// does among the others), each text that is not ASCII normalised once. An
-// inventory repeats its makers, materials, colour names and places.
+// Whether every word of the query occurs in a spool's search text (the page's
+// searchText: the parts joined by line feeds, normalised), for many spools in
+// a row: part by part (a word holds no whitespace, so it never spans two parts
+// of the joined text, and a part normalises alone as it does among the
+// others), each text that is not ASCII normalised once. An inventory repeats
+// its makers, materials, colour names and places.
 class SpoolMatcher {
 public:
     explicit SpoolMatcher(std::string_view query);

@@ -88,12 +88,6 @@ std::string groups_sql(const SpoolTableView& view) {
         kFilamentKey.view(), sorted_value(view.sort_key), kFilter);
 }
 
-std::string_view column_text(sqlite3_stmt* statement, int index) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
-    if (text == nullptr) return {};
-    return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement, index))};
-}
-
 std::int64_t clamp_to_int64(std::uint64_t value) {
     return static_cast<std::int64_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::int64_t>::max()));
 }

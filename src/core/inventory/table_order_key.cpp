@@ -1,10 +1,11 @@
 #include "core/inventory/table_order_key.h"
 
 #include <unicode/utf16.h>
-#include <unicode/utf8.h>
 
 #include <bit>
 #include <cmath>
+
+#include "core/support/utf8_check.h"
 
 namespace trolvin {
 
@@ -25,20 +26,15 @@ void end_text(std::string& out) {
 // UTF-16 code units, big-endian: byte order is code unit order. A byte that
 // starts no valid sequence counts as U+FFFD.
 void put_utf16(std::string& out, std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) c = 0xFFFD;
+    for_each_code_point(text, [&](char32_t c, std::int32_t, std::int32_t) {
         UChar units[2];
         int32_t count = 0;
-        U16_APPEND_UNSAFE(units, count, c);  // c is a valid code point here
+        U16_APPEND_UNSAFE(units, count, static_cast<UChar32>(c));  // a valid code point here
         for (int32_t u = 0; u < count; ++u) {
             put_text_byte(out, static_cast<unsigned char>(units[u] >> 8));
             put_text_byte(out, static_cast<unsigned char>(units[u] & 0xFF));
         }
-    }
+    });
     end_text(out);
 }
 

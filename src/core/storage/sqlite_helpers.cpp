@@ -44,4 +44,11 @@ std::expected<RawStatement, std::string> prepare_raw(SQLite::Database& db, const
     return RawStatement(statement);
 }
 
+std::string_view column_text(sqlite3_stmt* statement, int index) {
+    // The text first, then its length: the order SQLite asks for.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
+    if (text == nullptr) return {};
+    return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement, index))};
+}
+
 }  // namespace trolvin

@@ -31,4 +31,8 @@ using RawStatement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 // is SQLite's message.
 std::expected<RawStatement, std::string> prepare_raw(SQLite::Database& db, const char* sql);
 
+// A text column of the current row without a copy, valid until the next step;
+// empty for NULL.
+std::string_view column_text(sqlite3_stmt* statement, int index);
+
 }  // namespace trolvin

@@ -34,12 +34,6 @@ std::string bucket_of(std::string_view day, BucketSize bucket) {
     return std::string(day);
 }
 
-std::string_view column_text(sqlite3_stmt* statement, int index) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
-    if (text == nullptr) return {};
-    return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement, index))};
-}
-
 }  // namespace
 
 Result<BucketSize> required_bucket(const Json& object, std::string_view key) {

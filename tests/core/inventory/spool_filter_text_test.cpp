@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/inventory/spool_filter_text.h"
@@ -19,6 +21,24 @@ Json shared_cases() {
     auto cases = parse_json_strict(text);
     EXPECT_TRUE(cases) << cases.error();
     return cases.value_or(Json::object());
+}
+
+// The page's rule as it is written there (searchText, filterSpools): the
+// parts joined by line feeds, normalised, each word found in the whole. The
+// table's SpoolMatcher takes the parts one by one and must agree with it.
+std::string search_text(const SpoolSearchParts& parts) {
+    std::string joined(parts.name_en);
+    for (std::string_view part : {parts.manufacturer, parts.type, parts.color_name_en, parts.color_name_de}) {
+        joined.append("\n").append(part);
+    }
+    if (parts.color_code != nullptr) joined.append("\n").append(*parts.color_code);
+    joined.append("\n").append(parts.location).append("\n").append(parts.id);
+    return normalise_text(joined);
+}
+
+bool holds_every_word(std::string_view text, const std::vector<std::string>& words) {
+    return std::all_of(words.begin(), words.end(),
+                       [&](const std::string& word) { return text.find(word) != std::string_view::npos; });
 }
 
 TEST(SpoolFilterTextTest, NormalisesAsThePage) {
