@@ -354,28 +354,40 @@ std::string greet(std::string_view name) {
     return fmt::format("Hey, {}! Dieser Gruß kommt direkt aus dem Trolvin-Backend.", name);
 }
 
-bool page_may_call(std::string_view command) {
+
+namespace {
+
+const CommandEntry* find_command(std::string_view command) {
     for (const CommandEntry& entry : kCommands) {
-        if (entry.name == command) return entry.page_may_call;
+        if (entry.name == command) return &entry;
     }
-    return true;
+    return nullptr;
+}
+
+std::string command_not_found(std::string_view command) { return fmt::format("command `{}` not found", command); }
+
+}  // namespace
+
+bool page_may_call(std::string_view command) {
+    const CommandEntry* entry = find_command(command);
+    return entry == nullptr || entry->page_may_call;
 }
 
 Result<std::string> dispatch(std::string_view command, std::string_view args_json, AppContext& app) {
-    const CommandEntry* entry = nullptr;
-    for (const CommandEntry& candidate : kCommands) {
-        if (candidate.name == command) entry = &candidate;
-    }
-    if (entry == nullptr) return std::unexpected(fmt::format("command `{}` not found", command));
-
+    if (find_command(command) == nullptr) return std::unexpected(command_not_found(command));
     auto args = parse_json_strict(args_json.empty() ? std::string_view("{}") : args_json);
     if (!args) return std::unexpected(fmt::format("invalid args for command `{}`: {}", command, args.error()));
     if (args->is_null()) *args = Json::object();
-    if (auto is_object = expect_object(*args, "a map of named arguments"); !is_object) {
+    return dispatch_args(command, *args, app);
+}
+
+Result<std::string> dispatch_args(std::string_view command, const Json& args, AppContext& app) {
+    const CommandEntry* entry = find_command(command);
+    if (entry == nullptr) return std::unexpected(command_not_found(command));
+    if (auto is_object = expect_object(args, "a map of named arguments"); !is_object) {
         return std::unexpected(fmt::format("invalid args for command `{}`: {}", command, is_object.error()));
     }
-
-    return entry->run(CommandArgs(command, *args), app);
+    return entry->run(CommandArgs(command, args), app);
 }
 
 }  // namespace trolvin

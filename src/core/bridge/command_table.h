@@ -85,6 +85,8 @@ bool page_may_call(std::string_view command);
 // Looks the command up, decodes its arguments and runs it. Success is the
 // answer as JSON text; failure is the error string for the page.
 Result<std::string> dispatch(std::string_view command, std::string_view args_json, AppContext& app);
+// The same with the arguments already parsed (strictly): they must be an object.
+Result<std::string> dispatch_args(std::string_view command, const Json& args, AppContext& app);
 
 // The greeting: the one command without a database, the probe that shows the
 // bridge answers (its tests send it, the page never does).
