@@ -225,6 +225,16 @@ Result<void> add_usage_tables(SQLite::Database& db) {
     return {};
 }
 
+// Printers, their slots, jobs and spool tags, and the column that ties a
+// print to its printer: additive, recognising its own tables and column.
+Result<void> add_printer_tables(SQLite::Database& db) {
+    exec_ignoring_failure(db, "ALTER TABLE prints ADD COLUMN printer_id INTEGER");
+    for (const char* statement : schema::kPrinterLayout) {
+        if (auto r = exec_statement(db, statement); !r) return fail_with("Create printer tables failed: {}", r.error());
+    }
+    return {};
+}
+
 int stored_schema_version(SQLite::Database& db) {
     try {
         SQLite::Statement query(db, "PRAGMA user_version");
@@ -255,6 +265,7 @@ Result<void> bring_layout_forward(SQLite::Database& db) {
     add_gradient_colors(db, false);
     if (auto done = add_usage_tables(db); !done) return done;
     if (auto done = exec_statement(db, schema::kCreateRestockMinimums); !done) return done;
+    if (auto done = add_printer_tables(db); !done) return done;
     // The version goes with the layout it names, in the same commit: a commit
     // of its own cost a first start four more disk syncs.
     if (auto done = store_schema_version(db); !done) return done;

@@ -20,6 +20,7 @@ constexpr std::array kSpoolColumns = {"color_name"sv,    "color_code"sv, "color_
                                       "color_name_de"sv, "colors"sv,     "variant_id"sv};
 constexpr std::array kProductColumns = {"product_seed_key"sv};
 constexpr std::array kVariantColumns = {"variant_seed_key"sv, "colors"sv};
+constexpr std::array kPrintColumns = {"printer_id"sv};
 
 constexpr std::array kCurrentLayout = {
     ExpectedTable{"filament_templates", kTemplateColumns},
@@ -30,9 +31,14 @@ constexpr std::array kCurrentLayout = {
     ExpectedTable{"filament_search", {}},
     ExpectedTable{"journal_events", {}},
     ExpectedTable{"projects", {}},
-    ExpectedTable{"prints", {}},
+    ExpectedTable{"prints", kPrintColumns},
     ExpectedTable{"print_usages", {}},
     ExpectedTable{"restock_minimums", {}},
+    ExpectedTable{"printers", {}},
+    ExpectedTable{"printer_slots", {}},
+    ExpectedTable{"printer_jobs", {}},
+    ExpectedTable{"spool_tags", {}},
+    ExpectedTable{"printer_state", {}},
 };
 
 // Every table by name, then the columns of the tables that `expected` asks
