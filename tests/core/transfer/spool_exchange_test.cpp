@@ -502,23 +502,6 @@ TEST_F(SpoolExchangeTest, AFailedExportLeavesTheOldFileWholeAndNoPartialFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(files.path()), fs::directory_iterator()), 1);
 }
 
-// Peak resident memory of this process, reset first (Linux: clear_refs 5).
-std::size_t reset_peak_kib() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6));
-    }
-    return 0;
-}
-std::size_t peak_kib() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6));
-    }
-    return 0;
-}
-
 // The file is several times the bound, so an import that held it, or its records, could
 // not stay below. Under AddressSanitizer every byte read costs some forty times as much;
 // a smaller file against a smaller bound proves the same there.
