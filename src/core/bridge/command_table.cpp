@@ -17,6 +17,7 @@
 #include "core/json/json_fields.h"
 #include "core/inventory/journal.h"
 #include "core/inventory/remaining_weight.h"
+#include "core/network/device_tokens.h"
 #include "core/storage/backup.h"
 #include "core/storage/backup_restore.h"
 #include "core/usage/local_dates.h"
@@ -66,22 +67,29 @@ Result<std::string> run_export(const CommandArgs& args, AppContext& app, ExportB
     return answer(run(app, *path, *format));
 }
 
-// One list: name, then the body that decodes its arguments by key and runs.
+constexpr NetworkUse kReads = OverNetwork::reads;
+constexpr NetworkUse kWrites = OverNetwork::writes;
+constexpr NetworkUse kNotOffered = OverNetwork::not_offered;
+
+// One list: name, the body that decodes its arguments by key and runs, what
+// other devices may do with it.
 constexpr std::array kCommands = {
     CommandEntry{"greet",
                  [](const CommandArgs& args, AppContext&) -> Result<std::string> {
                      auto name = args.read("name", required_string);
                      if (!name) return std::unexpected(name.error());
                      return dump_json(OrderedJson(greet(*name)));
-                 }},
+                 },
+                 kReads},
     CommandEntry{"get_spools",
-                 [](const CommandArgs&, AppContext& app) -> Result<std::string> { return get_spools_answer(app); }},
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> { return get_spools_answer(app); }, kReads},
     CommandEntry{"get_spool",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(get_spool(app, *id));
-                 }},
+                 },
+                 kReads},
     CommandEntry{"get_spool_rows",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      SpoolTableView view;
@@ -105,27 +113,32 @@ constexpr std::array kCommands = {
                      if (!limit) return std::unexpected(limit.error());
                      view.limit = *limit;
                      return get_spool_rows_answer(app, view);
-                 }},
+                 },
+                 kReads},
     CommandEntry{"get_inventory_summary",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_inventory_summary(app));
-                 }},
+                 },
+                 kReads},
     CommandEntry{"get_change_token",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_change_token(app));
-                 }},
+                 },
+                 kReads},
     CommandEntry{"save_spool",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto spool = args.read("spool", required_spool);
                      if (!spool) return std::unexpected(spool.error());
                      return answer(save_spool(app, *spool));
-                 }},
+                 },
+                 kWrites},
     CommandEntry{"delete_spool",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(delete_spool(app, *id));
-                 }},
+                 },
+                 kWrites},
     CommandEntry{"weigh_spool",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
@@ -133,7 +146,8 @@ constexpr std::array kCommands = {
                      auto gross = args.read("gross", required_f64);
                      if (!gross) return std::unexpected(gross.error());
                      return answer(weigh_spool(app, *id, *gross));
-                 }},
+                 },
+                 kWrites},
     CommandEntry{"set_remaining",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
@@ -141,7 +155,8 @@ constexpr std::array kCommands = {
                      auto grams = args.read("grams", required_f64);
                      if (!grams) return std::unexpected(grams.error());
                      return answer(set_remaining(app, *id, *grams));
-                 }},
+                 },
+                 kWrites},
     CommandEntry{"get_journal",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      JournalFilter filter;
@@ -154,25 +169,29 @@ constexpr std::array kCommands = {
                      auto before_id = args.read("before_id", optional_u64);
                      if (!before_id) return std::unexpected(before_id.error());
                      return get_journal_answer(app, {*spool_id, *kinds, *limit, *before_id});
-                 }},
+                 },
+                 kReads},
     CommandEntry{"record_print",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto print = args.read("print", required_print);
                      if (!print) return std::unexpected(print.error());
                      return answer(record_print(app, *print));
-                 }},
+                 },
+                 kWrites},
     CommandEntry{"update_print",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto print = args.read("print", required_stored_print);
                      if (!print) return std::unexpected(print.error());
                      return answer(update_print(app, *print));
-                 }},
+                 },
+                 kWrites},
     CommandEntry{"delete_print",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(delete_print(app, *id));
-                 }},
+                 },
+                 kWrites},
     CommandEntry{"get_prints",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto from = args.read("from", optional_local_date);
@@ -188,7 +207,8 @@ constexpr std::array kCommands = {
                      auto before_id = args.read("before_id", optional_u64);
                      if (!before_id) return std::unexpected(before_id.error());
                      return answer(get_prints(app, {*from, *to, *spool_id, *project_id, *limit, *before_id}));
-                 }},
+                 },
+                 kReads},
     CommandEntry{"get_usage_stats",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto from = args.read("from", required_local_date);
@@ -198,21 +218,24 @@ constexpr std::array kCommands = {
                      auto bucket = args.read("bucket", required_bucket);
                      if (!bucket) return std::unexpected(bucket.error());
                      return answer(get_usage_stats(app, *from, *to, *bucket));
-                 }},
+                 },
+                 kReads},
     CommandEntry{"get_projects",
-                 [](const CommandArgs&, AppContext& app) -> Result<std::string> { return answer(get_projects(app)); }},
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> { return answer(get_projects(app)); }, kReads},
     CommandEntry{"save_project",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto project = args.read("project", required_project);
                      if (!project) return std::unexpected(project.error());
                      return answer(save_project(app, *project));
-                 }},
+                 },
+                 kWrites},
     CommandEntry{"delete_project",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(delete_project(app, *id));
-                 }},
+                 },
+                 kWrites},
     CommandEntry{"set_stock",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
@@ -222,13 +245,15 @@ constexpr std::array kCommands = {
                      auto refills = args.read("refills", required_u32);
                      if (!refills) return std::unexpected(refills.error());
                      return answer(set_stock(app, *id, *spools, *refills));
-                 }},
+                 },
+                 kWrites},
     CommandEntry{"duplicate_spool",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(duplicate_spool(app, *id));
-                 }},
+                 },
+                 kWrites},
     CommandEntry{"set_min_stock",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto key = args.read("key", required_string);
@@ -236,29 +261,35 @@ constexpr std::array kCommands = {
                      auto min = args.read("min", required_u32);
                      if (!min) return std::unexpected(min.error());
                      return answer(set_min_stock(app, *key, *min));
-                 }},
+                 },
+                 kWrites},
     CommandEntry{"get_min_stocks",
-                 [](const CommandArgs&, AppContext& app) -> Result<std::string> { return answer(get_min_stocks(app)); }},
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> { return answer(get_min_stocks(app)); }, kReads},
     CommandEntry{"get_restock_list",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_restock_list(app));
-                 }},
+                 },
+                 kReads},
     CommandEntry{"manual_migrate_json",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(manual_migrate_json(app));
-                 }},
+                 },
+                 kNotOffered},
     CommandEntry{"create_manual_backup",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(create_manual_backup(app));
-                 }},
+                 },
+                 kNotOffered},
     CommandEntry{"get_backup_dir_path",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_backup_dir_path(app));
-                 }},
+                 },
+                 kNotOffered},
     CommandEntry{"get_custom_templates",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_custom_templates(app));
-                 }},
+                 },
+                 kReads},
     CommandEntry{"search_custom_templates",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto query = args.read("query", required_string);
@@ -266,41 +297,44 @@ constexpr std::array kCommands = {
                      auto limit = args.read("limit", optional_i64);
                      if (!limit) return std::unexpected(limit.error());
                      return answer(search_custom_templates(app, *query, *limit));
-                 }},
+                 },
+                 kReads},
     CommandEntry{"save_custom_template",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto item = args.read("template", required_template);
                      if (!item) return std::unexpected(item.error());
                      return answer(save_custom_template(app, *item));
-                 }},
+                 },
+                 kWrites},
     CommandEntry{"delete_custom_template",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_i64);
                      if (!id) return std::unexpected(id.error());
                      return answer(delete_custom_template(app, *id));
-                 }},
+                 },
+                 kWrites},
     CommandEntry{"read_print_file",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto path = args.read("path", required_path);
                      if (!path) return std::unexpected(path.error());
                      return answer(read_print_file(app, *path));
                  },
-                 false},
+                 kNotOffered, false},
     CommandEntry{"export_spools",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      return run_export(args, app, export_spools);
                  },
-                 false},
+                 kNotOffered, false},
     CommandEntry{"export_prints",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      return run_export(args, app, export_prints);
                  },
-                 false},
+                 kNotOffered, false},
     CommandEntry{"export_journal",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      return run_export(args, app, export_journal);
                  },
-                 false},
+                 kNotOffered, false},
     CommandEntry{"import_spools",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto path = args.read("path", required_path);
@@ -312,17 +346,40 @@ constexpr std::array kCommands = {
                      const auto format_name = *format ? std::optional<std::string_view>(**format) : std::nullopt;
                      return answer(import_spools(app, *path, format_name, *dry_run));
                  },
-                 false},
+                 kNotOffered, false},
     CommandEntry{"list_backups",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(list_backups(app));
-                 }},
+                 },
+                 kNotOffered},
     CommandEntry{"restore_backup",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto file = args.read("file", required_string);
                      if (!file) return std::unexpected(file.error());
                      return answer(restore_backup(app, *file));
-                 }},
+                 },
+                 kNotOffered},
+    CommandEntry{"create_device_token",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto name = args.read("name", required_device_name);
+                     if (!name) return std::unexpected(name.error());
+                     auto access = args.read("access", required_device_access);
+                     if (!access) return std::unexpected(access.error());
+                     return answer(create_device_token(app, *name, *access));
+                 },
+                 kNotOffered},
+    CommandEntry{"get_device_tokens",
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> {
+                     return get_device_tokens_answer(app);
+                 },
+                 kNotOffered},
+    CommandEntry{"revoke_device_token",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto id = args.read("id", required_i64);
+                     if (!id) return std::unexpected(id.error());
+                     return answer(revoke_device_token(app, *id));
+                 },
+                 kNotOffered},
 };
 
 }  // namespace
@@ -337,18 +394,20 @@ std::string greet(std::string_view name) {
     return fmt::format("Hey, {}! Dieser Gruß kommt direkt aus dem Trolvin-Backend.", name);
 }
 
-bool page_may_call(std::string_view command) {
+const CommandEntry* find_command(std::string_view command) {
     for (const CommandEntry& entry : kCommands) {
-        if (entry.name == command) return entry.page_may_call;
+        if (entry.name == command) return &entry;
     }
-    return true;
+    return nullptr;
+}
+
+bool page_may_call(std::string_view command) {
+    const CommandEntry* entry = find_command(command);
+    return entry == nullptr || entry->page_may_call;
 }
 
 Result<std::string> dispatch(std::string_view command, std::string_view args_json, AppContext& app) {
-    const CommandEntry* entry = nullptr;
-    for (const CommandEntry& candidate : kCommands) {
-        if (candidate.name == command) entry = &candidate;
-    }
+    const CommandEntry* entry = find_command(command);
     if (entry == nullptr) return std::unexpected(fmt::format("command `{}` not found", command));
 
     auto args = parse_json_strict(args_json.empty() ? std::string_view("{}") : args_json);

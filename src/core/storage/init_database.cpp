@@ -255,6 +255,8 @@ Result<void> bring_layout_forward(SQLite::Database& db) {
     add_gradient_colors(db, false);
     if (auto done = add_usage_tables(db); !done) return done;
     if (auto done = exec_statement(db, schema::kCreateRestockMinimums); !done) return done;
+    if (auto done = exec_statement(db, schema::kCreateDeviceTokens); !done) return done;
+    if (auto done = exec_statement(db, schema::kCreateSharingState); !done) return done;
     // The version goes with the layout it names, in the same commit: a commit
     // of its own cost a first start four more disk syncs.
     if (auto done = store_schema_version(db); !done) return done;

@@ -33,6 +33,8 @@ constexpr std::array kCurrentLayout = {
     ExpectedTable{"prints", {}},
     ExpectedTable{"print_usages", {}},
     ExpectedTable{"restock_minimums", {}},
+    ExpectedTable{"device_tokens", {}},
+    ExpectedTable{"sharing_state", {}},
 };
 
 // Every table by name, then the columns of the tables that `expected` asks
