@@ -18,14 +18,6 @@ constexpr char kCallPrefix[] = "/api/v1/call/";
 // take the database's write lock for every read.
 constexpr gint64 kNoteUsedEveryUs = 60 * G_USEC_PER_SEC;
 
-std::string address_text(GSocketAddress* address) {
-    if (address == nullptr) return {};
-    gchar* text = g_socket_connectable_to_string(G_SOCKET_CONNECTABLE(address));
-    std::string copy = text != nullptr ? text : "";
-    g_free(text);
-    return copy;
-}
-
 std::string host_of(GSocketAddress* address) {
     if (address == nullptr || !G_IS_INET_SOCKET_ADDRESS(address)) return "?";
     gchar* text = g_inet_address_to_string(g_inet_socket_address_get_address(G_INET_SOCKET_ADDRESS(address)));
@@ -73,7 +65,7 @@ std::expected<std::unique_ptr<NetworkServer>, std::string> NetworkServer::start(
         g_clear_error(&error);
         return std::unexpected(fmt::format("Das Zertifikat lässt sich nicht laden: {}", why));
     }
-    server->soup_ = soup_server_new("server-header", "Trolvin", nullptr);
+    server->soup_ = soup_server_new("server-header", "Trolvin", "tls-certificate", server->certificate_, nullptr);
     soup_server_add_early_handler(server->soup_, kCallPrefix, early_call_handler, server.get(), nullptr);
     soup_server_add_handler(server->soup_, kCallPrefix, call_handler, server.get(), nullptr);
     g_signal_connect(server->soup_, "request-started", G_CALLBACK(on_request_started), server.get());
@@ -84,46 +76,28 @@ std::expected<std::unique_ptr<NetworkServer>, std::string> NetworkServer::start(
 }
 
 std::expected<void, std::string> NetworkServer::listen(const std::string& address, std::uint16_t port) {
-    service_ = g_socket_service_new();
-    g_signal_connect(service_, "incoming", G_CALLBACK(on_incoming), this);
     GError* error = nullptr;
-    bool listening = false;
-    if (address.empty()) {
-        if (port == 0) {
-            port_ = g_socket_listener_add_any_inet_port(G_SOCKET_LISTENER(service_), nullptr, &error);
-            listening = port_ != 0;
-        } else {
-            listening = g_socket_listener_add_inet_port(G_SOCKET_LISTENER(service_), port, nullptr, &error);
-            port_ = port;
-        }
-    } else {
-        GSocketAddress* wanted = g_inet_socket_address_new_from_string(address.c_str(), port);
-        if (wanted == nullptr) return std::unexpected(fmt::format("Keine IP-Adresse: {}", address));
-        GSocketAddress* effective = nullptr;
-        listening = g_socket_listener_add_address(G_SOCKET_LISTENER(service_), wanted, G_SOCKET_TYPE_STREAM,
-                                                  G_SOCKET_PROTOCOL_TCP, nullptr, &effective, &error);
-        if (listening) port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(effective));
-        g_clear_object(&effective);
-        g_object_unref(wanted);
-    }
+    GSocketAddress* wanted = g_inet_socket_address_new_from_string(address.empty() ? "0.0.0.0" : address.c_str(), port);
+    if (wanted == nullptr) return std::unexpected(fmt::format("Keine IP-Adresse: {}", address));
+    const bool listening = soup_server_listen(soup_, wanted, SOUP_SERVER_LISTEN_HTTPS, &error);
+    g_object_unref(wanted);
     if (!listening) {
         std::string why = error != nullptr ? error->message : "?";
         g_clear_error(&error);
         return std::unexpected(fmt::format("Der Server kann nicht auf {}:{} lauschen: {}",
                                            address.empty() ? "*" : address, port, why));
     }
-    g_socket_service_start(service_);
+    GSList* listeners = soup_server_get_listeners(soup_);
+    GSocketAddress* local = g_socket_get_local_address(G_SOCKET(listeners->data), nullptr);
+    port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(local));
+    g_object_unref(local);
+    g_slist_free(listeners);
     return {};
 }
 
 NetworkServer::~NetworkServer() {
     if (sweep_source_ != 0) g_source_remove(sweep_source_);
-    if (service_ != nullptr) {
-        g_socket_service_stop(service_);
-        g_socket_listener_close(G_SOCKET_LISTENER(service_));
-        g_object_unref(service_);
-    }
-    for (auto& [stream, entry] : connections_) g_object_weak_unref(stream, on_connection_gone, this);
+    for (auto& [socket, connection] : connections_) g_object_weak_unref(socket, on_connection_gone, this);
     if (soup_ != nullptr) {
         soup_server_disconnect(soup_);
         g_object_unref(soup_);
@@ -131,66 +105,39 @@ NetworkServer::~NetworkServer() {
     g_clear_object(&certificate_);
 }
 
-gboolean NetworkServer::on_incoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
-    auto* self = static_cast<NetworkServer*>(data);
-    GSocket* socket = g_socket_connection_get_socket(connection);
-    if (self->connections_.size() >= self->limits_.max_connections) {
-        g_socket_close(socket, nullptr);
-        return TRUE;
-    }
-    g_socket_set_timeout(socket, self->limits_.socket_timeout_seconds);
-    GError* error = nullptr;
-    GIOStream* tls = g_tls_server_connection_new(G_IO_STREAM(connection), self->certificate_, &error);
-    if (tls == nullptr) {
-        warn_line(fmt::format("Trolvin im Netzwerk: TLS nicht verfügbar: {}", error != nullptr ? error->message : "?"));
-        g_clear_error(&error);
-        return TRUE;
-    }
-    GSocketAddress* local = g_socket_connection_get_local_address(connection, nullptr);
-    GSocketAddress* remote = g_socket_connection_get_remote_address(connection, nullptr);
-    const std::string remote_text = address_text(remote);
-    self->connections_[G_OBJECT(tls)] = {remote_text, Connection{socket, g_get_monotonic_time()}};
-    g_object_weak_ref(G_OBJECT(tls), on_connection_gone, self);
-    if (!soup_server_accept_iostream(self->soup_, tls, local, remote, &error)) {
-        g_clear_error(&error);
-        g_io_stream_close(tls, nullptr, nullptr);
-    }
-    g_clear_object(&local);
-    g_clear_object(&remote);
-    g_object_unref(tls);
-    return TRUE;
-}
-
-void NetworkServer::on_connection_gone(gpointer data, GObject* stream) {
-    static_cast<NetworkServer*>(data)->connections_.erase(stream);
-}
-
-NetworkServer::Connection* NetworkServer::connection_of(SoupServerMessage* message) {
-    const std::string remote = address_text(soup_server_message_get_remote_address(message));
-    for (auto& [stream, entry] : connections_) {
-        if (entry.first == remote) return &entry.second;
-    }
-    return nullptr;
+void NetworkServer::on_connection_gone(gpointer data, GObject* socket) {
+    static_cast<NetworkServer*>(data)->connections_.erase(socket);
 }
 
 void NetworkServer::on_request_started(SoupServer*, SoupServerMessage* message, gpointer data) {
-    if (Connection* connection = static_cast<NetworkServer*>(data)->connection_of(message)) {
-        connection->reading_since = g_get_monotonic_time();
+    auto* self = static_cast<NetworkServer*>(data);
+    GSocket* socket = soup_server_message_get_socket(message);
+    if (socket == nullptr) return;
+    auto known = self->connections_.find(G_OBJECT(socket));
+    if (known == self->connections_.end()) {
+        // A new connection: bounded in number, and in how long any one read or write may wait.
+        if (self->connections_.size() >= self->limits_.max_connections) {
+            g_socket_shutdown(socket, TRUE, TRUE, nullptr);
+            return;
+        }
+        g_socket_set_timeout(socket, self->limits_.socket_timeout_seconds);
+        g_object_weak_ref(G_OBJECT(socket), on_connection_gone, self);
+        known = self->connections_.emplace(G_OBJECT(socket), Connection{socket, 0}).first;
     }
+    known->second.reading_since = g_get_monotonic_time();
 }
 
 void NetworkServer::on_request_read(SoupServer*, SoupServerMessage* message, gpointer data) {
-    if (Connection* connection = static_cast<NetworkServer*>(data)->connection_of(message)) {
-        connection->reading_since = 0;
-    }
+    auto* self = static_cast<NetworkServer*>(data);
+    auto known = self->connections_.find(G_OBJECT(soup_server_message_get_socket(message)));
+    if (known != self->connections_.end()) known->second.reading_since = 0;
 }
 
 gboolean NetworkServer::sweep(gpointer data) {
     auto* self = static_cast<NetworkServer*>(data);
     const gint64 now = g_get_monotonic_time();
     const gint64 allowed = static_cast<gint64>(self->limits_.request_seconds) * G_USEC_PER_SEC;
-    for (auto& [stream, entry] : self->connections_) {
-        Connection& connection = entry.second;
+    for (auto& [socket, connection] : self->connections_) {
         // Shut down, not closed: libsoup still owns the descriptor and ends
         // the connection when its next read sees the end.
         if (connection.reading_since != 0 && now - connection.reading_since > allowed) {

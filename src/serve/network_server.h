@@ -13,9 +13,9 @@
 
 namespace trolvin::serve {
 
-// The HTTPS server on GLib's loop: accepts connections itself (to bound
-// them), hands them to libsoup wrapped in TLS, and answers the command calls
-// of other devices. Runs on the loop of the thread that starts it.
+// The HTTPS server on GLib's loop: libsoup with the server's certificate,
+// each connection bounded in time and number, answering the command calls of
+// other devices. Runs on the loop of the thread that starts it.
 class NetworkServer {
 public:
     static std::expected<std::unique_ptr<NetworkServer>, std::string> start(AppContext& app, const std::string& address,
@@ -35,27 +35,23 @@ private:
     NetworkServer(AppContext& app, ServerLimits limits) : app_(app), limits_(limits) {}
     std::expected<void, std::string> listen(const std::string& address, std::uint16_t port);
 
-    static gboolean on_incoming(GSocketService* service, GSocketConnection* connection, GObject*, gpointer self);
-    static void on_connection_gone(gpointer self, GObject* stream);
+    static void on_connection_gone(gpointer self, GObject* socket);
     static void on_request_started(SoupServer*, SoupServerMessage* message, gpointer self);
     static void on_request_read(SoupServer*, SoupServerMessage* message, gpointer self);
     static gboolean sweep(gpointer self);
     static void early_call_handler(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self);
     static void call_handler(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self);
 
-    Connection* connection_of(SoupServerMessage* message);
     void note_used(std::int64_t device_id);
 
     AppContext& app_;
     ServerLimits limits_;
     std::uint16_t port_ = 0;
     GTlsCertificate* certificate_ = nullptr;
-    GSocketService* service_ = nullptr;
     SoupServer* soup_ = nullptr;
     guint sweep_source_ = 0;
-    // By the remote address as GLib writes it ("192.168.1.5:51234"), keyed by
-    // the TLS stream libsoup holds.
-    std::map<GObject*, std::pair<std::string, Connection>> connections_;
+    // The open connections by their socket, forgotten when libsoup drops it.
+    std::map<GObject*, Connection> connections_;
     std::map<std::int64_t, gint64> last_noted_;
 };
 
