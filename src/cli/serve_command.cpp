@@ -10,7 +10,7 @@
 #include "core/network/pair_link.h"
 #include "core/storage/init_database.h"
 #include "core/support/diagnostics.h"
-#include "platform/serve_module.h"
+#include "platform/program_module.h"
 
 namespace trolvin {
 
@@ -48,12 +48,12 @@ int run_serve_command(std::span<const std::string_view> args) {
         warn_line(fmt::format("Fehler beim Initialisieren der Datenbank: {}", initialised.error()));
         return 1;
     }
-    auto served = platform::serve_through_module(app, address, port);
-    if (!served) {
-        warn_line(fmt::format("trolvin: the server module cannot be loaded: {}", served.error()));
+    auto serve = platform::program_module_symbol(TROLVIN_SERVE_MODULE_FILE_NAME, kServeSymbol);
+    if (!serve) {
+        warn_line(fmt::format("trolvin: the server module cannot be loaded: {}", serve.error()));
         return 1;
     }
-    return *served;
+    return reinterpret_cast<ServeFunction>(*serve)(app, address.c_str(), port);
 }
 
 }  // namespace trolvin

@@ -6,11 +6,12 @@
 
 #include <csignal>
 #include <cstdint>
+#include <type_traits>
 
 #include "core/network/pair_link.h"
 #include "core/network/server_certificate.h"
 #include "core/support/diagnostics.h"
-#include "platform/serve_module.h"
+#include "cli/serve_command.h"
 #include "serve/network_server.h"
 #include "serve/tls_versions.h"
 
@@ -55,3 +56,5 @@ extern "C" __attribute__((visibility("default"))) int trolvin_serve_run(trolvin:
     g_main_loop_unref(loop);
     return 0;
 }
+
+static_assert(std::is_same_v<decltype(&trolvin_serve_run), trolvin::ServeFunction>);

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "core/network/network_call.h"
+#include "core/bridge/network_call.h"
 #include "core/network/device_tokens.h"
 #include "core/network/server_certificate.h"
 #include "core/support/diagnostics.h"

@@ -148,11 +148,11 @@ Result<ServerIdentity> ensure_server_identity(const AppContext& app) {
         std::error_code error;
         std::filesystem::create_directories(*data_dir, error);
         if (auto created = platform::create_private_file(file, *pem); !created) {
-            return std::unexpected(failed(fmt::format("{}: {}", file.string(), created.error().message())));
+            return std::unexpected(failed(created.error()));
         }
     }
     auto is_private = platform::is_private_file(file);
-    if (!is_private) return std::unexpected(failed(fmt::format("{}: {}", file.string(), is_private.error().message())));
+    if (!is_private) return std::unexpected(failed(is_private.error()));
     if (!*is_private) {
         return std::unexpected(failed(fmt::format("{} darf nur für den Benutzer lesbar sein", file.string())));
     }

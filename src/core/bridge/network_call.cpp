@@ -1,4 +1,4 @@
-#include "core/network/network_call.h"
+#include "core/bridge/network_call.h"
 
 #include "core/bridge/command_table.h"
 #include "core/json/json_strict.h"
