@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_claim.h"
 #include "testing/spool_test_support.h"
 #include "testing/test_support.h"
 #include "testing/usage_test_support.h"
@@ -500,6 +501,35 @@ TEST_F(SpoolExchangeTest, AFailedExportLeavesTheOldFileWholeAndNoPartialFile) {
     EXPECT_NE(exported.error().find("no such table: spools"), std::string::npos) << exported.error();
     EXPECT_EQ(read_file(file("out.csv")), "alter Inhalt");
     EXPECT_EQ(std::distance(fs::directory_iterator(files.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(SpoolExchangeTest, AnExportRemovesItsOwnLeftoversAndKeepsTheTargetsPermissions) {
+    save(sample_spool());
+    const std::vector<std::string> leftovers = {"out.csv.partial-1", "out.csv.partial-4294967295"};
+    const std::vector<std::string> not_ours = {"out.csv.partial-",     "out.csv.partial-12a",  "out.csv.partial-12345678901",
+                                               "other.csv.partial-17", "xout.csv.partial-17",  "out.csv.partial-17.bak",
+                                               "out.csv.partial"};
+    for (const std::string& name : leftovers) write_file(file(name), "abgebrochen");
+    for (const std::string& name : not_ours) write_file(file(name), "fremd");
+    // An export to the same file running in another process right now.
+    auto running = platform::FileClaim::create(file("out.csv.partial-99"));
+    ASSERT_TRUE(running);
+
+    struct Case {
+        fs::perms before;
+    };
+    for (const Case c : {Case{fs::perms::owner_read | fs::perms::owner_write},
+                         Case{fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}}) {
+        write_file(file("out.csv"), "alt");
+        fs::permissions(file("out.csv"), c.before, fs::perm_options::replace);
+        auto exported = export_to(app, file("out.csv"), "csv");
+        ASSERT_TRUE(exported) << exported.error();
+        EXPECT_EQ(fs::status(file("out.csv")).permissions() & fs::perms::all, c.before);
+        EXPECT_NE(read_file(file("out.csv")), "alt");
+    }
+    for (const std::string& name : leftovers) EXPECT_FALSE(fs::exists(file(name))) << name;
+    for (const std::string& name : not_ours) EXPECT_EQ(read_file(file(name)), "fremd") << name;
+    EXPECT_TRUE(fs::exists(file("out.csv.partial-99"))) << "claimed by a running export";
 }
 
 // Peak resident memory of this process, reset first (Linux: clear_refs 5).
