@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "core/storage/backup.h"
 #include "core/storage/data_dir.h"
 #include "core/support/time_stamp.h"
+#include "testing/scoped_time_zone.h"
 #include "testing/test_support.h"
 
 namespace fs = std::filesystem;
@@ -38,28 +38,6 @@ std::time_t local_time(int year, int month, int day, int hour, int minute, int s
 void set_modified(const fs::path& file, std::time_t when) {
     fs::last_write_time(file, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)));
 }
-
-// The local time of the tests that need one: central European, with its
-// summer time (the clock goes back from 03:00 to 02:00 on the last Sunday of October).
-class CentralEuropeanTime {
-public:
-    CentralEuropeanTime() {
-        if (const char* tz = std::getenv("TZ")) saved_ = tz;
-        ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
-        ::tzset();
-    }
-    ~CentralEuropeanTime() {
-        if (saved_) {
-            ::setenv("TZ", saved_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
 
 // 2026-10-25, the night the clock goes back: 00:30 UTC reads 02:30 (summer
 // time), 01:10 UTC reads 02:10 (standard time).
@@ -188,7 +166,7 @@ TEST(BackupPruning, KeepsTheFiveNewestAndLeavesOtherFilesAlone) {
 // The order of making, for files named and modified in all the ways a folder
 // comes to hold them.
 TEST(BackupOrder, FollowsTheTimeOfMakingNotTheNameAlone) {
-    CentralEuropeanTime zone;
+    trolvin::testing::ScopedTimeZone zone(trolvin::testing::kCentralEuropeanTime);
     struct File {
         std::string name;
         std::time_t modified;
@@ -239,7 +217,7 @@ TEST(BackupOrder, FollowsTheTimeOfMakingNotTheNameAlone) {
 }
 
 TEST(BackupPruning, TheNewBackupStaysWhateverTheOthersAreNamed) {
-    CentralEuropeanTime zone;
+    trolvin::testing::ScopedTimeZone zone(trolvin::testing::kCentralEuropeanTime);
     struct Case {
         std::string what;
         std::vector<std::string> present;  // modified a minute apart, in this order
