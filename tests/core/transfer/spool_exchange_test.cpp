@@ -559,6 +559,32 @@ TEST_F(SpoolExchangeTest, GermanFilesGuardTextsThatLookLikeNumbers) {
     EXPECT_EQ(call(other, "get_spools").value(), call(app, "get_spools").value());
 }
 
+// Files as LibreOffice Calc saved them in the German locale, and as German
+// Excel writes dates (tests/fixtures/spreadsheets/README.md).
+TEST_F(SpoolExchangeTest, ASpreadsheetsGermanFileImportsWithEveryFieldKept) {
+    const fs::path fixtures = fs::path(TROLVIN_TEST_FIXTURES) / "spreadsheets";
+    const Json exported = Json::parse(read_file(fixtures / "spools.json"));
+    for (const char* name : {"spools-de.calc.csv", "spools-de-dates.csv"}) {
+        SCOPED_TRACE(name);
+        TestAppContext empty;
+        init_schema(empty);
+        auto imported = import_from(empty, fixtures / name, false);
+        ASSERT_TRUE(imported) << imported.error();
+        EXPECT_EQ((*imported)["format"], "csv-de");
+        EXPECT_EQ(call(empty, "get_spools").value(), exported);
+    }
+
+    // Calc saves a date it read as "07.03.2025" in its short form, whose century is a guess.
+    TestAppContext empty;
+    init_schema(empty);
+    auto refused = import_from(empty, fixtures / "spools-de-dates.calc.csv", false);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("2 Einträge sind nicht lesbar; Zeile 2, Spalte „purchase_date“: „07.03.25“ ist kein Datum"),
+              std::string::npos)
+        << refused.error();
+    EXPECT_EQ(spools_rows(empty), std::vector<std::string>());
+}
+
 TEST_F(SpoolExchangeTest, OnlyRegularFilesAreReadAndWritten) {
     fs::create_directory(file("folder"));
     auto imported = import_from(app, file("folder"), true);
