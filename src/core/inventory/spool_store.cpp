@@ -110,14 +110,9 @@ Result<Spool> get_spool(const AppContext& app, std::uint64_t id) {
     }
 }
 
-Result<Spool> save_spool(const AppContext& app, Spool spool) {
+Result<Spool> save_spool(const AppContext& app, Spool spool, const std::optional<Spool>& base) {
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
-
-    // Updates are named too: a spool whose label was cleared gets a fresh one.
-    if (is_blank(spool.name_en)) {
-        spool.name_en = automatic_label(*db, spool.type);
-    }
 
     try {
         // The change and its events commit together.
@@ -129,6 +124,12 @@ Result<Spool> save_spool(const AppContext& app, Spool spool) {
             if (!row_id) return std::unexpected(std::string(kSpoolNotFound));
             before = find_spool(*db, *row_id);
             if (!before) return std::unexpected(std::string(kSpoolNotFound));
+            // Fields the sender did not change keep what another writer stored meanwhile.
+            if (base) spool = with_sent_changes<kSpoolFields>(*before, spool, *base);
+        }
+        // Updates are named too: a spool whose label was cleared gets a fresh one.
+        if (is_blank(spool.name_en)) spool.name_en = automatic_label(*db, spool.type);
+        if (before) {
             SQLite::Statement update(*db, UpdateSpool::sql.c_str());
             UpdateSpool::bind(update, spool);
             if (update.exec() == 0) return std::unexpected(std::string(kSpoolNotFound));
