@@ -178,7 +178,7 @@ Result<Spool> change_spool(const AppContext& app, std::uint64_t id, Change chang
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
-        WriteTransaction transaction(*db);
+        WriteTransaction transaction(*db, LockWait::beside_long_writes);
         auto spool = read_spool(*db, *row_id);
         if (!spool) return spool;
         change(*db, *spool);
