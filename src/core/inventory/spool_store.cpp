@@ -24,8 +24,6 @@ constexpr char kCountMaterialSql[] = "SELECT count(*) FROM spools WHERE material
 constexpr char kSetStockSql[] =
     "UPDATE spools SET in_stock_spools = ?2, in_stock_refills = ?3, updated_at = CURRENT_TIMESTAMP WHERE id = ?1";
 
-using SelectSpoolById = SelectRowById<kSpoolTable>;
-
 // Number of stored spools of the material; a failing count only makes it 0.
 std::int64_t count_material(SQLite::Database& db, const std::string& material) {
     try {
@@ -45,14 +43,14 @@ std::string automatic_label(SQLite::Database& db, const std::string& material) {
 
 // The stored spool, or "not found".
 Result<Spool> read_spool(SQLite::Database& db, std::int64_t row_id) {
-    auto query = prepare_raw(db, SelectSpoolById::sql.c_str());
+    auto query = spool_by_id_statement(db);
     if (!query) return std::unexpected(query.error());
     check_bound(sqlite3_bind_int64(query->get(), 1, row_id));
     const int step = sqlite3_step(query->get());
     if (step == SQLITE_DONE) return std::unexpected(std::string(kSpoolNotFound));
     if (step != SQLITE_ROW) return std::unexpected(std::string(sqlite3_errmsg(db.getHandle())));
     Spool spool;
-    if (auto read = SelectSpoolById::read(query->get(), spool); !read) return std::unexpected(read.error());
+    if (auto read = SelectSpools::read(query->get(), spool); !read) return std::unexpected(read.error());
     return spool;
 }
 
@@ -130,11 +128,11 @@ Result<Spool> save_spool(const AppContext& app, Spool spool, const std::optional
         // Updates are named too: a spool whose label was cleared gets a fresh one.
         if (is_blank(spool.name_en)) spool.name_en = automatic_label(*db, spool.type);
         if (before) {
-            SQLite::Statement update(*db, UpdateSpool::sql.c_str());
+            SQLite::Statement update = update_spool_statement(*db);
             UpdateSpool::bind(update, spool);
             if (update.exec() == 0) return std::unexpected(std::string(kSpoolNotFound));
         } else {
-            SQLite::Statement insert(*db, InsertSpool::sql.c_str());
+            SQLite::Statement insert = insert_spool_statement(*db);
             InsertSpool::bind(insert, spool);
             insert.exec();
             spool.id = static_cast<std::uint64_t>(db->getLastInsertRowid());
@@ -216,7 +214,7 @@ Result<Spool> duplicate_spool(const AppContext& app, std::uint64_t id) {
         const bool refill = copy.in_stock_refills > 0;
         copy.in_stock_spools = refill ? 0 : 1;
         copy.in_stock_refills = refill ? 1 : 0;
-        SQLite::Statement insert(db, InsertSpool::sql.c_str());
+        SQLite::Statement insert = insert_spool_statement(db);
         InsertSpool::bind(insert, copy);
         insert.exec();
         copy.id = static_cast<std::uint64_t>(db.getLastInsertRowid());

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "core/inventory/journal.h"
+#include "core/inventory/spool_rows.h"
 #include "core/records/row_walk.h"
 #include "core/storage/data_dir.h"
 #include "core/storage/sqlite_binding.h"
@@ -40,9 +41,6 @@ constexpr auto kCreateStagedSpools = sql_text([](SqlBuilder& sql) {
 });
 using StageSpool = InsertRow<kStagedSpoolTable, AllColumns>;
 using SelectStagedSpools = SelectRows<kStagedSpoolTable>;
-
-// Imported records keep their ids, so the insert names the id column too.
-using InsertSpoolWithId = InsertRow<kSpoolTable, AllColumns>;
 
 // Id 0 means "no id", as in save_spool.
 void normalise_id(Spool& spool) {
@@ -128,8 +126,8 @@ class ImportWriter {
 public:
     ImportWriter(SQLite::Database& db, std::int64_t next_id, std::unordered_set<std::uint64_t> journalled)
         : db_(db),
-          update_(db, UpdateSpool::sql.c_str()),
-          insert_(db, InsertSpoolWithId::sql.c_str()),
+          update_(update_spool_statement(db)),
+          insert_(insert_spool_with_id_statement(db)),
           next_id_(next_id),
           journalled_(std::move(journalled)) {}
 
