@@ -30,7 +30,7 @@ add_custom_command(OUTPUT ${TROLVIN_SEED_SOURCE}
 
 # What loading and hashing the bundle needs, as a library of its own: a build
 # step hashes the compiled-in bundle with it before the rest of the core is built.
-set(TROLVIN_SEED_MODEL_SOURCES catalogue/seed_bundle catalogue/text_keys json/json_strict json/json_fields
+set(TROLVIN_SEED_MODEL_SOURCES catalogue/seed_bundle support/text_keys json/json_strict json/json_fields
     support/sha256 catalogue/bundle_hash)
 list(TRANSFORM TROLVIN_SEED_MODEL_SOURCES REPLACE "(.+)" "${TROLVIN_ROOT}/src/core/\\1.cpp")
 add_library(trolvin_seed_model STATIC ${TROLVIN_SEED_MODEL_SOURCES} ${TROLVIN_SEED_SOURCE})
@@ -71,3 +71,9 @@ else()
   endif()
 endif()
 target_compile_definitions(trolvin_core PRIVATE TROLVIN_LIBZIP_FILE_NAME="${TROLVIN_LIBZIP_FILE_NAME}")
+
+# libsecret (and GLib with it) is loaded when a printer's secret is first
+# stored or read (src/core/printers/secret_service.cpp): the core compiles
+# against its headers only.
+pkg_check_modules(LIBSECRET REQUIRED libsecret-1)
+target_include_directories(trolvin_core PRIVATE ${LIBSECRET_INCLUDE_DIRS})

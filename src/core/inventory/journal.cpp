@@ -40,15 +40,10 @@ JsonObjectText details_text(const OrderedJson& details) { return JsonObjectText{
 
 void append_event(SQLite::Database& db, JournalEvent event) {
     event.at = utc_now();
-    std::optional<SQLite::Statement> prepared;
-    try {
-        prepared.emplace(db, InsertJournalEvent::sql.c_str());
-    } catch (const SQLite::Exception& e) {
-        // A file left in a layout from before the journal (a start-up stopped
-        // by a failed migration) has nowhere to write it; the change goes on.
-        if (names_a_missing_table(e.what())) return;
-        throw;
-    }
+    // A file left in a layout from before the journal (a start-up stopped by a
+    // failed migration) has nowhere to write it; the change goes on.
+    auto prepared = statement_if_table_exists(db, InsertJournalEvent::sql.c_str());
+    if (!prepared) return;
     SQLite::Statement& insert = *prepared;
     InsertJournalEvent::bind(insert, event);
     insert.exec();

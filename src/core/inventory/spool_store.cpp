@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "core/catalogue/text_keys.h"
+#include "core/support/text_keys.h"
 #include "core/inventory/spool_rows.h"
 #include "core/inventory/journal.h"
 #include "core/json/json_text_writer.h"
@@ -84,13 +84,19 @@ Result<std::vector<Spool>> get_spools(const AppContext& app) {
 
 Result<std::string> get_spools_answer(const AppContext& app) {
     std::optional<JsonTextWriter> out;
+    std::size_t total = 0;
+    std::size_t written = 0;
     auto visited = visit_spools(
         app,
         [&](std::size_t count) {
+            total = count;
             out.emplace(count * kAnswerBytesPerSpool);
             out->begin_array();
         },
-        [&](const Spool& spool) { write_answer(*out, spool); });
+        [&](const Spool& spool) {
+            write_answer(*out, spool);
+            out->make_room_for_rows(++written, total);
+        });
     if (!visited) return std::unexpected(visited.error());
     out->end_array();
     return out->take();
@@ -108,41 +114,45 @@ Result<Spool> get_spool(const AppContext& app, std::uint64_t id) {
     }
 }
 
+Result<Spool> store_spool(SQLite::Database& db, Spool spool, const std::optional<Spool>& base) {
+    std::optional<Spool> before;
+    if (spool.id && *spool.id != 0) {
+        // An id that matches no row must not pass for a successful save.
+        const auto row_id = to_row_id(*spool.id);
+        if (!row_id) return std::unexpected(std::string(kSpoolNotFound));
+        before = find_spool(db, *row_id);
+        if (!before) return std::unexpected(std::string(kSpoolNotFound));
+        // Fields the sender did not change keep what another writer stored meanwhile.
+        if (base) spool = with_sent_changes<kSpoolFields>(*before, spool, *base);
+    }
+    // Updates are named too: a spool whose label was cleared gets a fresh one.
+    if (is_blank(spool.name_en)) spool.name_en = automatic_label(db, spool.type);
+    if (before) {
+        SQLite::Statement update = update_spool_statement(db);
+        UpdateSpool::bind(update, spool);
+        if (update.exec() == 0) return std::unexpected(std::string(kSpoolNotFound));
+    } else {
+        SQLite::Statement insert = insert_spool_statement(db);
+        InsertSpool::bind(insert, spool);
+        insert.exec();
+        spool.id = static_cast<std::uint64_t>(db.getLastInsertRowid());
+    }
+    append_saved_events(db, before, spool);
+    return spool;
+}
+
 Result<Spool> save_spool(const AppContext& app, Spool spool, const std::optional<Spool>& base) {
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
-
     try {
         // The change and its events commit together.
         WriteTransaction transaction(*db);
-        std::optional<Spool> before;
-        if (spool.id && *spool.id != 0) {
-            // An id that matches no row must not pass for a successful save.
-            const auto row_id = to_row_id(*spool.id);
-            if (!row_id) return std::unexpected(std::string(kSpoolNotFound));
-            before = find_spool(*db, *row_id);
-            if (!before) return std::unexpected(std::string(kSpoolNotFound));
-            // Fields the sender did not change keep what another writer stored meanwhile.
-            if (base) spool = with_sent_changes<kSpoolFields>(*before, spool, *base);
-        }
-        // Updates are named too: a spool whose label was cleared gets a fresh one.
-        if (is_blank(spool.name_en)) spool.name_en = automatic_label(*db, spool.type);
-        if (before) {
-            SQLite::Statement update = update_spool_statement(*db);
-            UpdateSpool::bind(update, spool);
-            if (update.exec() == 0) return std::unexpected(std::string(kSpoolNotFound));
-        } else {
-            SQLite::Statement insert = insert_spool_statement(*db);
-            InsertSpool::bind(insert, spool);
-            insert.exec();
-            spool.id = static_cast<std::uint64_t>(db->getLastInsertRowid());
-        }
-        append_saved_events(*db, before, spool);
-        transaction.commit();
+        auto saved = store_spool(*db, std::move(spool), base);
+        if (saved) transaction.commit();
+        return saved;
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
     }
-    return spool;
 }
 
 Result<void> delete_spool(const AppContext& app, std::uint64_t id) {
@@ -157,6 +167,14 @@ Result<void> delete_spool(const AppContext& app, std::uint64_t id) {
         SQLite::Statement remove(*db, DeleteSpool::sql.c_str());
         remove.bind(1, *row_id);
         remove.exec();
+        // A spool that is gone sits in no printer's slot and owns no tag (an
+        // older file may have neither table yet).
+        for (const char* sql : {"DELETE FROM printer_slots WHERE spool_id = ?1", "DELETE FROM spool_tags WHERE spool_id = ?1"}) {
+            auto forget = statement_if_table_exists(*db, sql);
+            if (!forget) continue;
+            forget->bind(1, *row_id);
+            forget->exec();
+        }
         append_deleted_event(*db, *before);
         transaction.commit();
     } catch (const std::exception& e) {

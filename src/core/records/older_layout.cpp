@@ -2,6 +2,12 @@
 
 namespace trolvin {
 
+namespace {
+
+bool names_a_missing_table(std::string_view error) { return error.starts_with("no such table"); }
+
+}  // namespace
+
 ColumnSet table_columns(SQLite::Database& db, std::string_view table) {
     ColumnSet columns;
     try {
@@ -19,6 +25,14 @@ bool names_a_missing_column(std::string_view error) {
     return error.starts_with("no such column") || error.find(" has no column named ") != std::string_view::npos;
 }
 
-bool names_a_missing_table(std::string_view error) { return error.starts_with("no such table"); }
+
+std::optional<SQLite::Statement> statement_if_table_exists(SQLite::Database& db, const char* text) {
+    try {
+        return std::optional<SQLite::Statement>(std::in_place, db, text);
+    } catch (const SQLite::Exception& e) {
+        if (names_a_missing_table(e.what())) return std::nullopt;
+        throw;
+    }
+}
 
 }  // namespace trolvin

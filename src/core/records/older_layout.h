@@ -26,8 +26,6 @@ ColumnSet table_columns(SQLite::Database& db, std::string_view table);
 
 // Whether SQLite refused a statement for a column the table lacks.
 bool names_a_missing_column(std::string_view error);
-// Whether SQLite refused a statement for a table the file lacks.
-bool names_a_missing_table(std::string_view error);
 
 // What a column that a step adds holds before anything is written to it: the
 // default of its ADD COLUMN ('' for a required text, NULL for any optional value).
@@ -137,5 +135,9 @@ std::expected<RawStatement, std::string> raw_statement_for_layout(SQLite::Databa
     if (prepared || !names_a_missing_column(prepared.error())) return prepared;
     return prepare_raw(db, older(table_columns(db, table)).c_str());
 }
+
+// `text` prepared, or none on a file that lacks the table it names (a table a
+// later step creates): what would be written there has no place yet.
+std::optional<SQLite::Statement> statement_if_table_exists(SQLite::Database& db, const char* text);
 
 }  // namespace trolvin

@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <SQLiteCpp/Database.h>
+
+#include "core/json/json_fields.h"
+#include "core/records/record_fields.h"
 #include "core/support/app_context.h"
 #include "core/support/result.h"
+#include "core/usage/local_dates.h"
 #include "core/usage/print_record.h"
 
 namespace trolvin {
@@ -19,6 +24,9 @@ namespace trolvin {
 
 // Records the print and takes its grams off its spools: the stored print.
 Result<Print> record_print(const AppContext& app, const Print& print);
+// The same inside the caller's write transaction, so that what else the caller
+// writes (a printer's job key) commits with it. SQLite's exceptions pass.
+Result<Print> insert_print(SQLite::Database& db, const Print& print);
 // Moves exactly the difference per spool, also from one spool to another.
 Result<Print> update_print(const AppContext& app, const Print& print);
 // Gives the print's grams back to its spools.
@@ -34,6 +42,16 @@ struct PrintFilter {
     std::optional<std::uint64_t> before_id;
 };
 
+// The arguments of get_prints, one field per key.
+inline constexpr auto kPrintFilterFields = record_fields<PrintFilter>(
+    "get_prints arguments",
+    field(&PrintFilter::from, "from", optional_local_date),
+    field(&PrintFilter::to, "to", optional_local_date),
+    field(&PrintFilter::spool_id, "spool_id", optional_u64),
+    field(&PrintFilter::project_id, "project_id", optional_u64),
+    field(&PrintFilter::limit, "limit", optional_u64),
+    field(&PrintFilter::before_id, "before_id", optional_u64));
+
 // Newest first (by printed_at, then id).
 Result<std::vector<Print>> get_prints(const AppContext& app, const PrintFilter& filter);
 
@@ -42,5 +60,7 @@ void complete_from(Print& print, const std::vector<StoredUsage>& usages);
 
 // "Druck 4 nicht gefunden"
 std::string print_not_found(std::uint64_t id);
+// "Drucker 2 nicht gefunden"
+std::string printer_not_found(std::uint64_t id);
 
 }  // namespace trolvin
