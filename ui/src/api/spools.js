@@ -34,8 +34,11 @@ export function getInventorySummary() {
   return invoke('get_inventory_summary');
 }
 
-export function saveSpool(spool) {
-  return invoke('save_spool', { spool });
+// base: the record as the editor loaded it, or null for a new spool. The
+// backend then writes only the fields that differ from it, so a weigh-in or a
+// print recorded meanwhile by another program is not undone.
+export function saveSpool(spool, base = null) {
+  return invoke('save_spool', base == null ? { spool } : { spool, base });
 }
 
 export function deleteSpool(id) {

@@ -379,6 +379,7 @@ describe('MaterialPage create and edit', () => {
     const [{ spool: sent }] = bridge.invoked('save_spool');
     expect(sent).toMatchObject({ manufacturer: 'Prusa', type: 'PETG', weight_total: 800, weight_remaining: 800, in_stock_spools: 1, in_stock_refills: 0 });
     expect(sent).not.toHaveProperty('id');
+    expect(bridge.invoked('save_spool')[0]).not.toHaveProperty('base');
   });
 
   it('edits a record, keeping remaining weight, German name and stock', async () => {
@@ -400,6 +401,8 @@ describe('MaterialPage create and edit', () => {
       in_stock_spools: 3,
       in_stock_refills: 0,
     });
+    // The record as loaded goes along: the backend writes only what differs from it.
+    expect(bridge.invoked('save_spool')[0].base).toEqual(record);
     expect(bridge.invoked('get_spools')).toHaveLength(2);
   });
 
