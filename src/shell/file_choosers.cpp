@@ -1,6 +1,10 @@
 #include "shell/file_choosers.h"
 
+#include <cctype>
+#include <string>
 #include <utility>
+
+#include "core/print_files/print_file_formats.h"
 
 namespace trolvin::shell {
 
@@ -31,6 +35,21 @@ void add_filter(GtkFileChooser* chooser, const char* label, std::initializer_lis
     gtk_file_chooser_add_filter(chooser, filter);
 }
 
+// Every name ending the print file reader takes, in lower and in upper case.
+void add_print_file_filter(GtkFileChooser* chooser) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    std::string label = "G-code und 3MF (";
+    for (const PrintFileExtension& extension : kPrintFileExtensions) {
+        std::string pattern = "*" + std::string(extension.text);
+        label += (&extension == kPrintFileExtensions.data() ? "" : ", ") + pattern;
+        gtk_file_filter_add_pattern(filter, pattern.c_str());
+        for (char& c : pattern) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        gtk_file_filter_add_pattern(filter, pattern.c_str());
+    }
+    gtk_file_filter_set_name(filter, (label + ")").c_str());
+    gtk_file_chooser_add_filter(chooser, filter);
+}
+
 void show(GtkFileChooserNative* dialog, std::function<void(std::optional<std::filesystem::path>)> on_chosen) {
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
     g_signal_connect(dialog, "response", G_CALLBACK(on_response), new PendingChoice{std::move(on_chosen)});
@@ -55,8 +74,7 @@ void choose_file_to_open(GtkWindow* parent, std::string_view title, OpenFileKind
                                                                GTK_FILE_CHOOSER_ACTION_OPEN, "_Öffnen",
                                                                "_Abbrechen");
     if (kind == OpenFileKind::print_file) {
-        add_filter(GTK_FILE_CHOOSER(dialog), "G-code und 3MF (*.gcode, *.gco, *.gcode.gz, *.3mf)",
-                   {"*.gcode", "*.GCODE", "*.gco", "*.GCO", "*.g", "*.gcode.gz", "*.3mf", "*.3MF"});
+        add_print_file_filter(GTK_FILE_CHOOSER(dialog));
     } else {
         add_filter(GTK_FILE_CHOOSER(dialog), "Tabellen und JSON (*.csv, *.json)", {"*.csv", "*.CSV", "*.json", "*.JSON"});
     }
