@@ -145,6 +145,14 @@ void bind_value(Statement& statement, int index, std::uint32_t value) {
     bind_integer(statement, index, value);
 }
 template <typename Statement>
+void bind_value(Statement& statement, int index, const std::optional<std::uint32_t>& value) {
+    if (value) {
+        bind_integer(statement, index, *value);
+    } else {
+        bind_null(statement, index);
+    }
+}
+template <typename Statement>
 void bind_value(Statement& statement, int index, std::int64_t value) {
     bind_integer(statement, index, value);
 }
@@ -179,6 +187,13 @@ inline void read_value(RowReader& row, int index, std::optional<std::string>& in
 inline void read_value(RowReader& row, int index, double& into) { into = row.real(index); }
 inline void read_value(RowReader& row, int index, std::optional<double>& into) { into = row.optional_real(index); }
 inline void read_value(RowReader& row, int index, std::uint32_t& into) {
+    into = row.whole<std::uint32_t>(index, "u32");
+}
+inline void read_value(RowReader& row, int index, std::optional<std::uint32_t>& into) {
+    if (row.is_null(index)) {
+        into.reset();
+        return;
+    }
     into = row.whole<std::uint32_t>(index, "u32");
 }
 inline void read_value(RowReader& row, int index, std::uint64_t& into) { into = row.whole<std::uint64_t>(index, "u64"); }

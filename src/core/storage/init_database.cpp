@@ -225,6 +225,14 @@ Result<void> add_usage_tables(SQLite::Database& db) {
     return {};
 }
 
+// A print's duration may be unknown, which `duration_s` (NOT NULL) cannot
+// hold: it moves to a column that can, once, with the durations known so far.
+void add_unknown_print_durations(SQLite::Database& db) {
+    if (exec_ignoring_failure(db, "ALTER TABLE prints ADD COLUMN duration_seconds INTEGER")) {
+        exec_ignoring_failure(db, "UPDATE prints SET duration_seconds = duration_s");
+    }
+}
+
 int stored_schema_version(SQLite::Database& db) {
     try {
         SQLite::Statement query(db, "PRAGMA user_version");
@@ -254,6 +262,7 @@ Result<void> bring_layout_forward(SQLite::Database& db) {
     if (auto done = create_search_table(db, fts5_available); !done) return done;
     add_gradient_colors(db, false);
     if (auto done = add_usage_tables(db); !done) return done;
+    add_unknown_print_durations(db);
     if (auto done = exec_statement(db, schema::kCreateRestockMinimums); !done) return done;
     // The version goes with the layout it names, in the same commit: a commit
     // of its own cost a first start four more disk syncs.

@@ -20,6 +20,7 @@ constexpr std::array kSpoolColumns = {"color_name"sv,    "color_code"sv, "color_
                                       "color_name_de"sv, "colors"sv,     "variant_id"sv};
 constexpr std::array kProductColumns = {"product_seed_key"sv};
 constexpr std::array kVariantColumns = {"variant_seed_key"sv, "colors"sv};
+constexpr std::array kPrintColumns = {"duration_seconds"sv};
 
 constexpr std::array kCurrentLayout = {
     ExpectedTable{"filament_templates", kTemplateColumns},
@@ -30,7 +31,7 @@ constexpr std::array kCurrentLayout = {
     ExpectedTable{"filament_search", {}},
     ExpectedTable{"journal_events", {}},
     ExpectedTable{"projects", {}},
-    ExpectedTable{"prints", {}},
+    ExpectedTable{"prints", kPrintColumns},
     ExpectedTable{"print_usages", {}},
     ExpectedTable{"restock_minimums", {}},
 };

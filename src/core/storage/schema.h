@@ -170,6 +170,7 @@ inline constexpr char kCreatePrints[] = R"(CREATE TABLE IF NOT EXISTS prints (
     status TEXT NOT NULL,
     notes TEXT NOT NULL DEFAULT '',
     project_id INTEGER,
+    duration_seconds INTEGER,
     created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
     updated_at DATETIME DEFAULT CURRENT_TIMESTAMP
 ))";
