@@ -121,42 +121,20 @@ void bind_value(Statement& statement, int index, const std::string& value) {
     bind_text(statement, index, value);
 }
 template <typename Statement>
-void bind_value(Statement& statement, int index, const std::optional<std::string>& value) {
-    if (value) {
-        bind_text(statement, index, *value);
-    } else {
-        bind_null(statement, index);
-    }
-}
-template <typename Statement>
 void bind_value(Statement& statement, int index, double value) {
     bind_real(statement, index, value);
-}
-template <typename Statement>
-void bind_value(Statement& statement, int index, const std::optional<double>& value) {
-    if (value) {
-        bind_real(statement, index, *value);
-    } else {
-        bind_null(statement, index);
-    }
 }
 template <typename Statement>
 void bind_value(Statement& statement, int index, std::uint32_t value) {
     bind_integer(statement, index, value);
 }
 template <typename Statement>
-void bind_value(Statement& statement, int index, const std::optional<std::uint32_t>& value) {
-    if (value) {
-        bind_integer(statement, index, *value);
-    } else {
-        bind_null(statement, index);
-    }
-}
-template <typename Statement>
 void bind_value(Statement& statement, int index, std::int64_t value) {
     bind_integer(statement, index, value);
 }
 // A reference to another table's row: an id beyond SQLite's range names none.
+// Callers refuse such an id first, with their own error, so this only guards
+// against binding it wrapped.
 template <typename Statement>
 void bind_value(Statement& statement, int index, std::uint64_t id) {
     const auto row_id = to_row_id(id);
@@ -168,17 +146,14 @@ template <typename Statement>
 void bind_value(Statement& statement, int index, const std::vector<std::string>& values) {
     bind_text(statement, index, colors_to_text(values));
 }
-// A row id beyond SQLite's signed range names no row; callers refuse it first,
-// with their own error, so this only guards against binding it wrapped.
-template <typename Statement>
-void bind_value(Statement& statement, int index, const std::optional<std::uint64_t>& id) {
-    if (!id) {
+// An optional value: NULL when absent, else bound as the value itself.
+template <typename Statement, typename Value>
+void bind_value(Statement& statement, int index, const std::optional<Value>& value) {
+    if (value) {
+        bind_value(statement, index, *value);
+    } else {
         bind_null(statement, index);
-        return;
     }
-    const auto row_id = to_row_id(*id);
-    if (!row_id) throw std::out_of_range("row id beyond the range of SQLite row ids");
-    bind_integer(statement, index, *row_id);
 }
 
 // Reading one column into the field's member.
