@@ -37,7 +37,12 @@ std::optional<std::string> non_blank(const std::optional<std::string>& text) {
     return trimmed;
 }
 
-double round_to_hundredths(double value) { return std::round(value * 100.0) / 100.0; }
+// A figure to the hundredth, as it is shown; one that rounds to zero is none.
+std::optional<double> to_hundredths(const std::optional<double>& value) {
+    if (!positive(value)) return std::nullopt;
+    const double rounded = std::round(*value * 100.0) / 100.0;
+    return rounded > 0 ? std::optional<double>(rounded) : std::nullopt;
+}
 
 }  // namespace
 
@@ -92,21 +97,24 @@ std::expected<PrintFileSummary, std::string> summarise(const PrintFigures& figur
         if (slot_figures.color) {
             if (auto rgb = parse_hex_color(*slot_figures.color)) filament.color = hex_text(*rgb);
         }
-        if (positive(slot_figures.grams)) filament.grams = round_to_hundredths(*slot_figures.grams);
-        if (positive(slot_figures.length_mm)) filament.length_mm = round_to_hundredths(*slot_figures.length_mm);
+        filament.grams = to_hundredths(slot_figures.grams);
+        filament.length_mm = to_hundredths(slot_figures.length_mm);
         if (!filament.grams) {
             const double density = positive(slot_figures.density_g_cm3) ? *slot_figures.density_g_cm3
                                                                         : typical_density(filament.material);
+            std::optional<double> estimate;
             if (positive(slot_figures.volume_mm3)) {
-                filament.grams = grams_from_volume(*slot_figures.volume_mm3, density);
-            } else {
+                estimate = grams_from_volume(*slot_figures.volume_mm3, density);
+            } else if (positive(slot_figures.length_mm)) {
                 const double diameter = positive(slot_figures.diameter_mm) ? *slot_figures.diameter_mm
                                                                            : kDefaultFilamentDiameterMm;
-                filament.grams = grams_from_length(*slot_figures.length_mm, diameter, density);
+                estimate = grams_from_length(*slot_figures.length_mm, diameter, density);
             }
-            filament.grams = round_to_hundredths(*filament.grams);
+            filament.grams = to_hundredths(estimate);
             filament.grams_estimated = true;
         }
+        // Less than a hundredth of a gram is no usage to record.
+        if (!filament.grams) continue;
         summary.filaments.push_back(std::move(filament));
     }
     if (summary.filaments.empty()) return std::unexpected(std::string(kNoUsageFound));
