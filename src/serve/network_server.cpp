@@ -8,6 +8,7 @@
 #include "core/network/device_tokens.h"
 #include "core/network/server_certificate.h"
 #include "core/support/diagnostics.h"
+#include "serve/page_assets.h"
 
 namespace trolvin::serve {
 
@@ -68,6 +69,7 @@ std::expected<std::unique_ptr<NetworkServer>, std::string> NetworkServer::start(
     server->soup_ = soup_server_new("server-header", "Trolvin", "tls-certificate", server->certificate_, nullptr);
     soup_server_add_early_handler(server->soup_, kCallPrefix, early_call_handler, server.get(), nullptr);
     soup_server_add_handler(server->soup_, kCallPrefix, call_handler, server.get(), nullptr);
+    soup_server_add_handler(server->soup_, "/", page_handler, server.get(), nullptr);
     g_signal_connect(server->soup_, "request-started", G_CALLBACK(on_request_started), server.get());
     g_signal_connect(server->soup_, "request-read", G_CALLBACK(on_request_read), server.get());
     if (auto listening = server->listen(address, port); !listening) return std::unexpected(listening.error());
@@ -193,6 +195,34 @@ void NetworkServer::call_handler(SoupServer*, SoupServerMessage* message, const 
     soup_server_message_pause(message);
     g_timeout_add(self->limits_.wrong_token_delay_ms, send_delayed,
                   new DelayedAnswer{SOUP_SERVER_MESSAGE(g_object_ref(message)), answer.status, std::move(answer.body)});
+}
+
+void NetworkServer::page_handler(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer) {
+    const std::string_view method = soup_server_message_get_method(message);
+    if (method != "GET" && method != "HEAD") {
+        soup_message_headers_replace(soup_server_message_get_response_headers(message), "Allow", "GET, HEAD");
+        soup_server_message_set_status(message, 405, nullptr);
+        return;
+    }
+    const auto asset = page_asset_for(path);
+    GBytes* bytes = asset ? g_resources_lookup_data(asset->resource, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr) : nullptr;
+    if (bytes == nullptr) {
+        soup_server_message_set_status(message, 404, nullptr);
+        return;
+    }
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+    // The page runs only its own script and talks only to this server.
+    soup_message_headers_replace(headers, "Content-Security-Policy",
+                                 "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
+                                 "frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
+    soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
+    soup_message_headers_replace(headers, "Referrer-Policy", "no-referrer");
+    soup_message_headers_replace(headers, "Cache-Control", "no-cache");
+    gsize size = 0;
+    const void* data = g_bytes_get_data(bytes, &size);
+    soup_server_message_set_status(message, 200, nullptr);
+    soup_server_message_set_response(message, asset->content_type, SOUP_MEMORY_COPY, static_cast<const char*>(data), size);
+    g_bytes_unref(bytes);
 }
 
 void NetworkServer::note_used(std::int64_t device_id) {
