@@ -79,16 +79,23 @@ std::expected<std::unique_ptr<NetworkServer>, std::string> NetworkServer::start(
 
 std::expected<void, std::string> NetworkServer::listen(const std::string& address, std::uint16_t port) {
     GError* error = nullptr;
-    GSocketAddress* wanted = g_inet_socket_address_new_from_string(address.empty() ? "0.0.0.0" : address.c_str(), port);
-    if (wanted == nullptr) return std::unexpected(fmt::format("Keine IP-Adresse: {}", address));
-    const bool listening = soup_server_listen(soup_, wanted, SOUP_SERVER_LISTEN_HTTPS, &error);
-    g_object_unref(wanted);
+    bool listening = false;
+    if (address.empty()) {
+        // Every interface, IPv4 and IPv6.
+        listening = soup_server_listen_all(soup_, port, SOUP_SERVER_LISTEN_HTTPS, &error);
+    } else {
+        GSocketAddress* wanted = g_inet_socket_address_new_from_string(address.c_str(), port);
+        if (wanted == nullptr) return std::unexpected(fmt::format("Keine IP-Adresse: {}", address));
+        listening = soup_server_listen(soup_, wanted, SOUP_SERVER_LISTEN_HTTPS, &error);
+        g_object_unref(wanted);
+    }
     if (!listening) {
         std::string why = error != nullptr ? error->message : "?";
         g_clear_error(&error);
         return std::unexpected(fmt::format("Der Server kann nicht auf {}:{} lauschen: {}",
                                            address.empty() ? "*" : address, port, why));
     }
+    // With port 0 the system picked one; every listener has the same.
     GSList* listeners = soup_server_get_listeners(soup_);
     GSocketAddress* local = g_socket_get_local_address(G_SOCKET(listeners->data), nullptr);
     port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(local));
