@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "core/bridge/network_call.h"
@@ -34,6 +35,16 @@ void respond(SoupServerMessage* message, int status, const std::string& body) {
 
 void refuse(SoupServerMessage* message, int status, std::string_view error) {
     respond(message, status, fmt::format(R"({{"error":"{}"}})", error));
+}
+
+// A command name as the log may show it: the path is the client's text, so
+// anything but a command's letters (a line break, say) is left out.
+std::string loggable_command(std::string_view command) {
+    std::string shown;
+    for (char c : command.substr(0, 64)) {
+        if ((c >= 'a' && c <= 'z') || c == '_') shown += c;
+    }
+    return shown.size() == std::min<std::size_t>(command.size(), 64) ? shown : shown + "…";
 }
 
 // A wrong token's answer, sent once the delay is over.
@@ -198,7 +209,7 @@ void NetworkServer::call_handler(SoupServer*, SoupServerMessage* message, const 
         return;
     }
     warn_line(fmt::format("Trolvin im Netzwerk: falsches Gerätetoken von {} für {}",
-                          host_of(soup_server_message_get_remote_address(message)), command));
+                          host_of(soup_server_message_get_remote_address(message)), loggable_command(command)));
     soup_server_message_pause(message);
     g_timeout_add(self->limits_.wrong_token_delay_ms, send_delayed,
                   new DelayedAnswer{SOUP_SERVER_MESSAGE(g_object_ref(message)), answer.status, std::move(answer.body)});
