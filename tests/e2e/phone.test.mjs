@@ -69,6 +69,10 @@ before(async () => {
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
+      '--no-pings',
+      '--disable-domain-reliability',
+      // Every name but the loopback address resolves to nothing: the browser reaches no other host.
+      '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
     );
   browser = await new Builder()
     .forBrowser('chrome')
