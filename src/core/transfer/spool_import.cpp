@@ -125,9 +125,10 @@ private:
 class ImportWriter {
 public:
     ImportWriter(SQLite::Database& db, std::int64_t next_id, std::unordered_set<std::uint64_t> journalled)
-        : db_(db),
-          update_(update_spool_statement(db)),
+        : update_(update_spool_statement(db)),
           insert_(insert_spool_with_id_statement(db)),
+          stored_(stored_spool_statement(db)),
+          journal_(db),
           next_id_(next_id),
           journalled_(std::move(journalled)) {}
 
@@ -138,7 +139,7 @@ public:
             spool.id = static_cast<std::uint64_t>(next_id_++);
         } else {
             // Checked while planning; the row may have come or gone since.
-            before = find_spool(db_, *to_row_id(*spool.id));
+            before = spool_of_row(stored_.get(), *to_row_id(*spool.id));
         }
         if (before) {
             UpdateSpool::bind(update_, spool);
@@ -151,16 +152,23 @@ public:
             insert_.reset();
             ++inserted_;
         }
-        if (!journalled_.contains(*spool.id)) append_saved_events(db_, before, spool);
+        if (!journalled_.contains(*spool.id)) journal_.saved(before, spool);
     }
 
     std::uint64_t inserted() const { return inserted_; }
     std::uint64_t updated() const { return updated_; }
 
 private:
-    SQLite::Database& db_;
+    static RawStatement stored_spool_statement(SQLite::Database& db) {
+        auto statement = spool_by_id_statement(db);
+        if (!statement) throw SQLite::Exception(statement.error());
+        return std::move(*statement);
+    }
+
     SQLite::Statement update_;
     SQLite::Statement insert_;
+    RawStatement stored_;
+    JournalWriter journal_;
     std::int64_t next_id_;
     std::unordered_set<std::uint64_t> journalled_;
     std::uint64_t inserted_ = 0;
