@@ -5,6 +5,9 @@ import MaterialPage from './MaterialPage.jsx';
 import { installFakeBridge } from '../testing/fakeBridge.js';
 import { spoolRecord as spool } from '../testing/spoolFixtures.js';
 
+// Counted across tests: the page keeps its list between looks.
+let looks = 0;
+
 // A shell with a settings file (null: none yet) and the spool commands.
 function shell({ spools = [], settingsText = null, ...handlers } = {}) {
   const files = {};
@@ -18,7 +21,8 @@ function shell({ spools = [], settingsText = null, ...handlers } = {}) {
       return null;
     },
     get_spools: () => spools,
-    get_inventory_summary: () => ({ spools: spools.length, nearly_empty: 0, change_token: 'summary' }),
+    // Every look finds the data changed, unless a test says otherwise.
+    get_inventory_summary: () => ({ spools: spools.length, nearly_empty: 0, change_token: `summary-${++looks}` }),
     get_custom_templates: () => [],
     get_journal: () => [],
     get_min_stocks: () => [],
