@@ -214,7 +214,8 @@ inline constexpr char kCreatePrinterJobs[] = R"(CREATE TABLE IF NOT EXISTS print
     id INTEGER PRIMARY KEY,
     printer_id INTEGER NOT NULL,
     task TEXT NOT NULL,
-    started TEXT NOT NULL,
+    started INTEGER NOT NULL,
+    context TEXT NOT NULL DEFAULT '{}',
     print_id INTEGER,
     UNIQUE (printer_id, task, started)
 ))";
