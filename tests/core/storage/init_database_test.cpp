@@ -272,6 +272,8 @@ TEST(LayoutCheck, ACurrentFileIsSeenAsSuchAndEachMissingPieceIsNot) {
         {"DROP TABLE filament_search", false},
         {"DROP TABLE seed_state", false},
         {"CREATE VIRTUAL TABLE _fts5_test USING fts5(test)", false},
+        {"ALTER TABLE prints DROP COLUMN printer_id", false},
+        {"DROP TABLE printer_jobs", false},
     };
     for (const auto& c : cases) {
         TestAppContext app;
