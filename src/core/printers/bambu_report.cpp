@@ -22,31 +22,6 @@ std::string fault(std::string_view key, std::string_view expected) {
     return fmt::format("Bericht des Druckers: ungültiger Wert bei `{}`, erwartet {}", key, expected);
 }
 
-// Nesting beyond the bound is refused before the parser recurses into it.
-bool nesting_within(std::string_view text, std::size_t bound) {
-    std::size_t depth = 0;
-    bool in_string = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (in_string) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                in_string = false;
-            }
-            continue;
-        }
-        if (c == '"') in_string = true;
-        if (c == '{' || c == '[') {
-            if (++depth > bound) return false;
-        }
-        if ((c == '}' || c == ']') && depth > 0) --depth;
-    }
-    return true;
-}
-
 Result<std::optional<std::string>> text(const Json& object, std::string_view key) {
     const auto it = object.find(key);
     if (it == object.end()) return std::optional<std::string>();
@@ -176,7 +151,7 @@ Result<std::optional<std::vector<std::int32_t>>> mapping(const Json& print) {
 
 Result<std::optional<BambuReport>> decode_bambu_report(std::string_view payload) {
     if (payload.size() > kMaxBambuReportBytes) return std::unexpected(std::string("Bericht des Druckers ist zu groß"));
-    if (!nesting_within(payload, kMaxBambuReportDepth)) {
+    if (!json_nesting_within(payload, kMaxBambuReportDepth)) {
         return std::unexpected(std::string("Bericht des Druckers ist zu tief verschachtelt"));
     }
     auto parsed = parse_json_strict(payload);
