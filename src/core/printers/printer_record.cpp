@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/catalogue/text_keys.h"
+#include "core/support/text_keys.h"
 
 namespace trolvin {
 

@@ -234,25 +234,9 @@ inline constexpr char kCreatePrinterState[] = R"(CREATE TABLE IF NOT EXISTS prin
     reported TEXT NOT NULL DEFAULT '[]'
 ))";
 
-inline constexpr const char* kPrinterTables[] = {"printers", "printer_slots", "printer_jobs", "spool_tags",
-                                                 "printer_state"};
-
-inline constexpr const char* kPrinterLayout[] = {
-    kCreatePrinters,
-    kCreatePrinterSlots,
-    kCreatePrinterJobs,
-    kCreateSpoolTags,
-    kCreatePrinterState,
+// The indexes of the additive tables (layout_steps.h).
+inline constexpr const char* kAddedIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_spool_tags_spool ON spool_tags(spool_id)",
-};
-
-inline constexpr const char* kUsageTables[] = {"journal_events", "projects", "prints", "print_usages"};
-
-inline constexpr const char* kUsageLayout[] = {
-    kCreateJournalEvents,
-    kCreateProjects,
-    kCreatePrints,
-    kCreatePrintUsages,
     // A spool's events, newest first; the whole journal pages by the row id.
     "CREATE INDEX IF NOT EXISTS idx_journal_spool ON journal_events(spool_id, id)",
     "CREATE INDEX IF NOT EXISTS idx_prints_printed_at ON prints(printed_at)",
