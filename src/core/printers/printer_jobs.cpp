@@ -26,7 +26,8 @@ constexpr char kLoadedSpools[] = "SELECT slot, spool_id FROM printer_slots WHERE
 void bind_key(SQLite::Statement& statement, std::uint64_t printer_id, const JobKey& key) {
     statement.bind(1, static_cast<std::int64_t>(printer_id));
     statement.bind(2, key.task);
-    statement.bind(3, key.started);
+    // Stored as text: the key's column holds the printer's start as written.
+    statement.bind(3, std::to_string(key.started));
 }
 
 std::optional<JobContext> pending_in(SQLite::Database& db, std::uint64_t printer_id, const JobKey& key) {

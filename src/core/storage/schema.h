@@ -214,8 +214,7 @@ inline constexpr char kCreatePrinterJobs[] = R"(CREATE TABLE IF NOT EXISTS print
     id INTEGER PRIMARY KEY,
     printer_id INTEGER NOT NULL,
     task TEXT NOT NULL,
-    started INTEGER NOT NULL,
-    context TEXT NOT NULL DEFAULT '{}',
+    started TEXT NOT NULL,
     print_id INTEGER,
     UNIQUE (printer_id, task, started)
 ))";

@@ -274,6 +274,7 @@ TEST(LayoutCheck, ACurrentFileIsSeenAsSuchAndEachMissingPieceIsNot) {
         {"CREATE VIRTUAL TABLE _fts5_test USING fts5(test)", false},
         {"ALTER TABLE prints DROP COLUMN printer_id", false},
         {"DROP TABLE printer_jobs", false},
+        {"ALTER TABLE printer_jobs DROP COLUMN context", false},
     };
     for (const auto& c : cases) {
         TestAppContext app;
