@@ -4,7 +4,7 @@ include(GNUInstallDirs)
 set(TROLVIN_APP_ID de.trolvin.Trolvin)
 
 install(TARGETS trolvin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS trolvin_shell LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/trolvin)
+install(TARGETS trolvin_shell trolvin_links LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/trolvin)
 install(FILES data/${TROLVIN_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${TROLVIN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/icons/trolvin.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
