@@ -1,15 +1,12 @@
 #include "cli/monitor_command.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <fmt/format.h>
 
 #include "cli/console_app_context.h"
 #include "core/printers/monitor_lock.h"
 #include "core/storage/init_database.h"
 #include "core/support/diagnostics.h"
+#include "platform/file_lock.h"
 #include "platform/links_module.h"
 
 namespace trolvin {
@@ -25,10 +22,10 @@ int run_monitor_command() {
         warn_line(lock_file.error());
         return 1;
     }
-    // Held until the process ends, however it ends: the kernel lets go of it.
-    const int lock = ::open(lock_file->c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
-        warn_line("Ein Monitor läuft schon für diese Daten");
+    // Held while the monitor runs: a window opened meanwhile runs no links.
+    const auto lock = platform::FileLock::try_acquire(*lock_file);
+    if (!lock) {
+        warn_line("Ein Monitor oder ein Fenster zeichnet schon auf");
         return 1;
     }
     auto exit_code = platform::run_monitor_through_module(app);

@@ -5,11 +5,11 @@
 #include <csignal>
 #include <memory>
 #include <type_traits>
-#include <vector>
 
-#include "core/printers/printer_store.h"
+#include "core/printers/monitor_lock.h"
 #include "core/support/diagnostics.h"
-#include "links/printer_link.h"
+#include "links/link_runner.h"
+#include "platform/file_lock.h"
 #include "platform/links_module.h"
 
 namespace {
@@ -19,35 +19,49 @@ gboolean quit_loop(gpointer loop) {
     return G_SOURCE_REMOVE;
 }
 
+void event_line(std::string_view line) { trolvin::warn_line(line); }
+
+// The links the window runs while it is open, and the lock that keeps a
+// monitor from opening second connections meanwhile.
+struct WindowLinks {
+    trolvin::platform::FileLock lock;
+    trolvin::links::LinkRunner runner;
+};
+
 }  // namespace
 
 // The links of every stored printer on a main loop of their own, until
 // SIGTERM or SIGINT.
 extern "C" __attribute__((visibility("default"))) int trolvin_links_run_monitor(trolvin::AppContext* app) {
-    auto printers = trolvin::stored_printers(*app);
-    if (!printers) {
-        trolvin::warn_line(printers.error());
-        return 1;
-    }
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     g_unix_signal_add(SIGTERM, quit_loop, loop);
     g_unix_signal_add(SIGINT, quit_loop, loop);
-    std::vector<std::unique_ptr<trolvin::links::PrinterLink>> links;
-    for (const trolvin::StoredPrinter& printer : *printers) {
-        auto link = trolvin::links::make_link(*app, printer, [](std::string_view line) { trolvin::warn_line(line); });
-        if (!link) {
-            trolvin::warn_line(fmt::format("Drucker „{}“: für „{}“ gibt es noch keine Verbindung", printer.name, printer.kind));
-            continue;
-        }
-        link->start();
-        links.push_back(std::move(link));
+    {
+        trolvin::links::LinkRunner runner(*app, event_line);
+        trolvin::warn_line(fmt::format("Monitor läuft: {} Drucker", runner.running()));
+        g_main_loop_run(loop);
     }
-    trolvin::warn_line(fmt::format("Monitor läuft: {} Drucker", links.size()));
-    g_main_loop_run(loop);
-    links.clear();
     g_main_loop_unref(loop);
     trolvin::warn_line("Monitor beendet");
     return 0;
 }
 
+// The window's links on its own loop, unless a monitor runs: null then.
+extern "C" __attribute__((visibility("default"))) void* trolvin_links_start_in_window(trolvin::AppContext* app) {
+    auto lock_file = trolvin::monitor_lock_path(*app);
+    if (!lock_file) return nullptr;
+    auto lock = trolvin::platform::FileLock::try_acquire(*lock_file);
+    if (!lock) {
+        trolvin::warn_line("Ein Monitor läuft: das Fenster zeigt seinen Stand");
+        return nullptr;
+    }
+    return new WindowLinks{std::move(*lock), trolvin::links::LinkRunner(*app, event_line)};
+}
+
+extern "C" __attribute__((visibility("default"))) void trolvin_links_stop_in_window(void* links) {
+    delete static_cast<WindowLinks*>(links);
+}
+
 static_assert(std::is_same_v<decltype(&trolvin_links_run_monitor), trolvin::platform::RunMonitorFunction>);
+static_assert(std::is_same_v<decltype(&trolvin_links_start_in_window), trolvin::platform::StartWindowLinksFunction>);
+static_assert(std::is_same_v<decltype(&trolvin_links_stop_in_window), trolvin::platform::StopWindowLinksFunction>);

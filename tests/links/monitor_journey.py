@@ -119,7 +119,7 @@ def run(journey, broker):
     stored = journey.call("get_printers")[0]
     assert stored["slots"][1]["reported"]["tag"] == TAG, stored
     second = subprocess.run([journey.trolvin, "monitor"], env=journey.env, capture_output=True, text=True, timeout=30)
-    assert second.returncode == 1 and "Ein Monitor läuft schon" in second.stderr, second.stderr
+    assert second.returncode == 1 and "Ein Monitor oder ein Fenster zeichnet schon auf" in second.stderr, second.stderr
 
     broker.publish({"print": {"command": "project_file", "param": "Metadata/plate_1.gcode", "subtask_name": "Halter",
                               "url": "ftp:///Halter.gcode.3mf", "ams_mapping": [1], "result": "success"}})

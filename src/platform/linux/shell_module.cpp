@@ -56,6 +56,15 @@ std::expected<int, std::string> open_window_through_module(bool automation) {
     return reinterpret_cast<OpenWindowFunction>(*entry)(automation);
 }
 
+std::expected<WindowLinks, std::string> start_window_links_through_module(AppContext& app) {
+    auto start = module_entry(TROLVIN_LINKS_MODULE_FILE_NAME, kStartWindowLinksSymbol);
+    if (!start) return std::unexpected(start.error());
+    auto stop = module_entry(TROLVIN_LINKS_MODULE_FILE_NAME, kStopWindowLinksSymbol);
+    if (!stop) return std::unexpected(stop.error());
+    return WindowLinks{reinterpret_cast<StartWindowLinksFunction>(*start)(&app),
+                       reinterpret_cast<StopWindowLinksFunction>(*stop)};
+}
+
 std::expected<int, std::string> run_monitor_through_module(AppContext& app) {
     auto entry = module_entry(TROLVIN_LINKS_MODULE_FILE_NAME, kRunMonitorSymbol);
     if (!entry) return std::unexpected(entry.error());
