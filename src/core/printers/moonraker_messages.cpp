@@ -147,8 +147,7 @@ Result<MoonrakerMessage> decode_moonraker_message(std::string_view text) {
     auto id = envelope.whole(message, "id", 0, std::numeric_limits<std::int32_t>::max());
     if (!id) return std::unexpected(id.error());
     if (!*id) return std::unexpected(envelope.fault("id", "die Kennung einer Anfrage"));
-    MoonrakerReply reply;
-    reply.id = **id;
+    MoonrakerReply reply{.id = **id};
     auto error = envelope.object(message, "error");
     if (!error) return std::unexpected(error.error());
     if (*error) {

@@ -15,12 +15,12 @@ namespace trolvin {
 // The subscribed objects' members as far as a message carries them (an update
 // names only what changed).
 struct MoonrakerStatus {
-    std::optional<std::string> state;  // print_stats: "standby", "printing", "paused", "complete", "cancelled", "error"
-    std::optional<std::string> filename;
-    std::optional<double> filament_used_mm;
-    std::optional<double> print_duration_s;
-    std::optional<double> total_duration_s;
-    std::optional<double> progress;  // virtual_sdcard, 0–1
+    std::optional<std::string> state{};  // print_stats: "standby", "printing", "paused", "complete", "cancelled", "error"
+    std::optional<std::string> filename{};
+    std::optional<double> filament_used_mm{};
+    std::optional<double> print_duration_s{};
+    std::optional<double> total_duration_s{};
+    std::optional<double> progress{};  // virtual_sdcard, 0–1
 
     bool operator==(const MoonrakerStatus&) const = default;
 };
@@ -28,8 +28,8 @@ struct MoonrakerStatus {
 // The answer to one of our requests, by its id: its result, or the host's error text.
 struct MoonrakerReply {
     std::int64_t id = 0;
-    Json result;
-    std::optional<std::string> error;
+    Json result{};
+    std::optional<std::string> error{};
 
     bool operator==(const MoonrakerReply&) const = default;
 };
@@ -50,11 +50,11 @@ Result<MoonrakerStatus> decode_moonraker_subscribed(const Json& result);
 
 // What `server.files.metadata` says of a file's filament.
 struct MoonrakerMetadata {
-    std::optional<double> filament_total_mm;
-    std::optional<double> filament_weight_total_g;
-    std::vector<double> filament_weights_g;  // per extruder, where the slicer wrote them
-    std::vector<std::string> filament_types;  // per extruder, from "PLA;PETG"
-    std::vector<std::string> filament_colors;
+    std::optional<double> filament_total_mm{};
+    std::optional<double> filament_weight_total_g{};
+    std::vector<double> filament_weights_g{};  // per extruder, where the slicer wrote them
+    std::vector<std::string> filament_types{};  // per extruder, from "PLA;PETG"
+    std::vector<std::string> filament_colors{};
 
     bool operator==(const MoonrakerMetadata&) const = default;
 };
@@ -63,14 +63,14 @@ Result<MoonrakerMetadata> decode_moonraker_metadata(const Json& result);
 
 // One job of `server.history.list` or `server.history.get_job`.
 struct MoonrakerHistoryJob {
-    std::string job_id;
-    std::string filename;
-    std::string status;  // "completed", "cancelled", "error", "in_progress" …
-    std::optional<double> start_time;  // seconds since the epoch
-    std::optional<double> end_time;
+    std::string job_id{};
+    std::string filename{};
+    std::string status{};  // "completed", "cancelled", "error", "in_progress" …
+    std::optional<double> start_time{};  // seconds since the epoch
+    std::optional<double> end_time{};
     double filament_used_mm = 0;
     double print_duration_s = 0;
-    std::optional<MoonrakerMetadata> metadata;
+    std::optional<MoonrakerMetadata> metadata{};
 
     bool operator==(const MoonrakerHistoryJob&) const = default;
 };

@@ -34,8 +34,7 @@ Result<std::vector<OctoPrintToolFilament>> decode_filament(const PrinterAnswer& 
         if (!tool) return std::unexpected(answer.fault("job.filament", "Werkzeuge tool0 bis tool15"));
         if (value.is_null()) continue;
         if (!value.is_object()) return std::unexpected(answer.fault("job.filament." + key, "ein Objekt"));
-        OctoPrintToolFilament entry;
-        entry.tool = *tool;
+        OctoPrintToolFilament entry{.tool = *tool};
         std::string error;
         if (!(take(answer.number(value, "length", 0, kMaxFilamentLengthMm), entry.length_mm, error) &&
               take(answer.number(value, "volume", 0, kMaxFilamentVolumeCm3), entry.volume_cm3, error))) {
@@ -90,8 +89,7 @@ Result<OctoPrintJob> decode_job(const PrinterAnswer& answer, const Json& sent) {
 }
 
 Result<OctoPrintJobEnd> decode_job_end(const PrinterAnswer& answer, std::string status, const Json& event) {
-    OctoPrintJobEnd end;
-    end.status = std::move(status);
+    OctoPrintJobEnd end{.status = std::move(status)};
     auto payload = answer.object(event, "payload");
     if (!payload) return std::unexpected(payload.error());
     if (!*payload) return std::unexpected(answer.fault("payload", "ein Objekt"));

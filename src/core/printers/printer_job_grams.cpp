@@ -14,9 +14,7 @@ ToolFilament filament_in(const ToolFilaments& tools, std::uint32_t tool, std::op
         if (!loaded.material) loaded.material = std::move(file_material);
         return loaded;
     }
-    ToolFilament assumed;
-    assumed.material = std::move(file_material);
-    return assumed;
+    return ToolFilament{.material = std::move(file_material)};
 }
 
 void add(std::vector<ToolGrams>& grams, std::uint32_t tool, double figure) {

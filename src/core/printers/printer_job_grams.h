@@ -24,7 +24,7 @@ struct ToolGrams {
 // The spool loaded in a tool, as far as the weight of a length needs it.
 struct ToolFilament {
     double diameter_mm = kDefaultFilamentDiameterMm;
-    std::optional<std::string> material;
+    std::optional<std::string> material{};
 };
 
 using ToolFilaments = std::map<std::uint32_t, ToolFilament>;

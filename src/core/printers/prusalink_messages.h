@@ -12,11 +12,11 @@ namespace trolvin {
 
 // `GET /api/v1/status`: the printer's state and, while there is one, its job.
 struct PrusaLinkStatus {
-    std::string state;  // "IDLE", "BUSY", "PRINTING", "PAUSED", "FINISHED", "STOPPED", "ERROR", "ATTENTION", "READY"
-    std::optional<std::int64_t> job_id;
-    std::optional<double> progress;  // percent, 0–100
-    std::optional<double> time_remaining_s;
-    std::optional<double> time_printing_s;
+    std::string state{};  // "IDLE", "BUSY", "PRINTING", "PAUSED", "FINISHED", "STOPPED", "ERROR", "ATTENTION", "READY"
+    std::optional<std::int64_t> job_id{};
+    std::optional<double> progress{};  // percent, 0–100
+    std::optional<double> time_remaining_s{};
+    std::optional<double> time_printing_s{};
 
     bool operator==(const PrusaLinkStatus&) const = default;
 };
@@ -26,12 +26,12 @@ Result<PrusaLinkStatus> decode_prusalink_status(std::string_view text);
 // `GET /api/v1/job`: the job with its file and the G-code's summary.
 struct PrusaLinkJob {
     std::int64_t id = 0;
-    std::string state;
+    std::string state{};
     double progress = 0;  // percent, 0–100
-    std::optional<double> time_printing_s;
-    std::string file_name;     // display_name, else name
-    std::vector<double> grams;  // "filament used [g]", per tool
-    std::vector<std::string> filament_types;  // "filament_type", per tool
+    std::optional<double> time_printing_s{};
+    std::string file_name{};     // display_name, else name
+    std::vector<double> grams{};  // "filament used [g]", per tool
+    std::vector<std::string> filament_types{};  // "filament_type", per tool
 
     bool operator==(const PrusaLinkJob&) const = default;
 };
