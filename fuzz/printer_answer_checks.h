@@ -39,7 +39,7 @@ inline void check_grams(const std::vector<ToolGrams>& grams) {
 inline const ToolFilaments& thick_spools() {
     static const ToolFilaments tools = [] {
         ToolFilaments loaded;
-        for (std::uint32_t tool = 0; tool < kMaxTools; ++tool) loaded[tool] = {2.85, "PET"};
+        for (std::uint32_t tool = 0; tool < kMaxTools; ++tool) loaded[tool] = {2.85, "PEEK"};
         return loaded;
     }();
     return tools;

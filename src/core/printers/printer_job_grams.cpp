@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/print_files/material_family.h"
+
 namespace trolvin {
 
 namespace {

@@ -10,7 +10,7 @@ namespace trolvin::testing {
 namespace {
 
 // Worked by hand: a metre of 1.75 mm filament is π · 0.875² · 1000 mm³ =
-// 2.40528 cm³, of 2.85 mm filament 6.37940 cm³; PLA 1.24 g/cm³, PETG 1.27, PET 1.38.
+// 2.40528 cm³, of 2.85 mm filament 6.37940 cm³; PLA 1.24 g/cm³, PETG 1.27.
 constexpr double kMetrePla175 = 2.40528 * 1.24;
 constexpr double kMetrePetg175 = 2.40528 * 1.27;
 constexpr double kMetrePla285 = 6.37940 * 1.24;
@@ -113,9 +113,9 @@ TEST(PrinterJobGrams, PrusaLinkFromTheSummaryTimesProgress) {
 }
 
 // The largest figures the decoders let through still make a weight within
-// the bound, however thick and dense the spool.
+// the bound, however thick and dense the spool (PEEK, the densest family).
 TEST(PrinterJobGrams, TheLargestFiguresAHostMaySendStayWithinTheBound) {
-    const ToolFilaments thick = {{0, {2.85, "PET"}}};
+    const ToolFilaments thick = {{0, {2.85, "PEEK"}}};
     const std::vector<std::vector<ToolGrams>> results = {
         octoprint_job_grams({{0, kMaxFilamentLengthMm, std::nullopt}}, 100, "done", thick),
         octoprint_job_grams({{0, std::nullopt, kMaxFilamentVolumeCm3}}, 100, "done", thick),
