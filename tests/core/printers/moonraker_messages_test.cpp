@@ -8,25 +8,20 @@
 namespace trolvin::testing {
 namespace {
 
-MoonrakerStatus status_of(std::string_view text) {
+// The message decoded as the kind `Kind` it must be.
+template <typename Kind>
+Kind decoded_as(std::string_view text) {
     auto message = decode_moonraker_message(text);
     EXPECT_TRUE(message.has_value()) << message.error();
-    if (!message || !std::holds_alternative<MoonrakerStatus>(*message)) {
-        ADD_FAILURE() << "not a status update";
+    if (!message || !std::holds_alternative<Kind>(*message)) {
+        ADD_FAILURE() << "another kind of message: " << text;
         return {};
     }
-    return std::get<MoonrakerStatus>(*message);
+    return std::get<Kind>(*message);
 }
 
-MoonrakerReply reply_of(std::string_view text) {
-    auto message = decode_moonraker_message(text);
-    EXPECT_TRUE(message.has_value()) << message.error();
-    if (!message || !std::holds_alternative<MoonrakerReply>(*message)) {
-        ADD_FAILURE() << "not a reply";
-        return {};
-    }
-    return std::get<MoonrakerReply>(*message);
-}
+MoonrakerStatus status_of(std::string_view text) { return decoded_as<MoonrakerStatus>(text); }
+MoonrakerReply reply_of(std::string_view text) { return decoded_as<MoonrakerReply>(text); }
 
 // Updates as the websocket sends them: only what changed, with the eventtime after the status.
 TEST(MoonrakerMessages, StatusUpdatesCarryOnlyWhatChanged) {
