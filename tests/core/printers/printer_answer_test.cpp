@@ -71,6 +71,13 @@ TEST(PrinterAnswer, EveryDecoderRefusesWhatIsNoBoundedJsonObject) {
     }
 }
 
+// Nesting up to the bound is an answer like any other.
+TEST(PrinterAnswer, NestingAtTheBoundIsRead) {
+    auto push = decode_octoprint_push("{\"x\": " + nested(kMaxPrinterAnswerDepth - 1) + "}");
+    ASSERT_TRUE(push.has_value()) << push.error();
+    EXPECT_TRUE(std::holds_alternative<OctoPrintOtherMessage>(*push));
+}
+
 // Brackets inside strings are text, not nesting: a deep-looking name passes the bound.
 TEST(PrinterAnswer, BracketsInsideStringsAreNoNesting) {
     const std::string name = nested(kMaxPrinterAnswerDepth + 4);
