@@ -257,6 +257,9 @@ TEST(LayoutCheck, ACurrentFileIsSeenAsSuchAndEachMissingPieceIsNot) {
         {"DROP TABLE filament_search", false},
         {"DROP TABLE seed_state", false},
         {"CREATE VIRTUAL TABLE _fts5_test USING fts5(test)", false},
+        {"ALTER TABLE prints DROP COLUMN printer_id", false},
+        {"DROP TABLE printer_jobs", false},
+        {"ALTER TABLE printer_jobs DROP COLUMN context", false},
     };
     for (const auto& c : cases) {
         TestAppContext app;
