@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/printers/moonraker_messages.h"
+#include "testing/printer_answer_test_support.h"
 
 namespace trolvin::testing {
 namespace {
@@ -93,10 +94,7 @@ TEST(MoonrakerMessages, FaultsNameTheKeyAndTheMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        auto message = decode_moonraker_message(c.text);
-        ASSERT_FALSE(message.has_value());
-        EXPECT_TRUE(message.error().starts_with("Unerwartete Antwort von Moonraker auf `")) << message.error();
-        EXPECT_NE(message.error().find("`" + c.key + "`"), std::string::npos) << message.error();
+        expect_answer_fault(decode_moonraker_message(c.text), "Moonraker auf `", c.key);
     }
 }
 
@@ -134,10 +132,7 @@ TEST(MoonrakerMessages, MetadataGivesTheFilamentPerExtruder) {
     };
     for (const Case& c : faults) {
         SCOPED_TRACE(c.text);
-        auto metadata = decode_moonraker_metadata(Json::parse(c.text));
-        ASSERT_FALSE(metadata.has_value());
-        EXPECT_TRUE(metadata.error().starts_with("Unerwartete Antwort von Moonraker auf `server.files.metadata`"));
-        EXPECT_NE(metadata.error().find("`" + c.key + "`"), std::string::npos) << metadata.error();
+        expect_answer_fault(decode_moonraker_metadata(Json::parse(c.text)), "Moonraker auf `server.files.metadata`", c.key);
     }
 }
 
@@ -186,9 +181,7 @@ TEST(MoonrakerMessages, HistoryJobsComeWithTheirMetadata) {
     };
     for (const Case& c : faults) {
         SCOPED_TRACE(c.text);
-        auto decoded = decode_moonraker_history_list(Json::parse(c.text));
-        ASSERT_FALSE(decoded.has_value());
-        EXPECT_NE(decoded.error().find("`" + c.key + "`"), std::string::npos) << decoded.error();
+        expect_answer_fault(decode_moonraker_history_list(Json::parse(c.text)), "Moonraker auf `server.history.list`", c.key);
     }
     Json many = {{"jobs", Json::array()}};
     for (std::size_t i = 0; i <= kMaxMoonrakerHistoryJobs; ++i) many["jobs"].push_back({{"job_id", "1"}, {"status", "completed"}});

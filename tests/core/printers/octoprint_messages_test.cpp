@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/printers/octoprint_messages.h"
+#include "testing/printer_answer_test_support.h"
 
 namespace trolvin::testing {
 namespace {
@@ -59,10 +60,7 @@ TEST(OctoPrintMessages, JobFaultsNameTheKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        auto job = decode_octoprint_job(c.text);
-        ASSERT_FALSE(job.has_value());
-        EXPECT_TRUE(job.error().starts_with("Unerwartete Antwort von OctoPrint auf `GET /api/job`")) << job.error();
-        EXPECT_NE(job.error().find("`" + c.key + "`"), std::string::npos) << job.error();
+        expect_answer_fault(decode_octoprint_job(c.text), "OctoPrint auf `GET /api/job`", c.key);
     }
 }
 
@@ -129,10 +127,7 @@ TEST(OctoPrintMessages, PushMessagesTellTheEndOfAPrint) {
     };
     for (const Fault& c : faults) {
         SCOPED_TRACE(c.text);
-        auto push = decode_octoprint_push(c.text);
-        ASSERT_FALSE(push.has_value());
-        EXPECT_TRUE(push.error().starts_with("Unerwartete Antwort von OctoPrint")) << push.error();
-        EXPECT_NE(push.error().find("`" + c.key + "`"), std::string::npos) << push.error();
+        expect_answer_fault(decode_octoprint_push(c.text), "OctoPrint auf `", c.key);
     }
 }
 

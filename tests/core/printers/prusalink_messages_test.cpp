@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/printers/prusalink_messages.h"
+#include "testing/printer_answer_test_support.h"
 
 namespace trolvin::testing {
 namespace {
@@ -100,11 +101,12 @@ TEST(PrusaLinkMessages, FaultsNameTheKeyAndTheAnswer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto error_of = [](const auto& result) { return result ? std::string() : result.error(); };
-        const std::string decoded =
-            c.answer == "status" ? error_of(decode_prusalink_status(c.text)) : error_of(decode_prusalink_job(c.text));
-        EXPECT_TRUE(decoded.starts_with("Unerwartete Antwort von PrusaLink auf `GET /api/v1/" + c.answer + "`")) << decoded;
-        EXPECT_NE(decoded.find("`" + c.key + "`"), std::string::npos) << decoded;
+        const std::string answer = "PrusaLink auf `GET /api/v1/" + c.answer + "`";
+        if (c.answer == "status") {
+            expect_answer_fault(decode_prusalink_status(c.text), answer, c.key);
+        } else {
+            expect_answer_fault(decode_prusalink_job(c.text), answer, c.key);
+        }
     }
 }
 
