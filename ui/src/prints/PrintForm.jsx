@@ -80,6 +80,8 @@ export default function PrintForm({ print = null, initialForm = null, spools, pr
               <select id="print-status" value={form.status} onChange={(event) => update('status', event.currentTarget.value)}>
                 <option value="done">Fertig</option>
                 <option value="failed">Fehlgeschlagen</option>
+                {/* Only a printer ends a print as cancelled; a print of its own keeps that status when changed. */}
+                {form.status === 'cancelled' && <option value="cancelled">Abgebrochen</option>}
               </select>
             </FormField>
           </div>

@@ -50,6 +50,9 @@ export function fileSummaryToForm(summary, now = new Date()) {
   };
 }
 
+// A print a printer ended as cancelled keeps that status when it is changed.
+const KEPT_STATUSES = new Set(['done', 'failed', 'cancelled']);
+
 export function printToForm(print) {
   const [date, time = ''] = (print.printed_at ?? '').split('T');
   return {
@@ -58,7 +61,7 @@ export function printToForm(print) {
     date: germanDate(date),
     time: time.slice(0, 5),
     duration: typeof print.duration_s === 'number' && print.duration_s > 0 ? String(Math.round(print.duration_s / 60)) : '',
-    status: print.status === 'failed' ? 'failed' : 'done',
+    status: KEPT_STATUSES.has(print.status) ? print.status : 'done',
     project_id: print.project_id == null ? '' : String(print.project_id),
     notes: print.notes ?? '',
     usages: (print.usages ?? []).map((usage) => usageRow(usage.spool_id, decimalText(usage.grams))),

@@ -1,0 +1,170 @@
+// The dialog in which a printer is added or changed. "Verbindung testen"
+// connects once with what is entered and says what it found; "Speichern"
+// hands the stored printer to the host. A refusal stays in the dialog with
+// everything entered.
+import { useRef, useState } from 'preact/hooks';
+import { savePrinter, testPrinter } from '../api/printers.js';
+import { errorText } from '../common/errorText.js';
+import Modal, { FormField, messageProps } from '../common/Modal.jsx';
+import PrinterLinkState from '../common/PrinterLinkState.jsx';
+import {
+  DEFAULT_FILE_PORT,
+  DEFAULT_PORTS,
+  DEFAULT_USERNAME,
+  PRINTER_KINDS,
+  checkPrinterForm,
+  defaultPrinterForm,
+  formToPrinter,
+  hasMessages,
+  printerToForm,
+  secretLabel,
+  usesFilePort,
+  usesSerial,
+  usesUsername,
+} from './printerForm.js';
+import { reportedText } from './SlotReport.jsx';
+
+// What the test found: the link's sentence and the slots the printer reported.
+function TestResult({ result }) {
+  if (result.error) {
+    return (
+      <div class="form-error" role="status">
+        {result.error}
+      </div>
+    );
+  }
+  const slots = result.slots ?? [];
+  return (
+    <div class="printer-test-result" role="status">
+      <PrinterLinkState state={result} />
+      {result.link === 'connected' &&
+        (slots.length === 0 ? (
+          <div class="muted small">Keine Spulenplätze gemeldet</div>
+        ) : (
+          <ul class="printer-test-slots">
+            {slots.map((slot) => (
+              <li key={slot.slot}>
+                <strong>{slot.label}</strong>: {slot.reported ? reportedText(slot.reported) : 'leer'}
+              </li>
+            ))}
+          </ul>
+        ))}
+    </div>
+  );
+}
+
+export default function PrinterForm({ printer = null, onSaved, onClose }) {
+  const [form, setForm] = useState(() => (printer ? printerToForm(printer) : defaultPrinterForm()));
+  const [messages, setMessages] = useState({});
+  const [refusal, setRefusal] = useState(null);
+  const [busy, setBusy] = useState(false);
+  // null: not tested; {link, message, slots} or {error} after "Verbindung testen".
+  const [tested, setTested] = useState(null);
+  const formRef = useRef(null);
+
+  const update = (field, value) => {
+    const next = { ...form, [field]: value };
+    setForm(next);
+    if (hasMessages(messages)) setMessages(checkPrinterForm(next));
+  };
+
+  // Checks the form; false (with the messages shown, the first field focused) when it cannot be sent.
+  const checked = () => {
+    const found = checkPrinterForm(form);
+    setMessages(found);
+    if (!hasMessages(found)) return true;
+    setTimeout(() => formRef.current?.querySelector('[aria-invalid="true"]')?.focus(), 0);
+    return false;
+  };
+
+  const test = async () => {
+    if (!checked()) return;
+    setBusy(true);
+    setTested(null);
+    try {
+      setTested(await testPrinter(formToPrinter(form)));
+    } catch (error) {
+      setTested({ error: errorText(error) });
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const submit = async (event) => {
+    event.preventDefault();
+    if (!checked()) return;
+    setBusy(true);
+    setRefusal(null);
+    try {
+      onSaved(await savePrinter(formToPrinter(form)));
+    } catch (error) {
+      console.error('Fehler beim Speichern des Druckers:', error);
+      setRefusal(errorText(error));
+      setBusy(false);
+    }
+  };
+
+  const textField = (field, id, label, props = {}) => (
+    <FormField id={id} label={label} message={messages[field]} hint={props.hint}>
+      <input
+        id={id}
+        type="text"
+        value={form[field]}
+        onInput={(event) => update(field, event.currentTarget.value)}
+        {...props}
+        {...messageProps(id, messages[field])}
+      />
+    </FormField>
+  );
+
+  const secretName = secretLabel(form.kind);
+  return (
+    <Modal title={printer ? 'Drucker bearbeiten' : 'Drucker hinzufügen'} onClose={onClose}>
+      <form class="modal-form" autocomplete="off" onSubmit={submit} ref={formRef} noValidate>
+        <div class="modal-body">
+          {refusal && (
+            <div class="form-error" role="alert">
+              {refusal}
+            </div>
+          )}
+          {textField('name', 'printer-name', 'Name', { placeholder: 'z.B. X1 Carbon' })}
+          <FormField id="printer-kind" label="Art">
+            <select id="printer-kind" value={form.kind} onChange={(event) => update('kind', event.currentTarget.value)}>
+              {PRINTER_KINDS.map(({ kind, label }) => (
+                <option key={kind} value={kind}>
+                  {label}
+                </option>
+              ))}
+            </select>
+          </FormField>
+          <div class="form-row">
+            {textField('host', 'printer-host', 'Adresse', { placeholder: 'z.B. 192.168.1.50' })}
+            {textField('port', 'printer-port', 'Port', { placeholder: DEFAULT_PORTS[form.kind], inputMode: 'numeric' })}
+            {usesFilePort(form.kind) &&
+              textField('file_port', 'printer-file-port', 'Dateiport', { placeholder: DEFAULT_FILE_PORT, inputMode: 'numeric' })}
+          </div>
+          {usesSerial(form.kind) && textField('serial', 'printer-serial', 'Seriennummer')}
+          {usesUsername(form.kind) && textField('username', 'printer-username', 'Benutzername', { placeholder: DEFAULT_USERNAME })}
+          {textField('secret', 'printer-secret', secretName, {
+            type: 'password',
+            autocomplete: 'new-password',
+            placeholder: form.has_secret ? 'gespeichert' : '',
+            hint: form.has_secret ? 'Leer gelassen bleibt das Gespeicherte.' : undefined,
+          })}
+          {tested && <TestResult result={tested} />}
+        </div>
+        <div class="modal-footer">
+          <button type="button" class="btn printer-test-button" onClick={test} disabled={busy}>
+            Verbindung testen
+          </button>
+          <button type="button" class="btn" onClick={onClose}>
+            Abbrechen
+          </button>
+          <button type="submit" class="btn btn-primary" disabled={busy}>
+            Speichern
+          </button>
+        </div>
+      </form>
+    </Modal>
+  );
+}
