@@ -1,7 +1,8 @@
 // Asks again and again while a view is shown: the first time at once, then
 // each time `intervalMs` after the last answer (a slow answer never piles up
 // requests). While the window is hidden it does not ask; it asks at once when
-// the window shows again. Stops when the view goes.
+// the window shows again. Stops when the view goes. `load` handles its own
+// failures: the view says what went wrong.
 import { useEffect, useRef } from 'preact/hooks';
 
 export function usePolling(load, intervalMs) {

@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import PrintsPage, { PRINTS_PAGE_SIZE } from './PrintsPage.jsx';
 import { installFakeBridge } from '../testing/fakeBridge.js';
 import { spoolRecord } from '../testing/spoolFixtures.js';
+import { printerRecord } from '../testing/printerFixtures.js';
 import { printRecord, projectRecord } from '../testing/usageFixtures.js';
 
 const SPOOLS = [
@@ -86,6 +87,35 @@ describe('PrintsPage list', () => {
     // An unknown price is a dash, never 0.
     expect(within(halter).getByText('–')).toBeInTheDocument();
     expect(within(halter).queryByText(/0,00/)).not.toBeInTheDocument();
+  });
+
+  it('names the printer that recorded a print, its cancelled status, and a print it could not measure', async () => {
+    const bridge = shell({
+      prints: [
+        printRecord(3, { name: 'Halter', status: 'cancelled', printer_id: 1, usages: [{ spool_id: 1, grams: 4.5 }], grams: 4.5 }),
+        printRecord(2, { name: 'Vom Stick', status: 'done', printer_id: 2, usages: [], grams: 0 }),
+        printRecord(1, { name: 'Von Hand', printer_id: null, usages: [], grams: 0 }),
+      ],
+      get_printers: () => [printerRecord(1, { name: 'X1C' }), printerRecord(2, { name: 'P1S' })],
+    });
+    await showPage();
+    await waitFor(() => expect(within(rows()[0]).getByText('X1C')).toBeInTheDocument());
+    const [cancelled, unmeasured, byHand] = rows();
+    expect(within(cancelled).getByText('Abgebrochen')).toHaveClass('status-cancelled');
+    expect(within(cancelled).getByText('Rot #1')).toBeInTheDocument();
+    expect(within(cancelled).queryByText('Verbrauch unbekannt – bitte wiegen')).not.toBeInTheDocument();
+    expect(within(unmeasured).getByText('P1S')).toBeInTheDocument();
+    expect(within(unmeasured).getByText('Verbrauch unbekannt – bitte wiegen')).toBeInTheDocument();
+    expect(within(byHand).queryByText('Verbrauch unbekannt – bitte wiegen')).not.toBeInTheDocument();
+    expect(within(byHand).queryByText(/X1C|P1S/)).not.toBeInTheDocument();
+    expect(bridge.invoked('get_printers')).toHaveLength(1);
+  });
+
+  it('asks for no printers while no print shown came from one', async () => {
+    const bridge = shell({ prints: [printRecord(1, { printer_id: null }), printRecord(2)] });
+    await showPage();
+    await waitFor(() => expect(rows()).toHaveLength(2));
+    expect(bridge.invoked('get_printers')).toEqual([]);
   });
 
   it('says so when nothing is recorded', async () => {

@@ -45,6 +45,15 @@ describe('the print form', () => {
   });
 
   it.each([
+    ['done', 'done'],
+    ['failed', 'failed'],
+    ['cancelled', 'cancelled'],
+    ['paused', 'done'],
+  ])('keeps the status %s of a stored print as %s', (status, kept) => {
+    expect(printToForm({ id: 1, name: 'x', printed_at: '2026-03-01T09:05', status, usages: [] }).status).toBe(kept);
+  });
+
+  it.each([
     // name, change, messages
     ['no name', { name: '  ' }, { name: 'Bitte einen Namen eingeben.' }],
     ['a date that does not exist', { date: '31.02.2026' }, { date: 'Bitte ein Datum wie 15.12.2026 eingeben.' }],
