@@ -66,3 +66,12 @@ export function FormField({ id, label, message, hint, children }) {
 export function messageProps(id, message) {
   return message ? { 'aria-invalid': 'true', 'aria-describedby': `${id}-message` } : {};
 }
+
+// A text input in its labelled field; onValue receives each new text.
+export function TextField({ id, label, message, hint, value, onValue, ...props }) {
+  return (
+    <FormField id={id} label={label} message={message} hint={hint}>
+      <input id={id} type="text" value={value} onInput={(event) => onValue(event.currentTarget.value)} {...props} {...messageProps(id, message)} />
+    </FormField>
+  );
+}

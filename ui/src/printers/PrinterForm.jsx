@@ -5,7 +5,7 @@
 import { useRef, useState } from 'preact/hooks';
 import { savePrinter, testPrinter } from '../api/printers.js';
 import { errorText } from '../common/errorText.js';
-import Modal, { FormField, messageProps } from '../common/Modal.jsx';
+import Modal, { FormField, TextField } from '../common/Modal.jsx';
 import PrinterLinkState from '../common/PrinterLinkState.jsx';
 import {
   DEFAULT_FILE_PORT,
@@ -105,16 +105,7 @@ export default function PrinterForm({ printer = null, onSaved, onClose }) {
   };
 
   const textField = (field, id, label, props = {}) => (
-    <FormField id={id} label={label} message={messages[field]} hint={props.hint}>
-      <input
-        id={id}
-        type="text"
-        value={form[field]}
-        onInput={(event) => update(field, event.currentTarget.value)}
-        {...props}
-        {...messageProps(id, messages[field])}
-      />
-    </FormField>
+    <TextField id={id} label={label} message={messages[field]} value={form[field]} onValue={(value) => update(field, value)} {...props} />
   );
 
   const secretName = secretLabel(form.kind);

@@ -4,7 +4,7 @@
 import { useRef, useState } from 'preact/hooks';
 import { recordPrint, updatePrint } from '../api/prints.js';
 import { errorText } from '../common/errorText.js';
-import Modal, { FormField, messageProps } from '../common/Modal.jsx';
+import Modal, { FormField, TextField, messageProps } from '../common/Modal.jsx';
 import SpoolChooser from '../common/SpoolChooser.jsx';
 import { checkPrintForm, defaultPrintForm, formToPrint, hasMessages, printToForm, usageRow } from './printForm.js';
 
@@ -27,16 +27,7 @@ export default function PrintForm({ print = null, initialForm = null, spools, pr
   const removeUsage = (index) => change({ ...form, usages: form.usages.filter((_, i) => i !== index) });
 
   const textField = (field, id, label, props = {}) => (
-    <FormField id={id} label={label} message={messages[field]}>
-      <input
-        id={id}
-        type="text"
-        value={form[field]}
-        onInput={(event) => update(field, event.currentTarget.value)}
-        {...props}
-        {...messageProps(id, messages[field])}
-      />
-    </FormField>
+    <TextField id={id} label={label} message={messages[field]} value={form[field]} onValue={(value) => update(field, value)} {...props} />
   );
 
   const submit = async (event) => {
