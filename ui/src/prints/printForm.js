@@ -65,6 +65,7 @@ export function printToForm(print) {
     project_id: print.project_id == null ? '' : String(print.project_id),
     notes: print.notes ?? '',
     usages: (print.usages ?? []).map((usage) => usageRow(usage.spool_id, decimalText(usage.grams))),
+    printer_id: print.printer_id ?? null,
   };
 }
 
@@ -108,5 +109,7 @@ export function formToPrint(form) {
   print.notes = form.notes;
   print.project_id = form.project_id === '' ? null : Number(form.project_id);
   print.usages = form.usages.map((usage) => ({ spool_id: usage.spool_id, grams: parseDecimal(usage.grams) }));
+  // A print a printer recorded stays its printer's when it is changed.
+  if (form.printer_id != null) print.printer_id = form.printer_id;
   return print;
 }
