@@ -1,7 +1,7 @@
 // The printers: each with its link state, its job and its slots, asked for
 // again every few seconds while the page is shown; where printers are added,
 // changed and deleted, and where the background monitor is switched.
-import { useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 import { ask } from '../api/dialogs.js';
 import { acceptPrinterCertificate, createSpoolFromTray, deletePrinter, getPrinters, setSlotSpool } from '../api/printers.js';
 import { getSpools } from '../api/spools.js';
@@ -28,9 +28,14 @@ export default function PrintersPage() {
   // The spools come through the change token: a look at an unchanged
   // inventory costs one small call, and a print recorded by a printer shows
   // in the slots' remaining weights at the next look.
+  // Counts the changes made on this page: a look that was asked before one
+  // of them answers an older state and must not undo what the change showed.
+  const changes = useRef(0);
   const refresh = async () => {
+    const changesBefore = changes.current;
     try {
       const [printerList, spoolList] = await Promise.all([getPrinters(), getSpools()]);
+      if (changes.current !== changesBefore) return;
       setPrinters(printerList);
       setSpools(spoolList);
       setLoadError(null);
@@ -41,7 +46,10 @@ export default function PrintersPage() {
   };
   usePolling(refresh, PRINTERS_REFRESH_MS);
 
-  const replace = (changed) => setPrinters((list) => (list ?? []).map((printer) => (printer.id === changed.id ? changed : printer)));
+  const replace = (changed) => {
+    changes.current += 1;
+    setPrinters((list) => (list ?? []).map((printer) => (printer.id === changed.id ? changed : printer)));
+  };
 
   // A change to one printer: its answer replaces it in the list; a refusal is said once.
   const change = async (action, failure) => {
@@ -76,7 +84,9 @@ export default function PrintersPage() {
       title: 'Drucker löschen',
       remove: () => deletePrinter(printer.id),
     });
-    if (deleted) setPrinters((list) => list.filter((entry) => entry.id !== printer.id));
+    if (!deleted) return;
+    changes.current += 1;
+    setPrinters((list) => list.filter((entry) => entry.id !== printer.id));
   };
 
   const saved = async () => {

@@ -429,6 +429,42 @@ describe('PrintersPage: while it is shown', () => {
     expect(bridge.invoked('get_printers')).toHaveLength(3);
   });
 
+  it('keeps a slot just set when a look asked before the change answers after it', async () => {
+    vi.useFakeTimers();
+    const before = printerRecord(1, { name: 'X1C', slots: [slotRecord(0)] });
+    const after = { ...before, slots: [slotRecord(0, { spool_id: 2 })] };
+    let slowLook = null;
+    const bridge = shell({
+      get_printers: () => (slowLook ? slowLook.promise.then(() => [before]) : [before]),
+      set_slot_spool: () => after,
+    });
+    render(<PrintersPage />);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    let release;
+    slowLook = { promise: new Promise((resolve) => (release = resolve)) };
+    await act(() => vi.advanceTimersByTimeAsync(PRINTERS_REFRESH_MS));
+    expect(bridge.invoked('get_printers')).toHaveLength(2);
+
+    // The chooser's option is pressed by mouse; the look asked before is still out.
+    const field = screen.getByRole('combobox', { name: 'Spule in AMS 1 · Slot 1' });
+    await act(async () => {
+      field.focus();
+      field.value = 'Weiß';
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await act(async () => {
+      screen.getByRole('option', { name: /Weiß #2/ }).dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
+    });
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(field).toHaveValue('Weiß #2');
+
+    slowLook = null;
+    release();
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(field).toHaveValue('Weiß #2');
+    expect(bridge.invoked('set_slot_spool')).toEqual([{ printer_id: 1, slot: 0, spool_id: 2 }]);
+  });
+
   it('loads the spools only when the inventory changed', async () => {
     vi.useFakeTimers();
     const bridge = shell({ get_change_token: () => 'same', printers: [printerRecord(1, { name: 'X1C', slots: [slotRecord(0, { spool_id: 1 })] })] });
