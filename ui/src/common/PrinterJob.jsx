@@ -1,10 +1,11 @@
 // The job a printer is running: its name, a progress bar and the time left.
-import { jobPercent, timeLeftText } from './printerState.js';
+import { jobPercent, jobStatusText, timeLeftText } from './printerState.js';
 import './printerStatus.css';
 
 export default function PrinterJob({ job }) {
   const percent = jobPercent(job);
   const timeLeft = timeLeftText(job);
+  const status = jobStatusText(job);
   return (
     <div class="printer-job">
       <div class="printer-job-name">{job.name || 'Unbenannter Druck'}</div>
@@ -22,6 +23,7 @@ export default function PrinterJob({ job }) {
       )}
       <div class="printer-job-figures muted small">
         {percent !== null && <span>{percent} %</span>}
+        {status && <span class="printer-job-status">{status}</span>}
         {timeLeft && <span>{timeLeft}</span>}
       </div>
     </div>

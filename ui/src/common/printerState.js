@@ -32,3 +32,10 @@ export function timeLeftText(job) {
   if (typeof seconds !== 'number' || !Number.isFinite(seconds) || seconds <= 0) return null;
   return `noch ${durationText(seconds)}`;
 }
+
+// What the printer does with its job, where it is not simply printing.
+const JOB_STATUS_TEXTS = { paused: 'Pausiert', preparing: 'Wird vorbereitet' };
+
+export function jobStatusText(job) {
+  return JOB_STATUS_TEXTS[job?.status] ?? null;
+}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { jobPercent, linkKind, linkText, timeLeftText } from './printerState.js';
+import { jobPercent, jobStatusText, linkKind, linkText, timeLeftText } from './printerState.js';
 
 describe("a printer's live state in words", () => {
   it.each([
@@ -34,5 +34,14 @@ describe("a printer's live state in words", () => {
     [{ remaining_s: null }, null],
   ])('a job with %j left says %j', (job, text) => {
     expect(timeLeftText(job)).toBe(text);
+  });
+
+  it.each([
+    ['running', null],
+    ['paused', 'Pausiert'],
+    ['preparing', 'Wird vorbereitet'],
+    ['something new', null],
+  ])('a job %s is said as %j', (status, text) => {
+    expect(jobStatusText({ status })).toBe(text);
   });
 });

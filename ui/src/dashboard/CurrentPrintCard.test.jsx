@@ -34,7 +34,7 @@ describe('the card "Aktueller Druck"', () => {
   it("shows each printer's job with its progress and time left, and the printers without one", async () => {
     await showCard(() => [
       printerRecord(1, { name: 'X1C', state: printerState({ job: job() }) }),
-      printerRecord(2, { name: 'A1', state: printerState({ job: job({ name: 'Halter', progress: 90, remaining_s: 300 }) }) }),
+      printerRecord(2, { name: 'A1', state: printerState({ job: job({ name: 'Halter', progress: 90, remaining_s: 300, status: 'paused' }) }) }),
       printerRecord(3, { name: 'P1S', state: printerState() }),
       printerRecord(4, { name: 'Keller', state: printerState({ link: 'error', message: 'Drucker nicht erreichbar' }) }),
     ]);
@@ -47,6 +47,7 @@ describe('the card "Aktueller Druck"', () => {
     ]);
     expect(card().getByText('noch 30 min')).toBeInTheDocument();
     expect(card().getByText('noch 5 min')).toBeInTheDocument();
+    expect(card().getAllByText('Pausiert')).toHaveLength(1);
     const idle = within(card().getByRole('list', { name: 'Drucker ohne Druck' })).getAllByRole('listitem');
     expect(idle.map((item) => item.textContent)).toEqual(['P1SDrucker bereit', 'KellerDrucker nicht erreichbar']);
   });
