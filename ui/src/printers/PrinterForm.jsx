@@ -12,6 +12,7 @@ import {
   DEFAULT_PORTS,
   DEFAULT_USERNAME,
   PRINTER_KINDS,
+  changeKind,
   checkPrinterForm,
   defaultPrinterForm,
   formToPrinter,
@@ -62,11 +63,11 @@ export default function PrinterForm({ printer = null, onSaved, onClose }) {
   const [tested, setTested] = useState(null);
   const formRef = useRef(null);
 
-  const update = (field, value) => {
-    const next = { ...form, [field]: value };
+  const change = (next) => {
     setForm(next);
     if (hasMessages(messages)) setMessages(checkPrinterForm(next));
   };
+  const update = (field, value) => change({ ...form, [field]: value });
 
   // Checks the form; false (with the messages shown, the first field focused) when it cannot be sent.
   const checked = () => {
@@ -120,7 +121,7 @@ export default function PrinterForm({ printer = null, onSaved, onClose }) {
           )}
           {textField('name', 'printer-name', 'Name', { placeholder: 'z.B. X1 Carbon' })}
           <FormField id="printer-kind" label="Art">
-            <select id="printer-kind" value={form.kind} onChange={(event) => update('kind', event.currentTarget.value)}>
+            <select id="printer-kind" value={form.kind} onChange={(event) => change(changeKind(form, event.currentTarget.value))}>
               {PRINTER_KINDS.map(({ kind, label }) => (
                 <option key={kind} value={kind}>
                   {label}

@@ -56,6 +56,12 @@ export function printerToForm(printer) {
   };
 }
 
+// Another kind of printer: a port that was the old kind's default gives way
+// to the new kind's (left empty); a port typed by hand stays.
+export function changeKind(form, kind) {
+  return { ...form, kind, port: form.port.trim() === DEFAULT_PORTS[form.kind] ? '' : form.port };
+}
+
 function portNumber(value) {
   const trimmed = value.trim();
   if (!/^\d+$/.test(trimmed)) return null;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { checkPrinterForm, defaultPrinterForm, formToPrinter, printerToForm, secretLabel } from './printerForm.js';
+import { changeKind, checkPrinterForm, defaultPrinterForm, formToPrinter, printerToForm, secretLabel } from './printerForm.js';
 
 const STORED = {
   id: 4, name: 'X1C', kind: 'bambu', host: '192.168.1.50', port: 8883, file_port: 990, serial: '00M09A350100123',
@@ -49,6 +49,15 @@ describe('the printer form', () => {
       { name: 'X1C', kind: 'moonraker', host: '192.168.1.50' }],
   ])('%s', (_, form, printer) => {
     expect(formToPrinter(form)).toEqual(printer);
+  });
+
+  it.each([
+    ['the old default gives way', { kind: 'bambu', port: '8883' }, 'octoprint', ''],
+    ['a port typed by hand stays', { kind: 'bambu', port: '8884' }, 'moonraker', '8884'],
+    ['an empty port stays empty', { kind: 'prusalink', port: '' }, 'bambu', ''],
+    ["another kind's default is a port typed by hand", { kind: 'octoprint', port: '7125' }, 'bambu', '7125'],
+  ])('changing the kind: %s', (_, fields, kind, port) => {
+    expect(changeKind(filled(fields), kind)).toEqual(filled({ ...fields, kind, port }));
   });
 
   it.each([
