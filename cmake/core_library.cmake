@@ -30,7 +30,7 @@ add_custom_command(OUTPUT ${TROLVIN_SEED_SOURCE}
 
 # What loading and hashing the bundle needs, as a library of its own: a build
 # step hashes the compiled-in bundle with it before the rest of the core is built.
-set(TROLVIN_SEED_MODEL_SOURCES catalogue/seed_bundle catalogue/text_keys json/json_strict json/json_fields
+set(TROLVIN_SEED_MODEL_SOURCES catalogue/seed_bundle support/text_keys json/json_strict json/json_fields
     support/sha256 catalogue/bundle_hash)
 list(TRANSFORM TROLVIN_SEED_MODEL_SOURCES REPLACE "(.+)" "${TROLVIN_ROOT}/src/core/\\1.cpp")
 add_library(trolvin_seed_model STATIC ${TROLVIN_SEED_MODEL_SOURCES} ${TROLVIN_SEED_SOURCE})

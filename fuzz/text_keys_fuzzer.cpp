@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/catalogue/text_keys.h"
+#include "core/support/text_keys.h"
 
 namespace {
 

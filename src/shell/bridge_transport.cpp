@@ -45,19 +45,6 @@ bool sent_by_app_page(WebKitWebView* view) {
     return uri != nullptr && is_app_uri(uri);
 }
 
-// The save dialog of an export: its title, and the file name it proposes
-// before the format's extension.
-std::pair<const char*, const char*> export_dialog(PageShellRequest::Kind kind) {
-    switch (kind) {
-        case PageShellRequest::Kind::export_prints:
-            return {kExportPrintsTitle, "trolvin-drucke"};
-        case PageShellRequest::Kind::export_journal:
-            return {kExportJournalTitle, "trolvin-protokoll"};
-        default:
-            return {kExportTitle, "trolvin-spulen"};
-    }
-}
-
 }  // namespace
 
 void BridgeTransport::attach(WebKitUserContentManager* content, WebKitWebView* view) {
@@ -146,52 +133,34 @@ void BridgeTransport::answer(Message message) {
 
 // Cancelling a file dialog answers null.
 void BridgeTransport::serve(const PageShellRequest& request, JSCContext* context, WebKitScriptMessageReply* reply) {
-    const auto settle = [context, reply](const Result<std::string>& answer) {
-        if (answer) {
-            resolve(context, reply, *answer);
-        } else {
-            reject(context, reply, answer.error());
-        }
+    const ShellOperation& operation = *request.operation;
+    const auto run_on = [this, request, context, reply](const std::filesystem::path& file) {
+        if (request.operation->keeps_file) import_file_ = file;
+        auto answer = run_on_chosen_file(request, file, app_);
+        if (answer) return resolve(context, reply, *answer);
+        reject(context, reply, answer.error());
     };
-    switch (request.kind) {
-        case PageShellRequest::Kind::export_spools:
-        case PageShellRequest::Kind::export_prints:
-        case PageShellRequest::Kind::export_journal: {
-            const auto [title, stem] = export_dialog(request.kind);
-            const std::string name = std::string(stem) + (request.format == "json" ? ".json" : ".csv");
-            choose_file_to_save(app_.main_window(), title, name,
-                                [this, request, settle, context, reply](std::optional<std::filesystem::path> file) {
-                                    if (!file) return resolve(context, reply, "null");
-                                    settle(run_on_chosen_file(request, *file, app_));
-                                });
+    const auto when_chosen = [run_on, context, reply](std::optional<std::filesystem::path> file) {
+        if (!file) return resolve(context, reply, "null");
+        run_on(*file);
+    };
+    switch (operation.source) {
+        case FileSource::save_dialog: {
+            const std::string name = std::string(operation.suggested_stem) + (request.format == "json" ? ".json" : ".csv");
+            choose_file_to_save(app_.main_window(), operation.title, name, when_chosen);
             return;
         }
-        case PageShellRequest::Kind::preview_import:
-            choose_file_to_open(app_.main_window(), kImportTitle, OpenFileKind::exchange,
-                                [this, request, settle, context, reply](std::optional<std::filesystem::path> file) {
-                                    if (!file) return resolve(context, reply, "null");
-                                    import_file_ = *file;
-                                    settle(run_on_chosen_file(request, *file, app_));
-                                });
+        case FileSource::open_dialog:
+            choose_file_to_open(app_.main_window(), operation.title, operation.filters, when_chosen);
             return;
-        case PageShellRequest::Kind::read_print_file:
-            choose_file_to_open(app_.main_window(), kPrintFileTitle, OpenFileKind::print_file,
-                                [this, request, settle, context, reply](std::optional<std::filesystem::path> file) {
-                                    if (!file) return resolve(context, reply, "null");
-                                    settle(run_on_chosen_file(request, *file, app_));
-                                });
-            return;
-        case PageShellRequest::Kind::read_dropped_file: {
-            auto file = dropped_.take();
-            if (!file) return reject(context, reply, "Es wurde keine Datei auf das Fenster gezogen.");
-            settle(run_on_chosen_file(request, *file, app_));
+        case FileSource::dropped_file:
+        case FileSource::previewed_file: {
+            auto file = operation.source == FileSource::dropped_file ? dropped_.take() : import_file_;
+            if (!file) return reject(context, reply, std::string(operation.without_file));
+            run_on(*file);
             return;
         }
-        case PageShellRequest::Kind::import_chosen:
-            if (!import_file_) return reject(context, reply, "Es ist keine Datei zum Importieren gewählt.");
-            settle(run_on_chosen_file(request, *import_file_, app_));
-            return;
-        case PageShellRequest::Kind::open_backup_folder: {
+        case FileSource::backup_folder: {
             auto folder = get_backup_dir(app_);
             if (!folder) return reject(context, reply, folder.error());
             if (auto failed = show_folder(app_.main_window(), *folder)) {

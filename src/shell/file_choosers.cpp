@@ -1,5 +1,6 @@
 #include "shell/file_choosers.h"
 
+#include <array>
 #include <utility>
 
 namespace trolvin::shell {
@@ -24,12 +25,14 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     delete pending;
 }
 
-void add_filter(GtkFileChooser* chooser, const char* label, std::initializer_list<const char*> patterns) {
+void add_filter(GtkFileChooser* chooser, const FileFilter& choice) {
     GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, label);
-    for (const char* pattern : patterns) gtk_file_filter_add_pattern(filter, pattern);
+    gtk_file_filter_set_name(filter, std::string(choice.label).c_str());
+    for (std::string_view pattern : choice.patterns) gtk_file_filter_add_pattern(filter, std::string(pattern).c_str());
     gtk_file_chooser_add_filter(chooser, filter);
 }
+
+constexpr std::array<std::string_view, 1> kEveryFile = {"*"};
 
 void show(GtkFileChooserNative* dialog, std::function<void(std::optional<std::filesystem::path>)> on_chosen) {
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
@@ -49,18 +52,13 @@ void choose_file_to_save(GtkWindow* parent, std::string_view title, std::string_
     show(dialog, std::move(on_chosen));
 }
 
-void choose_file_to_open(GtkWindow* parent, std::string_view title, OpenFileKind kind,
+void choose_file_to_open(GtkWindow* parent, std::string_view title, std::span<const FileFilter> filters,
                          std::function<void(std::optional<std::filesystem::path>)> on_chosen) {
     GtkFileChooserNative* dialog = gtk_file_chooser_native_new(std::string(title).c_str(), parent,
                                                                GTK_FILE_CHOOSER_ACTION_OPEN, "_Öffnen",
                                                                "_Abbrechen");
-    if (kind == OpenFileKind::print_file) {
-        add_filter(GTK_FILE_CHOOSER(dialog), "G-code und 3MF (*.gcode, *.gco, *.gcode.gz, *.3mf)",
-                   {"*.gcode", "*.GCODE", "*.gco", "*.GCO", "*.g", "*.gcode.gz", "*.3mf", "*.3MF"});
-    } else {
-        add_filter(GTK_FILE_CHOOSER(dialog), "Tabellen und JSON (*.csv, *.json)", {"*.csv", "*.CSV", "*.json", "*.JSON"});
-    }
-    add_filter(GTK_FILE_CHOOSER(dialog), "Alle Dateien", {"*"});
+    for (const FileFilter& filter : filters) add_filter(GTK_FILE_CHOOSER(dialog), filter);
+    add_filter(GTK_FILE_CHOOSER(dialog), FileFilter{"Alle Dateien", kEveryFile});
     show(dialog, std::move(on_chosen));
 }
 

@@ -66,66 +66,93 @@ Result<std::string> run_export(const CommandArgs& args, AppContext& app, ExportB
     return answer(run(app, *path, *format));
 }
 
-// One list: name, then the body that decodes its arguments by key and runs.
+// The page calls the commands so marked; every other one only `trolvin call`
+// and the shell's own file operations reach.
+constexpr bool kPage = true;
+
+// The arguments of the commands of more than two keys that have no record of
+// their own elsewhere.
+struct UsageRange {
+    std::string from;
+    std::string to;
+    BucketSize bucket = BucketSize::day;
+};
+constexpr auto kUsageRangeFields = record_fields<UsageRange>("get_usage_stats arguments",
+                                                             field(&UsageRange::from, "from", required_local_date),
+                                                             field(&UsageRange::to, "to", required_local_date),
+                                                             field(&UsageRange::bucket, "bucket", required_bucket));
+
+struct StockCounts {
+    std::uint64_t id = 0;
+    std::uint32_t spools = 0;
+    std::uint32_t refills = 0;
+};
+constexpr auto kStockCountsFields = record_fields<StockCounts>("set_stock arguments",
+                                                               field(&StockCounts::id, "id", required_u64),
+                                                               field(&StockCounts::spools, "spools", required_u32),
+                                                               field(&StockCounts::refills, "refills", required_u32));
+
+struct ImportFile {
+    std::string path;
+    std::optional<std::string> format;
+    bool dry_run = false;
+};
+constexpr auto kImportFileFields = record_fields<ImportFile>("import_spools arguments",
+                                                             field(&ImportFile::path, "path", required_path),
+                                                             field(&ImportFile::format, "format", optional_string),
+                                                             field(&ImportFile::dry_run, "dry_run", required_bool));
+
+// One list: name, the body that decodes its arguments by key and runs, and
+// whether the page may call it.
 constexpr std::array kCommands = {
     CommandEntry{"greet",
                  [](const CommandArgs& args, AppContext&) -> Result<std::string> {
                      auto name = args.read("name", required_string);
                      if (!name) return std::unexpected(name.error());
                      return dump_json(OrderedJson(greet(*name)));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"get_spools",
-                 [](const CommandArgs&, AppContext& app) -> Result<std::string> { return get_spools_answer(app); }},
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> { return get_spools_answer(app); },
+                 kPage},
     CommandEntry{"get_spool",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(get_spool(app, *id));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"get_spool_rows",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
-                     SpoolTableView view;
-                     auto sort = args.read("sort", required_table_sort);
-                     if (!sort) return std::unexpected(sort.error());
-                     view.sort_key = std::move(sort->key);
-                     view.descending = sort->descending;
-                     auto filter = args.read("filter", string_or_empty);
-                     if (!filter) return std::unexpected(filter.error());
-                     view.filter = std::move(*filter);
-                     auto grouped = args.read("grouped", bool_or_false);
-                     if (!grouped) return std::unexpected(grouped.error());
-                     view.grouped = *grouped;
-                     auto expanded = args.read("expanded", string_array_or_empty);
-                     if (!expanded) return std::unexpected(expanded.error());
-                     view.expanded = std::move(*expanded);
-                     auto offset = args.read("offset", required_u64);
-                     if (!offset) return std::unexpected(offset.error());
-                     view.offset = *offset;
-                     auto limit = args.read("limit", required_u64);
-                     if (!limit) return std::unexpected(limit.error());
-                     view.limit = *limit;
-                     return get_spool_rows_answer(app, view);
-                 }},
+                     auto view = args.read_record<kSpoolTableViewFields>();
+                     if (!view) return std::unexpected(view.error());
+                     return get_spool_rows_answer(app, *view);
+                 },
+                 kPage},
     CommandEntry{"get_inventory_summary",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_inventory_summary(app));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"get_change_token",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_change_token(app));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"save_spool",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto spool = args.read("spool", required_spool);
                      if (!spool) return std::unexpected(spool.error());
                      return answer(save_spool(app, *spool));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"delete_spool",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(delete_spool(app, *id));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"weigh_spool",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
@@ -133,7 +160,8 @@ constexpr std::array kCommands = {
                      auto gross = args.read("gross", required_f64);
                      if (!gross) return std::unexpected(gross.error());
                      return answer(weigh_spool(app, *id, *gross));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"set_remaining",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
@@ -141,94 +169,81 @@ constexpr std::array kCommands = {
                      auto grams = args.read("grams", required_f64);
                      if (!grams) return std::unexpected(grams.error());
                      return answer(set_remaining(app, *id, *grams));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"get_journal",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
-                     JournalFilter filter;
-                     auto spool_id = args.read("spool_id", optional_u64);
-                     if (!spool_id) return std::unexpected(spool_id.error());
-                     auto kinds = args.read("kinds", event_kinds);
-                     if (!kinds) return std::unexpected(kinds.error());
-                     auto limit = args.read("limit", optional_u64);
-                     if (!limit) return std::unexpected(limit.error());
-                     auto before_id = args.read("before_id", optional_u64);
-                     if (!before_id) return std::unexpected(before_id.error());
-                     return get_journal_answer(app, {*spool_id, *kinds, *limit, *before_id});
-                 }},
+                     auto filter = args.read_record<kJournalFilterFields>();
+                     if (!filter) return std::unexpected(filter.error());
+                     return get_journal_answer(app, *filter);
+                 },
+                 kPage},
     CommandEntry{"record_print",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto print = args.read("print", required_print);
                      if (!print) return std::unexpected(print.error());
                      return answer(record_print(app, *print));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"update_print",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto print = args.read("print", required_stored_print);
                      if (!print) return std::unexpected(print.error());
                      return answer(update_print(app, *print));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"delete_print",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(delete_print(app, *id));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"get_prints",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
-                     auto from = args.read("from", optional_local_date);
-                     if (!from) return std::unexpected(from.error());
-                     auto to = args.read("to", optional_local_date);
-                     if (!to) return std::unexpected(to.error());
-                     auto spool_id = args.read("spool_id", optional_u64);
-                     if (!spool_id) return std::unexpected(spool_id.error());
-                     auto project_id = args.read("project_id", optional_u64);
-                     if (!project_id) return std::unexpected(project_id.error());
-                     auto limit = args.read("limit", optional_u64);
-                     if (!limit) return std::unexpected(limit.error());
-                     auto before_id = args.read("before_id", optional_u64);
-                     if (!before_id) return std::unexpected(before_id.error());
-                     return answer(get_prints(app, {*from, *to, *spool_id, *project_id, *limit, *before_id}));
-                 }},
+                     auto filter = args.read_record<kPrintFilterFields>();
+                     if (!filter) return std::unexpected(filter.error());
+                     return answer(get_prints(app, *filter));
+                 },
+                 kPage},
     CommandEntry{"get_usage_stats",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
-                     auto from = args.read("from", required_local_date);
-                     if (!from) return std::unexpected(from.error());
-                     auto to = args.read("to", required_local_date);
-                     if (!to) return std::unexpected(to.error());
-                     auto bucket = args.read("bucket", required_bucket);
-                     if (!bucket) return std::unexpected(bucket.error());
-                     return answer(get_usage_stats(app, *from, *to, *bucket));
-                 }},
+                     auto range = args.read_record<kUsageRangeFields>();
+                     if (!range) return std::unexpected(range.error());
+                     return answer(get_usage_stats(app, range->from, range->to, range->bucket));
+                 },
+                 kPage},
     CommandEntry{"get_projects",
-                 [](const CommandArgs&, AppContext& app) -> Result<std::string> { return answer(get_projects(app)); }},
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> { return answer(get_projects(app)); },
+                 kPage},
     CommandEntry{"save_project",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto project = args.read("project", required_project);
                      if (!project) return std::unexpected(project.error());
                      return answer(save_project(app, *project));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"delete_project",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(delete_project(app, *id));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"set_stock",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
-                     auto id = args.read("id", required_u64);
-                     if (!id) return std::unexpected(id.error());
-                     auto spools = args.read("spools", required_u32);
-                     if (!spools) return std::unexpected(spools.error());
-                     auto refills = args.read("refills", required_u32);
-                     if (!refills) return std::unexpected(refills.error());
-                     return answer(set_stock(app, *id, *spools, *refills));
-                 }},
+                     auto stock = args.read_record<kStockCountsFields>();
+                     if (!stock) return std::unexpected(stock.error());
+                     return answer(set_stock(app, stock->id, stock->spools, stock->refills));
+                 },
+                 kPage},
     CommandEntry{"duplicate_spool",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(duplicate_spool(app, *id));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"set_min_stock",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto key = args.read("key", required_string);
@@ -236,13 +251,16 @@ constexpr std::array kCommands = {
                      auto min = args.read("min", required_u32);
                      if (!min) return std::unexpected(min.error());
                      return answer(set_min_stock(app, *key, *min));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"get_min_stocks",
-                 [](const CommandArgs&, AppContext& app) -> Result<std::string> { return answer(get_min_stocks(app)); }},
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> { return answer(get_min_stocks(app)); },
+                 kPage},
     CommandEntry{"get_restock_list",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_restock_list(app));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"manual_migrate_json",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(manual_migrate_json(app));
@@ -250,15 +268,18 @@ constexpr std::array kCommands = {
     CommandEntry{"create_manual_backup",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(create_manual_backup(app));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"get_backup_dir_path",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_backup_dir_path(app));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"get_custom_templates",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_custom_templates(app));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"search_custom_templates",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto query = args.read("query", required_string);
@@ -266,63 +287,59 @@ constexpr std::array kCommands = {
                      auto limit = args.read("limit", optional_i64);
                      if (!limit) return std::unexpected(limit.error());
                      return answer(search_custom_templates(app, *query, *limit));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"save_custom_template",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto item = args.read("template", required_template);
                      if (!item) return std::unexpected(item.error());
                      return answer(save_custom_template(app, *item));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"delete_custom_template",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_i64);
                      if (!id) return std::unexpected(id.error());
                      return answer(delete_custom_template(app, *id));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"read_print_file",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto path = args.read("path", required_path);
                      if (!path) return std::unexpected(path.error());
                      return answer(read_print_file(app, *path));
-                 },
-                 false},
+                 }},
     CommandEntry{"export_spools",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      return run_export(args, app, export_spools);
-                 },
-                 false},
+                 }},
     CommandEntry{"export_prints",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      return run_export(args, app, export_prints);
-                 },
-                 false},
+                 }},
     CommandEntry{"export_journal",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      return run_export(args, app, export_journal);
-                 },
-                 false},
+                 }},
     CommandEntry{"import_spools",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
-                     auto path = args.read("path", required_path);
-                     if (!path) return std::unexpected(path.error());
-                     auto format = args.read("format", optional_string);
-                     if (!format) return std::unexpected(format.error());
-                     auto dry_run = args.read("dry_run", required_bool);
-                     if (!dry_run) return std::unexpected(dry_run.error());
-                     const auto format_name = *format ? std::optional<std::string_view>(**format) : std::nullopt;
-                     return answer(import_spools(app, *path, format_name, *dry_run));
-                 },
-                 false},
+                     auto import = args.read_record<kImportFileFields>();
+                     if (!import) return std::unexpected(import.error());
+                     const auto format = import->format ? std::optional<std::string_view>(*import->format) : std::nullopt;
+                     return answer(import_spools(app, import->path, format, import->dry_run));
+                 }},
     CommandEntry{"list_backups",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(list_backups(app));
-                 }},
+                 },
+                 kPage},
     CommandEntry{"restore_backup",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto file = args.read("file", required_string);
                      if (!file) return std::unexpected(file.error());
                      return answer(restore_backup(app, *file));
-                 }},
+                 },
+                 kPage},
 };
 
 }  // namespace
@@ -337,28 +354,40 @@ std::string greet(std::string_view name) {
     return fmt::format("Hey, {}! Dieser Gruß kommt direkt aus dem Trolvin-Backend.", name);
 }
 
-bool page_may_call(std::string_view command) {
+
+namespace {
+
+const CommandEntry* find_command(std::string_view command) {
     for (const CommandEntry& entry : kCommands) {
-        if (entry.name == command) return entry.page_may_call;
+        if (entry.name == command) return &entry;
     }
-    return true;
+    return nullptr;
+}
+
+std::string command_not_found(std::string_view command) { return fmt::format("command `{}` not found", command); }
+
+}  // namespace
+
+bool page_may_call(std::string_view command) {
+    const CommandEntry* entry = find_command(command);
+    return entry == nullptr || entry->page_may_call;
 }
 
 Result<std::string> dispatch(std::string_view command, std::string_view args_json, AppContext& app) {
-    const CommandEntry* entry = nullptr;
-    for (const CommandEntry& candidate : kCommands) {
-        if (candidate.name == command) entry = &candidate;
-    }
-    if (entry == nullptr) return std::unexpected(fmt::format("command `{}` not found", command));
-
+    if (find_command(command) == nullptr) return std::unexpected(command_not_found(command));
     auto args = parse_json_strict(args_json.empty() ? std::string_view("{}") : args_json);
     if (!args) return std::unexpected(fmt::format("invalid args for command `{}`: {}", command, args.error()));
     if (args->is_null()) *args = Json::object();
-    if (auto is_object = expect_object(*args, "a map of named arguments"); !is_object) {
+    return dispatch_args(command, *args, app);
+}
+
+Result<std::string> dispatch_args(std::string_view command, const Json& args, AppContext& app) {
+    const CommandEntry* entry = find_command(command);
+    if (entry == nullptr) return std::unexpected(command_not_found(command));
+    if (auto is_object = expect_object(args, "a map of named arguments"); !is_object) {
         return std::unexpected(fmt::format("invalid args for command `{}`: {}", command, is_object.error()));
     }
-
-    return entry->run(CommandArgs(command, *args), app);
+    return entry->run(CommandArgs(command, args), app);
 }
 
 }  // namespace trolvin

@@ -31,9 +31,8 @@ Result<std::string> invoke(const Json& message, AppContext& app) {
     if (!page_may_call(*command)) {
         return std::unexpected(fmt::format("command `{}` is not available to the page", *command));
     }
-    std::string args_json = "{}";
-    if (auto args = message.find("args"); args != message.end() && !args->is_null()) args_json = args->dump();
-    return dispatch(*command, args_json, app);
+    const auto args = message.find("args");
+    return dispatch_args(*command, args == message.end() || args->is_null() ? Json::object() : *args, app);
 }
 
 PageRequestOutcome dialog(std::string_view op, const Json& message) {
@@ -80,24 +79,12 @@ Result<std::string> file_operation(std::string_view op, const Json& message, App
     return to_answer(page_write_text(app, *base, *path, *contents));
 }
 
-PageRequestOutcome shell_request(std::string_view op, const Json& message) {
-    PageShellRequest request;
-    if (op == "export_spools" || op == "export_prints" || op == "export_journal") {
+PageRequestOutcome shell_request(const ShellOperation& operation, const Json& message) {
+    PageShellRequest request{&operation, {}};
+    if (operation.takes_format) {
         auto format = required_string(message, "format");
-        if (!format) return Result<std::string>(std::unexpected(bad_message(op, format.error())));
+        if (!format) return Result<std::string>(std::unexpected(bad_message(operation.op, format.error())));
         request.format = std::move(*format);
-        if (op == "export_prints") request.kind = PageShellRequest::Kind::export_prints;
-        if (op == "export_journal") request.kind = PageShellRequest::Kind::export_journal;
-    } else if (op == "preview_import") {
-        request.kind = PageShellRequest::Kind::preview_import;
-    } else if (op == "import_chosen") {
-        request.kind = PageShellRequest::Kind::import_chosen;
-    } else if (op == "choose_print_file") {
-        request.kind = PageShellRequest::Kind::read_print_file;
-    } else if (op == "read_dropped_file") {
-        request.kind = PageShellRequest::Kind::read_dropped_file;
-    } else {
-        request.kind = PageShellRequest::Kind::open_backup_folder;
     }
     return request;
 }
@@ -106,41 +93,18 @@ PageRequestOutcome shell_request(std::string_view op, const Json& message) {
 
 Result<std::string> run_on_chosen_file(const PageShellRequest& request, const std::filesystem::path& file,
                                        AppContext& app) {
+    const ShellOperation& operation = *request.operation;
+    if (operation.command.empty()) return std::unexpected(std::string("kein Befehl für eine gewählte Datei"));
     Json args{{"path", file.string()}};
-    std::string_view command = "import_spools";
-    switch (request.kind) {
-        case PageShellRequest::Kind::export_spools:
-        case PageShellRequest::Kind::export_prints:
-        case PageShellRequest::Kind::export_journal:
-            command = request.kind == PageShellRequest::Kind::export_spools   ? "export_spools"
-                      : request.kind == PageShellRequest::Kind::export_prints ? "export_prints"
-                                                                              : "export_journal";
-            args["format"] = request.format;
-            break;
-        case PageShellRequest::Kind::preview_import:
-            args["dry_run"] = true;
-            break;
-        case PageShellRequest::Kind::import_chosen:
-            args["dry_run"] = false;
-            break;
-        case PageShellRequest::Kind::read_print_file:
-        case PageShellRequest::Kind::read_dropped_file:
-            command = "read_print_file";
-            break;
-        case PageShellRequest::Kind::open_backup_folder:
-            return std::unexpected(std::string("kein Befehl für eine gewählte Datei"));
-    }
-    auto answer = dispatch(command, args.dump(), app);
+    if (operation.takes_format) args["format"] = request.format;
+    if (operation.dry_run) args["dry_run"] = *operation.dry_run;
+    auto answer = dispatch_args(operation.command, args, app);
     if (!answer) return answer;
-    OrderedJson named = OrderedJson::object();
-    named["file"] = file.filename().string();
-    OrderedJson result = OrderedJson::parse(*answer);
-    if (result.is_object()) {
-        named.update(result);
-    } else {
-        named["count"] = std::move(result);
-    }
-    return dump_json(named);
+    // The command's own answer text, with the file's name put in front.
+    const std::string named = "{\"file\":" + dump_json(OrderedJson(file.filename().string()));
+    if (!answer->starts_with('{')) return named + ",\"count\":" + *answer + "}";
+    if (*answer == "{}") return named + "}";
+    return named + "," + answer->substr(1);
 }
 
 PageRequestOutcome handle_page_request(std::string_view message_json, AppContext& app) {
@@ -154,11 +118,7 @@ PageRequestOutcome handle_page_request(std::string_view message_json, AppContext
 
     if (*op == "invoke") return invoke(*message, app);
     if (*op == "message" || *op == "ask") return dialog(*op, *message);
-    if (*op == "export_spools" || *op == "export_prints" || *op == "export_journal" || *op == "preview_import" ||
-        *op == "import_chosen" || *op == "open_backup_folder" || *op == "choose_print_file" ||
-        *op == "read_dropped_file") {
-        return shell_request(*op, *message);
-    }
+    if (const ShellOperation* operation = find_shell_operation(*op)) return shell_request(*operation, *message);
     if (*op == "print") return PagePrintRequest{};
     if (*op == "exists" || *op == "mkdir" || *op == "read_text" || *op == "write_text") {
         return file_operation(*op, *message, app);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/bridge/shell_operations.h"
 #include "core/support/app_context.h"
 #include "core/support/result.h"
 
@@ -20,22 +21,12 @@ struct PageDialogRequest {
     DialogKind kind = DialogKind::info;
 };
 
-// What only the shell can do for the page: pick a file in its native dialog
-// or take the one dropped on the window (the page never names a path) and run
-// a command on it, or open the backup folder in the file manager.
+// What only the shell can do for the page (a row of kShellOperations): pick a
+// file in its native dialog or take one it holds (the page never names a
+// path) and run the row's command on it, or open the backup folder.
 struct PageShellRequest {
-    enum class Kind {
-        export_spools,      // save dialog, then export_spools in `format`
-        export_prints,      // save dialog, then export_prints in `format`
-        export_journal,     // save dialog, then export_journal in `format`
-        preview_import,     // open dialog, then import_spools as a preview; the shell keeps the file
-        import_chosen,      // import_spools for real on the file of the last preview
-        open_backup_folder,
-        read_print_file,    // open dialog for a sliced file, then read_print_file on it
-        read_dropped_file,  // read_print_file on the file last dropped on the window
-    };
-    Kind kind = Kind::export_spools;
-    std::string format;
+    const ShellOperation* operation = nullptr;
+    std::string format;  // for the rows that take one
 };
 
 // The page asks to be printed: the shell runs the web view's print operation.
@@ -50,6 +41,7 @@ PageRequestOutcome handle_page_request(std::string_view message_json, AppContext
 
 // Runs the request's command, through dispatch, on the file the user chose;
 // the answer names the file by its name alone: {"file": …, …}.
+// An operation without a command is refused.
 Result<std::string> run_on_chosen_file(const PageShellRequest& request, const std::filesystem::path& file,
                                        AppContext& app);
 

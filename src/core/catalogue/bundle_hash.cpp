@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/catalogue/text_keys.h"
+#include "core/support/text_keys.h"
 #include "core/support/sha256.h"
 
 namespace trolvin {

@@ -12,7 +12,7 @@
 #include "core/catalogue/bundle_hash.h"
 #include "core/catalogue/search_index.h"
 #include "core/catalogue/seed_state.h"
-#include "core/catalogue/text_keys.h"
+#include "core/support/text_keys.h"
 #include "core/records/colors_text.h"
 #include "core/support/diagnostics.h"
 #include "core/support/result.h"

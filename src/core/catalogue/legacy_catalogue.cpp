@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/catalogue/text_keys.h"
+#include "core/support/text_keys.h"
 #include "core/storage/sqlite_helpers.h"
 #include "core/support/diagnostics.h"
 #include "core/support/result.h"

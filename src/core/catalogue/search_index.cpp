@@ -8,7 +8,7 @@
 
 #include "core/catalogue/seed_state.h"
 #include "core/catalogue/template_statements.h"
-#include "core/catalogue/text_keys.h"
+#include "core/support/text_keys.h"
 #include "core/storage/sqlite_helpers.h"
 #include "core/support/diagnostics.h"
 #include "core/storage/write_transaction.h"

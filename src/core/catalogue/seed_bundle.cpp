@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/catalogue/text_keys.h"
+#include "core/support/text_keys.h"
 #include "core/json/json_fields.h"
 #include "core/json/json_strict.h"
 

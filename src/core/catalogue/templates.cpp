@@ -5,7 +5,7 @@
 
 #include "core/catalogue/search_index.h"
 #include "core/catalogue/template_statements.h"
-#include "core/catalogue/text_keys.h"
+#include "core/support/text_keys.h"
 #include "core/records/colors_text.h"
 #include "core/storage/data_dir.h"
 #include "core/storage/sqlite_binding.h"

@@ -9,6 +9,8 @@
 
 #include "core/inventory/journal_record.h"
 #include "core/inventory/spool_record.h"
+#include "core/json/json_fields.h"
+#include "core/records/record_fields.h"
 #include "core/support/app_context.h"
 #include "core/support/result.h"
 
@@ -43,9 +45,18 @@ struct JournalFilter {
     std::optional<std::uint64_t> before_id;
 };
 
-// The events, newest first, as answer text.
-Result<std::string> get_journal_answer(const AppContext& app, const JournalFilter& filter);
 // Refuses kinds that are not event kinds.
 Result<std::vector<std::string>> event_kinds(const Json& object, std::string_view key);
+
+// The arguments of get_journal, one field per key.
+inline constexpr auto kJournalFilterFields = record_fields<JournalFilter>(
+    "get_journal arguments",
+    field(&JournalFilter::spool_id, "spool_id", optional_u64),
+    field(&JournalFilter::kinds, "kinds", event_kinds),
+    field(&JournalFilter::limit, "limit", optional_u64),
+    field(&JournalFilter::before_id, "before_id", optional_u64));
+
+// The events, newest first, as answer text.
+Result<std::string> get_journal_answer(const AppContext& app, const JournalFilter& filter);
 
 }  // namespace trolvin

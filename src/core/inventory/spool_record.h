@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/json/json_fields.h"
@@ -40,8 +42,8 @@ struct Spool {
 };
 
 // Every field of a spool, in the order of the answer and of the table's
-// columns. A new field is one member above, one line here, and the step that
-// adds its column (storage/init_database.cpp).
+// columns. A new field is one member above, one line here, and the column it
+// adds (kAddedColumns, storage/layout_steps.h).
 inline constexpr auto kSpoolFields = record_fields<Spool>(
     "struct Spool",
     row_id(&Spool::id, "id"),
@@ -63,6 +65,49 @@ inline constexpr auto kSpoolFields = record_fields<Spool>(
     field(&Spool::in_stock_refills, "in_stock_refills", required_u32),
     field(&Spool::price, "price", optional_f64),
     field(&Spool::purchase_date, "purchase_date", optional_string));
+
+// How the material table orders a column: texts by their UTF-16 code units,
+// numbers as numbers with a value the page reads as null (not finite) before
+// every number, whole numbers as they are.
+enum class SortOrder { text, number, whole };
+
+// A column of the material table the page may sort by: its key, the SQL value
+// it sorts (a column, or an expression of columns), and how.
+struct SpoolSortKey {
+    std::string_view key;
+    std::string_view value;
+    SortOrder order;
+};
+
+// Not constexpr: a sort key that reaches it does not compile.
+inline void sort_key_is_no_stored_field() {}
+
+// The sort key of a declared field, its column and order taken from the
+// declaration; a key that is no stored field does not compile.
+consteval SpoolSortKey sort_by_field(std::string_view key) {
+    SpoolSortKey found{};
+    for_each_field(kSpoolFields, [&](const auto& field, int) {
+        using Value = typename std::remove_cvref_t<decltype(field)>::ValueType;
+        if (field.key != key || !std::remove_cvref_t<decltype(field)>::is_stored) return;
+        constexpr bool is_text = std::is_same_v<Value, std::string> || std::is_same_v<Value, std::optional<std::string>>;
+        constexpr bool is_number = std::is_same_v<Value, double> || std::is_same_v<Value, std::optional<double>>;
+        found = {field.key, field.column, is_text ? SortOrder::text : is_number ? SortOrder::number : SortOrder::whole};
+    });
+    if (found.key.empty()) sort_key_is_no_stored_field();
+    return found;
+}
+
+// The material table's sortable columns, in the page's column order (the
+// sortable entries of SPOOL_FIELDS and TABLE_COLUMNS, ui/src/material/).
+inline constexpr std::array kSpoolSortKeys = {
+    sort_by_field("name_en"),
+    sort_by_field("manufacturer"),
+    sort_by_field("type"),
+    sort_by_field("color_name_en"),
+    sort_by_field("weight_remaining"),
+    SpoolSortKey{"stock_total", "in_stock_spools + in_stock_refills", SortOrder::whole},
+    sort_by_field("location"),
+};
 
 // Listed by maker, then name (byte order); an update stamps `updated_at`.
 inline constexpr auto kSpoolTable =

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "core/catalogue/text_keys.h"
+#include "core/support/text_keys.h"
 #include "core/inventory/spool_rows.h"
 #include "core/inventory/journal.h"
 #include "core/json/json_text_writer.h"

@@ -1,7 +1,6 @@
 #include "core/inventory/spool_table_window.h"
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <array>
@@ -21,10 +20,6 @@ namespace trolvin {
 
 namespace {
 
-// The sort keys of the page's columns (COLUMNS in spoolTable.js).
-constexpr std::array<std::string_view, 7> kSortKeys = {"name_en",          "manufacturer", "type",    "color_name_en",
-                                                       "weight_remaining", "stock_total",  "location"};
-
 constexpr auto kSpoolColumns =
     sql_text([](SqlBuilder& sql) { write_columns<AllColumns>(sql, kSpoolTable.record, false); });
 constexpr auto kFilamentKey = sql_text([](SqlBuilder& sql) { write_filament_key(sql); });
@@ -34,19 +29,29 @@ constexpr std::string_view kFilter =
     "(?1 IS NULL OR spool_matches(?1, name_en, manufacturer, material, color_name_en, color_name_de, color_code, "
     "location, id))";
 
+const SpoolSortKey* find_sort_key(std::string_view key) {
+    const auto found = std::find_if(kSpoolSortKeys.begin(), kSpoolSortKeys.end(),
+                                    [&](const SpoolSortKey& sort) { return sort.key == key; });
+    return found == kSpoolSortKeys.end() ? nullptr : &*found;
+}
+
 // The page's order (sortSpools): texts by UTF-16 code units, numbers as
 // numbers, a weight the page reads as null (not finite) before every number;
 // descending turns only the chosen column round. Equal values keep the order
 // of get_spools (maker, label, then the order rows are stored in).
-std::string order_by(std::string_view key, bool descending) {
+std::string order_by(const SpoolSortKey& sort, bool descending) {
     const std::string_view dir = descending ? " DESC" : "";
     std::string order;
-    if (key == "weight_remaining") {
-        order = fmt::format("(weight_remaining > -9e999 AND weight_remaining < 9e999){0}, weight_remaining{0}", dir);
-    } else if (key == "stock_total") {
-        order = fmt::format("in_stock_spools + in_stock_refills{}", dir);
-    } else {
-        order = fmt::format("{} COLLATE UTF16_ORDER{}", key == "type" ? "material" : key, dir);
+    switch (sort.order) {
+        case SortOrder::number:
+            order = fmt::format("({0} > -9e999 AND {0} < 9e999){1}, {0}{1}", sort.value, dir);
+            break;
+        case SortOrder::whole:
+            order = fmt::format("{}{}", sort.value, dir);
+            break;
+        case SortOrder::text:
+            order = fmt::format("{} COLLATE UTF16_ORDER{}", sort.value, dir);
+            break;
     }
     return order + ", manufacturer, name_en, id";
 }
@@ -55,19 +60,12 @@ std::string order_by(std::string_view key, bool descending) {
 std::string spool_rows_sql(const SpoolTableView& view, bool members) {
     return fmt::format("SELECT {} FROM spools WHERE {}{} ORDER BY {} LIMIT ?2 OFFSET ?3", kSpoolColumns.view(), kFilter,
                        members ? fmt::format(" AND {} = ?4", kFilamentKey.view()) : std::string(),
-                       order_by(view.sort_key, view.descending));
+                       order_by(*find_sort_key(view.sort.key), view.sort.descending));
 }
 
 // Every spool, and those the filter keeps.
 std::string count_sql() { return fmt::format("SELECT count(*), coalesce(sum({}), 0) FROM spools", kFilter); }
 constexpr char kCountAllSql[] = "SELECT count(*), count(*) FROM spools";
-
-// The sorted value of a sort key, for order_key.
-std::string_view sorted_value(std::string_view key) {
-    if (key == "stock_total") return "in_stock_spools + in_stock_refills";
-    if (key == "type") return "material";
-    return key;
-}
 
 // One row per filament, in the order of its first member (groupSpools): key,
 // first member's order key, members, the fields of the key, the first
@@ -85,7 +83,7 @@ std::string groups_sql(const SpoolTableView& view) {
         "color_name_en, color_name_de, coalesce(color_code, '') AS code, color, colors, weight_remaining, "
         "weight_total, in_stock_spools, in_stock_refills, location FROM spools WHERE {}) "
         "GROUP BY gkey ORDER BY 2",
-        kFilamentKey.view(), sorted_value(view.sort_key), kFilter);
+        kFilamentKey.view(), find_sort_key(view.sort.key)->value, kFilter);
 }
 
 std::int64_t clamp_to_int64(std::uint64_t value) {
@@ -179,7 +177,7 @@ public:
         if (!query) return std::unexpected(query.error());
         sqlite3_stmt* statement = query->get();
         if (auto bound = bind_filter(statement); !bound) return bound;
-        sqlite3_bind_int(statement, 5, view_.descending ? 1 : 0);
+        sqlite3_bind_int(statement, 5, view_.sort.descending ? 1 : 0);
         std::uint64_t row = 0;
         std::int64_t members_seen = 0;
         int step = SQLITE_OK;
@@ -311,9 +309,11 @@ Result<SpoolTableSort> required_table_sort(const Json& object, std::string_view 
     SpoolTableSort sort;
     auto sort_key = required_string(*found, "key");
     if (!sort_key) return std::unexpected(sort_key.error());
-    if (std::find(kSortKeys.begin(), kSortKeys.end(), *sort_key) == kSortKeys.end()) {
+    if (find_sort_key(*sort_key) == nullptr) {
+        std::string expected;
+        for (const SpoolSortKey& sort : kSpoolSortKeys) expected += (expected.empty() ? "" : ", ") + std::string(sort.key);
         return std::unexpected(fmt::format("invalid value: string {}, expected one of {} at field `key`",
-                                           dump_json(OrderedJson(*sort_key)), fmt::join(kSortKeys, ", ")));
+                                           dump_json(OrderedJson(*sort_key)), expected));
     }
     sort.key = std::move(*sort_key);
     auto direction = required_string(*found, "direction");
@@ -327,8 +327,8 @@ Result<SpoolTableSort> required_table_sort(const Json& object, std::string_view 
 }
 
 Result<std::string> get_spool_rows_answer(const AppContext& app, const SpoolTableView& view) {
-    if (std::find(kSortKeys.begin(), kSortKeys.end(), view.sort_key) == kSortKeys.end()) {
-        return std::unexpected(fmt::format("unknown sort key `{}`", view.sort_key));
+    if (find_sort_key(view.sort.key) == nullptr) {
+        return std::unexpected(fmt::format("unknown sort key `{}`", view.sort.key));
     }
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());

@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json/json_fields.h"
 #include "core/json/json_strict.h"
+#include "core/records/record_fields.h"
 #include "core/support/app_context.h"
 #include "core/support/result.h"
 
@@ -14,19 +16,18 @@ namespace trolvin {
 // The material table of a long inventory, a window at a time: filtered, sorted
 // and grouped in SQL by the page's own rules (ui/src/material/spoolTable.js,
 // spoolFilter.js), so the page draws the rows in view without loading the list.
-struct SpoolTableView {
-    std::string sort_key;  // a column's sort key: name_en, manufacturer, type, ...
+struct SpoolTableSort {
+    std::string key;  // one of kSpoolSortKeys (spool_record.h)
     bool descending = false;
+};
+
+struct SpoolTableView {
+    SpoolTableSort sort;
     std::string filter;                 // the filter field's text
     bool grouped = false;               // one row per filament
     std::vector<std::string> expanded;  // the filament keys of the open groups
     std::uint64_t offset = 0;           // the window: rows [offset, offset + limit)
     std::uint64_t limit = 0;
-};
-
-struct SpoolTableSort {
-    std::string key;
-    bool descending = false;
 };
 
 // Argument decoder: `{key, direction}` under `key`, direction "asc" or "desc".
@@ -42,6 +43,16 @@ Result<SpoolTableSort> required_table_sort(const Json& object, std::string_view 
 //  member's), totalWeightRemaining, totalWeightTotal, spoolCount, stockSpools,
 //  stockRefills, placeCount (distinct non-blank locations), place (the one
 //  location when there is exactly one, else null)}}.
+// The arguments of get_spool_rows, one field per key.
+inline constexpr auto kSpoolTableViewFields = record_fields<SpoolTableView>(
+    "get_spool_rows arguments",
+    field(&SpoolTableView::sort, "sort", required_table_sort),
+    field(&SpoolTableView::filter, "filter", string_or_empty),
+    field(&SpoolTableView::grouped, "grouped", bool_or_false),
+    field(&SpoolTableView::expanded, "expanded", string_array_or_empty),
+    field(&SpoolTableView::offset, "offset", required_u64),
+    field(&SpoolTableView::limit, "limit", required_u64));
+
 Result<std::string> get_spool_rows_answer(const AppContext& app, const SpoolTableView& view);
 
 }  // namespace trolvin

@@ -3,7 +3,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "core/catalogue/text_keys.h"
+#include "core/support/text_keys.h"
 
 namespace trolvin {
 

@@ -5,7 +5,7 @@
 #include "core/print_files/color_difference.h"
 #include "core/print_files/filament_weight.h"
 #include "core/print_files/print_file_errors.h"
-#include "core/catalogue/text_keys.h"
+#include "core/support/text_keys.h"
 
 namespace trolvin {
 

@@ -11,6 +11,7 @@
 #include "core/storage/backup.h"
 #include "core/storage/data_dir.h"
 #include "core/storage/layout_check.h"
+#include "core/storage/layout_steps.h"
 #include "core/storage/schema.h"
 #include "core/storage/sqlite_helpers.h"
 #include "core/support/diagnostics.h"
@@ -72,41 +73,24 @@ void take_auto_backup(const AppContext& app) {
     }
 }
 
-// Layout v1. Each back-fill runs only in the start that added its column, so
-// values the user stored later are never overwritten.
+std::string add_column_sql(const layout::AddedColumn& column) {
+    // The names and definitions are the layout's own constants, never input.
+    return fmt::format("ALTER TABLE {} ADD COLUMN {} {}", column.table, column.column, column.definition);
+}
+
+// Adds a column an older file lacks, and back-fills it in the start that added
+// it; a column already there fails the ALTER harmlessly.
+void add_column_if_missing(SQLite::Database& db, const layout::AddedColumn& column) {
+    if (exec_ignoring_failure(db, add_column_sql(column).c_str()) && !column.back_fill.empty()) {
+        exec_ignoring_failure(db, std::string(column.back_fill).c_str());
+    }
+}
+
+// Layout v1.
 Result<void> ensure_legacy_tables(SQLite::Database& db) {
     if (auto created = exec_statement(db, schema::kCreateFilamentTemplates); !created) return created;
-    exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN color_name TEXT NOT NULL DEFAULT ''");
-    exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN color TEXT");
-    exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN is_system BOOLEAN NOT NULL DEFAULT 0");
-    const bool template_names_added =
-        exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN color_name_en TEXT NOT NULL DEFAULT ''") |
-        exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN color_name_de TEXT NOT NULL DEFAULT ''");
-    if (template_names_added) {
-        exec_ignoring_failure(db,
-                              "UPDATE filament_templates SET color_name_en = color_name, color_name_de = color_name "
-                              "WHERE color_name_en = '' AND color_name_de = ''");
-    }
-    exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN version INTEGER DEFAULT 1");
-    exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN is_customized BOOLEAN DEFAULT 0");
-    exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN deprecated BOOLEAN DEFAULT 0");
-    exec_ignoring_failure(db, "ALTER TABLE filament_templates ADD COLUMN sync_hash VARCHAR(64)");
-
     if (auto created = exec_statement(db, schema::kCreateSpools); !created) return created;
-    if (exec_ignoring_failure(db, "ALTER TABLE spools ADD COLUMN color_name TEXT NOT NULL DEFAULT ''")) {
-        exec_ignoring_failure(db, "UPDATE spools SET color_name = name_en WHERE color_name = ''");
-    }
-    exec_ignoring_failure(db, "ALTER TABLE spools ADD COLUMN color_code TEXT");
-    const bool spool_names_added =
-        exec_ignoring_failure(db, "ALTER TABLE spools ADD COLUMN color_name_en TEXT NOT NULL DEFAULT ''") |
-        exec_ignoring_failure(db, "ALTER TABLE spools ADD COLUMN color_name_de TEXT NOT NULL DEFAULT ''");
-    if (spool_names_added) {
-        exec_ignoring_failure(db,
-                              "UPDATE spools SET color_name_en = color_name, color_name_de = color_name "
-                              "WHERE color_name_en = '' AND color_name_de = ''");
-    }
-    exec_ignoring_failure(db, "ALTER TABLE spools ADD COLUMN colors TEXT");
-
+    for (const layout::AddedColumn& column : layout::kLegacyColumns) add_column_if_missing(db, column);
     return exec_statement(db, schema::kCreateSeedState);
 }
 
@@ -129,7 +113,6 @@ Result<void> migrate_to_products_and_variants(SQLite::Database& db) {
             return fail_with("Rename old table failed: {}", r.error());
         }
     }
-    exec_ignoring_failure(db, "ALTER TABLE spools ADD COLUMN variant_id INTEGER");
     transaction.commit();
     print_line("✅ Migration v2 complete");
     return {};
@@ -153,11 +136,10 @@ Result<void> add_seed_keys(SQLite::Database& db) {
     if (products_have_seed_keys(db)) return {};
     print_line("🔄 Migration v3: Adding seed keys...");
     WriteTransaction transaction(db);
-    if (auto r = exec_statement(db, "ALTER TABLE filament_products ADD COLUMN product_seed_key TEXT"); !r) {
-        return fail_with("Add product_seed_key column failed: {}", r.error());
-    }
-    if (auto r = exec_statement(db, "ALTER TABLE filament_variants ADD COLUMN variant_seed_key TEXT"); !r) {
-        return fail_with("Add variant_seed_key column failed: {}", r.error());
+    for (const layout::AddedColumn& column : layout::kSeedKeyColumns) {
+        if (auto r = exec_statement(db, add_column_sql(column).c_str()); !r) {
+            return std::unexpected(fmt::format("Add {} column failed: {}", column.column, r.error()));
+        }
     }
     if (auto filled = fill_seed_keys(db); !filled) return filled;
     if (auto r = exec_statement(db, schema::kCreateProductSeedKeyIndex); !r) {
@@ -205,22 +187,28 @@ Result<void> create_search_table(SQLite::Database& db, bool fts5_available) {
 // Called "v5" in its lines, yet the schema version stays 4: the step is
 // additive and recognises its own column (a repeated ALTER fails harmlessly),
 // so builds with and without it open the same file, and older builds never
-// see a version they do not know.
-void add_gradient_colors(SQLite::Database& db, bool layout_current) {
+// see a version they do not know. Every later column is added the same way.
+void add_columns(SQLite::Database& db, bool layout_current) {
     print_line("🔄 Migration v5: Adding gradient colors...");
-    if (!layout_current) exec_ignoring_failure(db, "ALTER TABLE filament_variants ADD COLUMN colors TEXT");
+    if (!layout_current) {
+        for (const layout::AddedColumn& column : layout::kAddedColumns) add_column_if_missing(db, column);
+    }
     print_line("✅ Migration v5 complete");
 }
 
-// The journal, prints and projects: additive like step "v5", and it recognises
-// its own tables, so a current file gets no statement and stays as it was.
-Result<void> add_usage_tables(SQLite::Database& db) {
-    bool complete = true;
-    for (const char* table : schema::kUsageTables) complete = complete && table_exists(db, table);
-    if (complete) return {};
-    print_line("🔄 Adding the journal, prints and projects...");
-    for (const char* statement : schema::kUsageLayout) {
-        if (auto r = exec_statement(db, statement); !r) return fail_with("Create usage tables failed: {}", r.error());
+// The journal, prints, projects and every later table: additive like step
+// "v5", and it recognises its own tables, so a current file gets no statement
+// and stays as it was. The indexes come with the tables.
+Result<void> add_tables(SQLite::Database& db) {
+    for (const layout::AddedTable& table : layout::kAddedTables) {
+        if (table_exists(db, table.name)) continue;
+        print_line(fmt::format("🔄 Adding the table {}...", table.name));
+        if (auto r = exec_statement(db, table.create); !r) {
+            return std::unexpected(fmt::format("Create table {} failed: {}", table.name, r.error()));
+        }
+    }
+    for (const char* index : schema::kAddedIndexes) {
+        if (auto r = exec_statement(db, index); !r) return fail_with("Create index failed: {}", r.error());
     }
     return {};
 }
@@ -252,9 +240,8 @@ Result<void> bring_layout_forward(SQLite::Database& db) {
         if (auto done = step(db); !done) return done;
     }
     if (auto done = create_search_table(db, fts5_available); !done) return done;
-    add_gradient_colors(db, false);
-    if (auto done = add_usage_tables(db); !done) return done;
-    if (auto done = exec_statement(db, schema::kCreateRestockMinimums); !done) return done;
+    if (auto done = add_tables(db); !done) return done;
+    add_columns(db, false);
     // The version goes with the layout it names, in the same commit: a commit
     // of its own cost a first start four more disk syncs.
     if (auto done = store_schema_version(db); !done) return done;
@@ -280,7 +267,7 @@ std::expected<void, std::string> init_database(AppContext& app) {
         // no write lock, no probe, no statement run only to fail, and the
         // file is left as it was.
         if (layout_is_current(*db)) {
-            add_gradient_colors(*db, true);
+            add_columns(*db, true);
         } else if (auto brought = bring_layout_forward(*db); !brought) {
             return brought;
         }

@@ -2,7 +2,6 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include <array>
 #include <set>
 #include <string>
 #include <utility>
@@ -11,46 +10,21 @@ namespace trolvin {
 
 namespace {
 
-using namespace std::string_view_literals;
-
-constexpr std::array kTemplateColumns = {"color_name"sv,    "color"sv,   "is_system"sv,
-                                         "color_name_en"sv, "color_name_de"sv, "version"sv,
-                                         "is_customized"sv, "deprecated"sv, "sync_hash"sv};
-constexpr std::array kSpoolColumns = {"color_name"sv,    "color_code"sv, "color_name_en"sv,
-                                      "color_name_de"sv, "colors"sv,     "variant_id"sv};
-constexpr std::array kProductColumns = {"product_seed_key"sv};
-constexpr std::array kVariantColumns = {"variant_seed_key"sv, "colors"sv};
-
-constexpr std::array kCurrentLayout = {
-    ExpectedTable{"filament_templates", kTemplateColumns},
-    ExpectedTable{"spools", kSpoolColumns},
-    ExpectedTable{"seed_state", {}},
-    ExpectedTable{"filament_products", kProductColumns},
-    ExpectedTable{"filament_variants", kVariantColumns},
-    ExpectedTable{"filament_search", {}},
-    ExpectedTable{"journal_events", {}},
-    ExpectedTable{"projects", {}},
-    ExpectedTable{"prints", {}},
-    ExpectedTable{"print_usages", {}},
-    ExpectedTable{"restock_minimums", {}},
-};
-
 // Every table by name, then the columns of the tables that `expected` asks
 // columns of. Only those are opened for their columns: asking a virtual table
 // (the search index) or its shadow tables cost most of a current start.
-std::string table_columns_sql(std::span<const ExpectedTable> expected) {
+std::string table_columns_sql(std::span<const layout::ExpectedPiece> expected) {
     std::string sql =
         "SELECT name, NULL FROM sqlite_schema WHERE type = 'table' UNION ALL "
         "SELECT m.name, p.name FROM sqlite_schema AS m JOIN pragma_table_info(m.name) AS p "
         "WHERE m.type = 'table' AND m.name IN (";
-    bool first = true;
-    for (const ExpectedTable& table : expected) {
-        if (table.columns.empty()) continue;
-        // Table names are this file's own constants, never input.
-        sql += first ? "'" : ", '";
-        sql += table.table;
+    std::set<std::string_view> asked;
+    for (const layout::ExpectedPiece& piece : expected) {
+        if (piece.column.empty() || !asked.insert(piece.table).second) continue;
+        // Table names are the layout's own constants, never input.
+        sql += asked.size() == 1 ? "'" : ", '";
+        sql += piece.table;
         sql += "'";
-        first = false;
     }
     return sql + ")";
 }
@@ -59,11 +33,9 @@ constexpr std::string_view kLeftoverProbeTable = "_fts5_test";
 
 }  // namespace
 
-std::span<const ExpectedTable> current_layout() {
-    return kCurrentLayout;
-}
+std::span<const layout::ExpectedPiece> current_layout() { return layout::kCurrentLayout; }
 
-bool layout_is_current(SQLite::Database& db, std::span<const ExpectedTable> expected) {
+bool layout_is_current(SQLite::Database& db, std::span<const layout::ExpectedPiece> expected) {
     std::set<std::pair<std::string, std::string>, std::less<>> present;
     try {
         SQLite::Statement query(db, table_columns_sql(expected));
@@ -76,11 +48,8 @@ bool layout_is_current(SQLite::Database& db, std::span<const ExpectedTable> expe
     } catch (const std::exception&) {
         return false;
     }
-    for (const ExpectedTable& wanted : expected) {
-        if (!present.contains(std::pair<std::string, std::string>(wanted.table, ""))) return false;
-        for (std::string_view column : wanted.columns) {
-            if (!present.contains(std::pair<std::string, std::string>(wanted.table, column))) return false;
-        }
+    for (const layout::ExpectedPiece& wanted : expected) {
+        if (!present.contains(std::pair<std::string, std::string>(wanted.table, wanted.column))) return false;
     }
     return true;
 }

@@ -184,13 +184,8 @@ inline constexpr char kCreatePrintUsages[] = R"(CREATE TABLE IF NOT EXISTS print
     price_per_gram REAL
 ))";
 
-inline constexpr const char* kUsageTables[] = {"journal_events", "projects", "prints", "print_usages"};
-
-inline constexpr const char* kUsageLayout[] = {
-    kCreateJournalEvents,
-    kCreateProjects,
-    kCreatePrints,
-    kCreatePrintUsages,
+// The indexes of the additive tables (layout_steps.h).
+inline constexpr const char* kAddedIndexes[] = {
     // A spool's events, newest first; the whole journal pages by the row id.
     "CREATE INDEX IF NOT EXISTS idx_journal_spool ON journal_events(spool_id, id)",
     "CREATE INDEX IF NOT EXISTS idx_prints_printed_at ON prints(printed_at)",

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/json/json_fields.h"
+#include "core/records/record_fields.h"
 #include "core/support/app_context.h"
 #include "core/support/result.h"
+#include "core/usage/local_dates.h"
 #include "core/usage/print_record.h"
 
 namespace trolvin {
@@ -33,6 +36,16 @@ struct PrintFilter {
     // The page continues after this print.
     std::optional<std::uint64_t> before_id;
 };
+
+// The arguments of get_prints, one field per key.
+inline constexpr auto kPrintFilterFields = record_fields<PrintFilter>(
+    "get_prints arguments",
+    field(&PrintFilter::from, "from", optional_local_date),
+    field(&PrintFilter::to, "to", optional_local_date),
+    field(&PrintFilter::spool_id, "spool_id", optional_u64),
+    field(&PrintFilter::project_id, "project_id", optional_u64),
+    field(&PrintFilter::limit, "limit", optional_u64),
+    field(&PrintFilter::before_id, "before_id", optional_u64));
 
 // Newest first (by printed_at, then id).
 Result<std::vector<Print>> get_prints(const AppContext& app, const PrintFilter& filter);

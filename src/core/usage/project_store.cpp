@@ -3,7 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <fmt/format.h>
 
-#include "core/catalogue/text_keys.h"
+#include "core/support/text_keys.h"
 #include "core/storage/data_dir.h"
 #include "core/storage/sqlite_binding.h"
 #include "core/storage/write_transaction.h"

@@ -1,9 +1,14 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 
+#include "core/bridge/command_table.h"
 #include "core/bridge/page_request.h"
 #include "testing/spool_test_support.h"
 #include "testing/test_support.h"
@@ -15,26 +20,27 @@ namespace {
 
 TEST(PageShellRequest, FileOperationsComeBackToTheShellWithoutAPath) {
     TestAppContext app;
-    using Kind = PageShellRequest::Kind;
     const struct {
         const char* message;
-        Kind kind;
+        std::string_view command;
+        FileSource source;
         std::string format;
     } cases[] = {
-        {R"({"op":"export_spools","format":"csv-de"})", Kind::export_spools, "csv-de"},
-        {R"({"op":"export_prints","format":"csv"})", Kind::export_prints, "csv"},
-        {R"({"op":"export_journal","format":"json"})", Kind::export_journal, "json"},
-        {R"({"op":"preview_import"})", Kind::preview_import, ""},
-        {R"({"op":"import_chosen"})", Kind::import_chosen, ""},
-        {R"({"op":"open_backup_folder"})", Kind::open_backup_folder, ""},
-        {R"({"op":"choose_print_file"})", Kind::read_print_file, ""},
-        {R"({"op":"read_dropped_file"})", Kind::read_dropped_file, ""},
+        {R"({"op":"export_spools","format":"csv-de"})", "export_spools", FileSource::save_dialog, "csv-de"},
+        {R"({"op":"export_prints","format":"csv"})", "export_prints", FileSource::save_dialog, "csv"},
+        {R"({"op":"export_journal","format":"json"})", "export_journal", FileSource::save_dialog, "json"},
+        {R"({"op":"preview_import"})", "import_spools", FileSource::open_dialog, ""},
+        {R"({"op":"import_chosen"})", "import_spools", FileSource::previewed_file, ""},
+        {R"({"op":"open_backup_folder"})", "", FileSource::backup_folder, ""},
+        {R"({"op":"choose_print_file"})", "read_print_file", FileSource::open_dialog, ""},
+        {R"({"op":"read_dropped_file"})", "read_print_file", FileSource::dropped_file, ""},
     };
     for (const auto& expected : cases) {
         SCOPED_TRACE(expected.message);
         auto outcome = handle_page_request(expected.message, app);
         ASSERT_TRUE(std::holds_alternative<PageShellRequest>(outcome));
-        EXPECT_EQ(std::get<PageShellRequest>(outcome).kind, expected.kind);
+        EXPECT_EQ(std::get<PageShellRequest>(outcome).operation->command, expected.command);
+        EXPECT_EQ(std::get<PageShellRequest>(outcome).operation->source, expected.source);
         EXPECT_EQ(std::get<PageShellRequest>(outcome).format, expected.format);
     }
     for (const char* op : {"export_spools", "export_prints", "export_journal"}) {
@@ -58,6 +64,12 @@ TEST(PageShellRequest, ThePageCannotNameAPathItself) {
     }
 }
 
+PageShellRequest request_for(std::string_view op, std::string format = "") {
+    const ShellOperation* operation = find_shell_operation(op);
+    EXPECT_NE(operation, nullptr) << op;
+    return {operation, std::move(format)};
+}
+
 TEST(PageShellRequest, TheChosenFileIsExportedPreviewedAndImportedByName) {
     TestAppContext app;
     init_schema(app);
@@ -65,18 +77,18 @@ TEST(PageShellRequest, TheChosenFileIsExportedPreviewedAndImportedByName) {
     TempDir files;
     const fs::path file = files.path() / "bestand.json";
 
-    auto exported = run_on_chosen_file({PageShellRequest::Kind::export_spools, "json"}, file, app);
+    auto exported = run_on_chosen_file(request_for("export_spools", "json"), file, app);
     ASSERT_TRUE(exported) << exported.error();
     EXPECT_EQ(*exported, R"({"file":"bestand.json","count":1})");
 
-    auto preview = run_on_chosen_file({PageShellRequest::Kind::preview_import, ""}, file, app);
+    auto preview = run_on_chosen_file(request_for("preview_import"), file, app);
     ASSERT_TRUE(preview) << preview.error();
     EXPECT_EQ(*preview, R"({"file":"bestand.json","new":0,"updated":1,"refused":[],"refused_total":0,)"
                         R"("unknown_columns":[],"format":"json","projects":{"new":0,"updated":0},)"
                         R"("prints":{"new":0,"updated":0},"journal":{"new":0,"updated":1}})");
 
     write_file(file, read_file(file).replace(read_file(file).find("Bambu Lab"), 9, "Prusa"));
-    auto imported = run_on_chosen_file({PageShellRequest::Kind::import_chosen, ""}, file, app);
+    auto imported = run_on_chosen_file(request_for("import_chosen"), file, app);
     ASSERT_TRUE(imported) << imported.error();
     EXPECT_EQ(call(app, "get_spools").value().at(0)["manufacturer"], "Prusa");
 
@@ -85,15 +97,15 @@ TEST(PageShellRequest, TheChosenFileIsExportedPreviewedAndImportedByName) {
                                                       {"duration_s", 60}, {"status", "done"},
                                                       {"usages", Json::array({{{"spool_id", 1}, {"grams", 3}}})}}}}));
     const struct {
-        PageShellRequest::Kind kind;
+        const char* op;
         const char* answer;
         const char* starts;
     } exports[] = {
-        {PageShellRequest::Kind::export_prints, R"({"file":"bestand.json","count":1})", "print_id,"},
-        {PageShellRequest::Kind::export_journal, R"({"file":"bestand.json","count":2})", "id,at,"},
+        {"export_prints", R"({"file":"bestand.json","count":1})", "print_id,"},
+        {"export_journal", R"({"file":"bestand.json","count":2})", "id,at,"},
     };
     for (const auto& expected : exports) {
-        auto written = run_on_chosen_file({expected.kind, "csv"}, file, app);
+        auto written = run_on_chosen_file(request_for(expected.op, "csv"), file, app);
         ASSERT_TRUE(written) << written.error();
         EXPECT_EQ(*written, expected.answer);
         EXPECT_TRUE(read_file(file).starts_with(expected.starts)) << read_file(file);
@@ -106,8 +118,8 @@ TEST(PageShellRequest, AChosenPrintFileIsReadIntoItsSummary) {
     TestAppContext app;
     init_schema(app);
     const fs::path fixture = fs::path(TROLVIN_PRINT_FIXTURES) / "two_materials_equals_style.gcode";
-    for (auto kind : {PageShellRequest::Kind::read_print_file, PageShellRequest::Kind::read_dropped_file}) {
-        auto summary = run_on_chosen_file({kind, ""}, fixture, app);
+    for (const char* op : {"choose_print_file", "read_dropped_file"}) {
+        auto summary = run_on_chosen_file(request_for(op), fixture, app);
         ASSERT_TRUE(summary) << summary.error();
         const Json answer = Json::parse(*summary);
         EXPECT_EQ(answer["file"], "two_materials_equals_style.gcode");
@@ -115,6 +127,45 @@ TEST(PageShellRequest, AChosenPrintFileIsReadIntoItsSummary) {
         EXPECT_EQ(answer["filaments"].size(), 2u);
         EXPECT_EQ(summary->find(fixture.parent_path().string()), std::string::npos);
     }
+}
+
+// Each row is whole: a file it runs a command on comes from where the command
+// needs it, the command exists and only the shell may give it a path, and the
+// page's bridge sends exactly the table's operations.
+TEST(PageShellRequest, EveryRowOfTheTableIsWholeAndThePageSendsEachOne) {
+    std::set<std::string> ops;
+    for (const ShellOperation& row : kShellOperations) {
+        SCOPED_TRACE(row.op);
+        EXPECT_TRUE(ops.insert(std::string(row.op)).second) << "given twice";
+        if (row.source == FileSource::backup_folder) {
+            EXPECT_TRUE(row.command.empty());
+            continue;
+        }
+        const bool known = std::ranges::any_of(command_table(), [&](const CommandEntry& e) { return e.name == row.command; });
+        EXPECT_TRUE(known) << row.command;
+        EXPECT_FALSE(page_may_call(row.command));
+        const bool dialog = row.source == FileSource::save_dialog || row.source == FileSource::open_dialog;
+        EXPECT_EQ(dialog, !row.title.empty());
+        EXPECT_EQ(row.source == FileSource::open_dialog, !row.filters.empty());
+        EXPECT_EQ(row.source == FileSource::save_dialog, !row.suggested_stem.empty());
+        EXPECT_EQ(dialog, row.without_file.empty());
+    }
+    std::ifstream in(fs::path(TROLVIN_SOURCE_DIR) / "ui/src/bridge.js");
+    const std::string bridge((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::regex sent(R"(op: '([a-z_]+)')");
+    std::set<std::string> page_ops;
+    for (std::sregex_iterator it(bridge.begin(), bridge.end(), sent), end; it != end; ++it) page_ops.insert((*it)[1]);
+    for (const char* answered_here : {"invoke", "message", "ask", "exists", "mkdir", "read_text", "write_text", "print"}) {
+        EXPECT_EQ(page_ops.erase(answered_here), 1u) << answered_here;
+    }
+    EXPECT_EQ(page_ops, ops);
+}
+
+TEST(PageShellRequest, AnOperationWithoutACommandRunsNothingOnAFile) {
+    TestAppContext app;
+    auto answer = run_on_chosen_file(request_for("open_backup_folder"), "/tmp/x.csv", app);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), "kein Befehl für eine gewählte Datei");
 }
 
 }  // namespace

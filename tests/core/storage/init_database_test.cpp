@@ -300,3 +300,54 @@ TEST(LayoutCheck, EveryTableTheStepsCreateIsListed) {
         EXPECT_TRUE(listed.contains(table)) << table << " is missing from current_layout()";
     }
 }
+
+bool holds(const fs::path& path, const trolvin::layout::ExpectedPiece& piece) {
+    SQLite::Database db(path.string(), SQLite::OPEN_READONLY);
+    SQLite::Statement query(db, piece.column.empty()
+                                    ? "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?1"
+                                    : "SELECT count(*) FROM pragma_table_info(?1) WHERE name = ?2");
+    query.bind(1, std::string(piece.table));
+    if (!piece.column.empty()) query.bind(2, std::string(piece.column));
+    return query.executeStep() && query.getColumn(0).getInt() == 1;
+}
+
+// The layout check and the steps read the same lists: a file that was current
+// before a table or column was added lacks just that piece, and the next start
+// must see it missing and add it. Each piece of the additive steps is taken out
+// of a current file in turn (those SQLite lets go of: not an indexed column).
+TEST(LayoutCheck, EachPieceMissingFromACurrentFileIsAddedByTheNextStart) {
+    namespace layout = trolvin::layout;
+    std::vector<layout::ExpectedPiece> pieces;
+    for (const auto& column : layout::kLegacyColumns) pieces.push_back({column.table, column.column});
+    for (const auto& column : layout::kAddedColumns) pieces.push_back({column.table, column.column});
+    for (const auto& table : layout::kAddedTables) pieces.push_back({table.name, {}});
+    TestAppContext app;
+    run_init(app);
+    const fs::path current = app.db_path().string() + ".current";
+    fs::copy_file(app.db_path(), current);
+    std::set<std::string> restored;
+    for (const auto& piece : pieces) {
+        SCOPED_TRACE(std::string(piece.table) + " " + std::string(piece.column));
+        fs::copy_file(current, app.db_path(), fs::copy_options::overwrite_existing);
+        try {
+            SQLite::Database db(app.db_path().string(), SQLite::OPEN_READWRITE);
+            db.exec(piece.column.empty() ? "DROP TABLE " + std::string(piece.table)
+                                         : "ALTER TABLE " + std::string(piece.table) + " DROP COLUMN " +
+                                               std::string(piece.column));
+        } catch (const SQLite::Exception&) {
+            continue;
+        }
+        ASSERT_FALSE(holds(app.db_path(), piece));
+        run_init(app);
+        EXPECT_TRUE(holds(app.db_path(), piece));
+        SQLite::Database db(app.db_path().string(), SQLite::OPEN_READONLY);
+        EXPECT_TRUE(trolvin::layout_is_current(db));
+        restored.emplace(std::string(piece.table) + "." + std::string(piece.column));
+    }
+    for (const auto& column : trolvin::layout::kAddedColumns) {
+        EXPECT_TRUE(restored.contains(std::string(column.table) + "." + std::string(column.column))) << column.column;
+    }
+    for (const auto& table : trolvin::layout::kAddedTables) {
+        EXPECT_TRUE(restored.contains(std::string(table.name) + ".")) << table.name;
+    }
+}

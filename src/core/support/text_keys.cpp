@@ -1,4 +1,4 @@
-#include "core/catalogue/text_keys.h"
+#include "core/support/text_keys.h"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>

@@ -6,7 +6,8 @@
 
 namespace trolvin {
 
-// The key forms of the catalogue. All take and give UTF-8.
+// Key forms of texts: the catalogue's keys, and the matching of names
+// elsewhere (materials, projects). All take and give UTF-8.
 
 // Slug form: trimmed, lower-cased; runs of blanks and , . : ; / ( ) become one
 // "_"; ASCII letters, digits, "_" and "-" stay; everything else is dropped.
