@@ -2,9 +2,10 @@
 // the printers' links without a window, switched on or off.
 import { useEffect, useState } from 'preact/hooks';
 import { getMonitorService, setMonitorService } from '../api/printers.js';
-import { quotedErrorText } from '../common/errorText.js';
+import { errorText, quotedErrorText } from '../common/errorText.js';
 
 export function monitorHint(service) {
+  if (service.error) return service.error;
   if (!service.installed) return 'Der Hintergrunddienst ist nicht installiert.';
   if (!service.enabled) return 'Drucke werden nur erfasst, solange dieses Fenster offen ist.';
   if (!service.active) return 'Eingeschaltet, aber der Hintergrunddienst läuft gerade nicht.';
@@ -20,7 +21,11 @@ export default function MonitorToggle() {
     let current = true;
     getMonitorService()
       .then((answer) => current && setService(answer))
-      .catch((error) => console.error('Fehler beim Laden des Hintergrunddienstes:', error));
+      // Where the unit cannot be asked (no user session of systemd), the switch says why and stays off.
+      .catch((error) => {
+        console.error('Fehler beim Laden des Hintergrunddienstes:', error);
+        if (current) setService({ installed: false, enabled: false, active: false, error: errorText(error) });
+      });
     return () => {
       current = false;
     };

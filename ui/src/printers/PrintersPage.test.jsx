@@ -365,6 +365,18 @@ describe('PrintersPage: "Im Hintergrund mitschreiben"', () => {
     expect(screen.getByText('Der Hintergrunddienst ist nicht installiert.')).toBeInTheDocument();
   });
 
+  it('says why when the unit cannot be asked, and cannot be switched', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    shell({
+      get_monitor_service: () => {
+        throw 'Der Hintergrunddienst lässt sich nicht abfragen (systemctl --user)';
+      },
+    });
+    await showPage();
+    expect(await screen.findByRole('checkbox', { name: 'Im Hintergrund mitschreiben' })).toBeDisabled();
+    expect(screen.getByText('Der Hintergrunddienst lässt sich nicht abfragen (systemctl --user)')).toBeInTheDocument();
+  });
+
   it('switches the unit on and shows what it answered; a refusal leaves it off', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
