@@ -1,6 +1,7 @@
 // Printers in the real window: a printer added through the page "Drucker" is
-// stored with its access code kept out of every answer, and a slot's spool
-// chosen there is the printer's slot.
+// stored with its access code kept out of every answer, a slot's spool chosen
+// there is the printer's slot, and a print a printer recorded appears in
+// "Drucke" without a click and stays the printer's when it is changed.
 import assert from 'node:assert/strict';
 import { createServer } from 'node:net';
 import { after, before, describe, test } from 'node:test';
@@ -24,11 +25,12 @@ describe('printers: the page "Drucker"', () => {
   let profile;
   let app;
   let driver;
+  let black;
   let white;
   let port;
   before(async () => {
     profile = makeProfile();
-    [, white] = await seedSpools(profile, [
+    [black, white] = await seedSpools(profile, [
       { name_en: 'Schwarz', type: 'PLA', color: '#000000' },
       { name_en: 'Weiß', type: 'PETG', color: '#FFFFFF', color_name_de: 'Weiß' },
     ]);
@@ -121,4 +123,34 @@ describe('printers: the page "Drucker"', () => {
     assert.match(text, /Leerlauf/);
     assert.match(text, /Kein Druck läuft/);
   });
+
+  test('a print a printer recorded appears in "Drucke" without a click, named for the printer, and stays its own when changed', async () => {
+    await goTo('Drucke');
+    await driver.wait(until.elementLocated(By.xpath('//p[normalize-space(.)="Noch keine Drucke erfasst."]')), 10000);
+    const [printer] = await storedPrinters();
+    // Recorded by another process while the page is shown, as a monitor would.
+    await callCommand(profile, 'record_print', {
+      print: {
+        name: 'Benchy', printed_at: '2027-01-02T10:00', duration_s: 600, status: 'cancelled', notes: '', project_id: null,
+        usages: [{ spool_id: black.id, grams: 12 }], printer_id: printer.id,
+      },
+    });
+    const row = await driver.wait(
+      until.elementLocated(By.xpath('//tr[.//td[contains(@class,"print-name")][contains(., "Benchy")]]')), 15000, 'the printer\'s print to appear');
+    const rowText = await row.getText();
+    assert.match(rowText, /X1C/);
+    assert.match(rowText, /Abgebrochen/);
+    assert.match(rowText, /12 g/);
+
+    await row.findElement(By.css('[aria-label="„Benchy“ bearbeiten"]')).click();
+    const form = await dialog();
+    const name = await form.findElement(By.id('print-name'));
+    await name.clear();
+    await name.sendKeys('Benchy klein');
+    await form.findElement(By.xpath('.//button[normalize-space(.)="Speichern"]')).click();
+    await waitForNoDialog(driver, 'the print form to close');
+    const [changed] = await callCommand(profile, 'get_prints', { limit: 1 });
+    assert.deepEqual({ name: changed.name, status: changed.status, printer_id: changed.printer_id }, { name: 'Benchy klein', status: 'cancelled', printer_id: printer.id });
+  });
 });
+
