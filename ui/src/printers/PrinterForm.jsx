@@ -1,12 +1,10 @@
-// The dialog in which a printer is added or changed. "Verbindung testen"
-// connects once with what is entered and says what it found; "Speichern"
-// hands the stored printer to the host. A refusal stays in the dialog with
-// everything entered.
+// The dialog in which a printer is added or changed. "Speichern" hands the
+// stored printer to the host. A refusal stays in the dialog with everything
+// entered.
 import { useRef, useState } from 'preact/hooks';
-import { savePrinter, testPrinter } from '../api/printers.js';
+import { savePrinter } from '../api/printers.js';
 import { errorText } from '../common/errorText.js';
 import Modal, { FormField, TextField } from '../common/Modal.jsx';
-import PrinterLinkState from '../common/PrinterLinkState.jsx';
 import {
   DEFAULT_FILE_PORT,
   DEFAULT_PORTS,
@@ -23,44 +21,12 @@ import {
   usesSerial,
   usesUsername,
 } from './printerForm.js';
-import { reportedText } from './SlotReport.jsx';
-
-// What the test found: the link's sentence and the slots the printer reported.
-function TestResult({ result }) {
-  if (result.error) {
-    return (
-      <div class="form-error" role="status">
-        {result.error}
-      </div>
-    );
-  }
-  const slots = result.slots ?? [];
-  return (
-    <div class="printer-test-result" role="status">
-      <PrinterLinkState state={result} />
-      {result.link === 'connected' &&
-        (slots.length === 0 ? (
-          <div class="muted small">Keine Spulenplätze gemeldet</div>
-        ) : (
-          <ul class="printer-test-slots">
-            {slots.map((slot) => (
-              <li key={slot.slot}>
-                <strong>{slot.label}</strong>: {slot.reported ? reportedText(slot.reported) : 'leer'}
-              </li>
-            ))}
-          </ul>
-        ))}
-    </div>
-  );
-}
 
 export default function PrinterForm({ printer = null, onSaved, onClose }) {
   const [form, setForm] = useState(() => (printer ? printerToForm(printer) : defaultPrinterForm()));
   const [messages, setMessages] = useState({});
   const [refusal, setRefusal] = useState(null);
   const [busy, setBusy] = useState(false);
-  // null: not tested; {link, message, slots} or {error} after "Verbindung testen".
-  const [tested, setTested] = useState(null);
   const formRef = useRef(null);
 
   const change = (next) => {
@@ -76,19 +42,6 @@ export default function PrinterForm({ printer = null, onSaved, onClose }) {
     if (!hasMessages(found)) return true;
     setTimeout(() => formRef.current?.querySelector('[aria-invalid="true"]')?.focus(), 0);
     return false;
-  };
-
-  const test = async () => {
-    if (!checked()) return;
-    setBusy(true);
-    setTested(null);
-    try {
-      setTested(await testPrinter(formToPrinter(form)));
-    } catch (error) {
-      setTested({ error: errorText(error) });
-    } finally {
-      setBusy(false);
-    }
   };
 
   const submit = async (event) => {
@@ -143,12 +96,8 @@ export default function PrinterForm({ printer = null, onSaved, onClose }) {
             placeholder: form.has_secret ? 'gespeichert' : '',
             hint: form.has_secret ? 'Leer gelassen bleibt das Gespeicherte.' : undefined,
           })}
-          {tested && <TestResult result={tested} />}
         </div>
         <div class="modal-footer">
-          <button type="button" class="btn printer-test-button" onClick={test} disabled={busy}>
-            Verbindung testen
-          </button>
           <button type="button" class="btn" onClick={onClose}>
             Abbrechen
           </button>

@@ -258,9 +258,7 @@ describe('PrintersPage: the printer form', () => {
       'Bitte einen Port zwischen 1 und 65535 eingeben',
       'Bitte die Seriennummer eingeben',
     ]);
-    await user.click(dialog.getByRole('button', { name: 'Verbindung testen' }));
     expect(bridge.invoked('save_printer')).toEqual([]);
-    expect(bridge.invoked('test_printer')).toEqual([]);
   });
 
   it('shows the fields of the kind chosen', async () => {
@@ -312,35 +310,6 @@ describe('PrintersPage: the printer form', () => {
     expect(await dialog.findByRole('alert')).toHaveTextContent('save_printer: "host" ist keine gültige Adresse');
     expect(dialog.getByLabelText('Adresse')).toHaveValue('nicht da');
     expect(dialog.getByRole('button', { name: 'Speichern' })).toBeEnabled();
-  });
-
-  it.each([
-    [
-      'the slots it found',
-      () => ({ link: 'connected', message: 'Verbunden mit X1C', slots: [slotRecord(0, { reported: trayReport({ material: 'PETG', remain_percent: 60 }) }), slotRecord(254)] }),
-      ['Verbunden mit X1C', 'AMS 1 · Slot 1: PETG · 60 %', 'Extern: leer'],
-    ],
-    ['that nothing was reported', () => ({ link: 'connected', message: null, slots: [] }), ['Verbunden', 'Keine Spulenplätze gemeldet']],
-    ['why it failed', () => ({ link: 'error', message: 'Zugangscode abgelehnt', slots: [] }), ['Zugangscode abgelehnt']],
-    [
-      'the refusal of the command',
-      () => {
-        throw 'test_printer: "serial" fehlt';
-      },
-      ['test_printer: "serial" fehlt'],
-    ],
-  ])('"Verbindung testen" shows %s', async (_, answer, lines) => {
-    const bridge = shell({ test_printer: answer });
-    const { user } = await showPage();
-    const dialog = await openNewForm(user);
-    await user.type(dialog.getByLabelText('Name'), 'X1C');
-    await user.type(dialog.getByLabelText('Adresse'), '127.0.0.1');
-    await user.type(dialog.getByLabelText('Seriennummer'), 'S1');
-    await user.click(dialog.getByRole('button', { name: 'Verbindung testen' }));
-    const result = await dialog.findByRole('status');
-    for (const line of lines) expect(result).toHaveTextContent(line);
-    expect(bridge.invoked('test_printer')).toEqual([{ printer: { name: 'X1C', kind: 'bambu', host: '127.0.0.1', serial: 'S1' } }]);
-    expect(bridge.invoked('save_printer')).toEqual([]);
   });
 });
 
