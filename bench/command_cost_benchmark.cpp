@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "bench_failure.h"
 #include "bench_inventory.h"
 #include "command_loop.h"
 #include "core/storage/data_dir.h"
@@ -17,10 +18,7 @@ void BM_ConnectDb(benchmark::State& state) {
     BenchAppContext& app = inventory_of(0);
     for (auto _ : state) {
         auto db = connect_db(app);
-        if (!db) {
-            state.SkipWithError(db.error().c_str());
-            break;
-        }
+        if (!db) fail_benchmark(db.error());
         benchmark::DoNotOptimize(db->getHandle());
     }
 }

@@ -1,3 +1,4 @@
+#include "bench_failure.h"
 #include "command_loop.h"
 
 #include "core/bridge/command_table.h"
@@ -8,10 +9,7 @@ void time_command(benchmark::State& state, BenchAppContext& app, std::string_vie
     std::size_t bytes = 0;
     for (auto _ : state) {
         auto answer = dispatch(command, args, app);
-        if (!answer) {
-            state.SkipWithError(answer.error().c_str());
-            break;
-        }
+        if (!answer) fail_benchmark(answer.error());
         bytes = answer->size();
         benchmark::DoNotOptimize(answer->data());
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench_failure.h"
 #include "core/exchange/csv_dialect.h"
 #include "core/exchange/csv_reader.h"
 #include "core/exchange/csv_writer.h"
@@ -60,25 +61,16 @@ void BM_CsvRead(benchmark::State& state) {
     for (auto _ : state) {
         std::istringstream in(text);
         auto reader = CsvReader::from_stream(in, std::nullopt);
-        if (!reader) {
-            state.SkipWithError(reader.error().message().c_str());
-            break;
-        }
+        if (!reader) fail_benchmark(reader.error().message());
         CsvRow row;
         std::int64_t rows = 0;
         while (true) {
             auto next = reader->next(row);
-            if (!next) {
-                state.SkipWithError(next.error().message().c_str());
-                break;
-            }
+            if (!next) fail_benchmark(next.error().message());
             if (!*next) break;
             ++rows;
         }
-        if (rows != state.range(0)) {
-            state.SkipWithError("the reader gave a different number of rows");
-            break;
-        }
+        if (rows != state.range(0)) fail_benchmark("the reader gave a different number of rows");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "bench_failure.h"
 #include "bench_app_context.h"
 #include "bench_inventory.h"
 #include "core/bridge/command_table.h"
@@ -61,10 +62,7 @@ void BM_ExportSpools(benchmark::State& state) {
     const std::string args = export_args(file, kFormats[state.range(1)]);
     for (auto _ : state) {
         auto written = dispatch("export_spools", args, app);
-        if (!written) {
-            state.SkipWithError(written.error().c_str());
-            break;
-        }
+        if (!written) fail_benchmark(written.error());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -73,7 +71,7 @@ void BM_ExportSpoolsFloor(benchmark::State& state) {
     BenchAppContext& app = inventory_of(static_cast<int>(state.range(0)));
     const fs::path file = scratch_file(app, "export-floor.out");
     auto written = dispatch("export_spools", export_args(file, kFormats[state.range(1)]), app);
-    if (!written) return state.SkipWithError(written.error().c_str());
+    if (!written) fail_benchmark(written.error());
     const std::string bytes = file_bytes(file);
     for (auto _ : state) {
         sqlite3* db = open_raw(app);
@@ -122,10 +120,7 @@ void BM_ImportSpools(benchmark::State& state) {
         empty_inventory(setting.target);
         state.ResumeTiming();
         auto imported = dispatch("import_spools", args, setting.target);
-        if (!imported) {
-            state.SkipWithError(imported.error().c_str());
-            break;
-        }
+        if (!imported) fail_benchmark(imported.error());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -166,8 +161,8 @@ RestoreSetting& restore_setting() {
         initialise_database(setting.app);
         seed_spools(setting.app.db_path(), kRestoreSpools);
         auto name = create_backup(setting.app, "bench");
-        if (!name) std::fprintf(stderr, "backup for the restore benchmark failed: %s\n", name.error().c_str());
-        setting.backup = name.value_or("");
+        if (!name) fail_benchmark("the backup to restore could not be taken: " + name.error());
+        setting.backup = *name;
     }
     return setting;
 }
@@ -177,10 +172,7 @@ void BM_RestoreBackup(benchmark::State& state) {
     const std::string args = Json{{"file", setting.backup}}.dump();
     for (auto _ : state) {
         auto restored = dispatch("restore_backup", args, setting.app);
-        if (!restored) {
-            state.SkipWithError(restored.error().c_str());
-            break;
-        }
+        if (!restored) fail_benchmark(restored.error());
     }
     state.counters["db_bytes"] = static_cast<double>(fs::file_size(setting.app.db_path()));
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_failure.h"
 #include "print_file_generation.h"
 #include "core/print_files/print_file_limits.h"
 #include "core/print_files/print_file_reader.h"
@@ -74,10 +75,7 @@ void report_size(benchmark::State& state, const fs::path& file) {
 void time_summary(benchmark::State& state, const fs::path& file) {
     for (auto _ : state) {
         auto summary = summarise_print_file(file);
-        if (!summary || summary->filaments.size() != 2) {
-            state.SkipWithError(summary ? "unexpected summary" : summary.error().c_str());
-            break;
-        }
+        if (!summary || summary->filaments.size() != 2) fail_benchmark(summary ? "unexpected summary" : summary.error().c_str());
         benchmark::DoNotOptimize(summary);
     }
     report_size(state, file);
@@ -103,10 +101,7 @@ void BM_GcodeHeadTailFloor(benchmark::State& state) {
                           ::pread(fd, buffer.data(), window, size - static_cast<off_t>(window)) ==
                               static_cast<ssize_t>(window);
         ::close(fd);
-        if (!read) {
-            state.SkipWithError("the floor could not read the windows");
-            break;
-        }
+        if (!read) fail_benchmark("the floor could not read the windows");
         benchmark::DoNotOptimize(buffer.data());
     }
     report_size(state, file);
@@ -129,10 +124,7 @@ void BM_ThreeMfMetadataFloor(benchmark::State& state) {
         }
         if (entry != nullptr) zip_fclose(entry);
         if (archive != nullptr) zip_discard(archive);
-        if (total == 0) {
-            state.SkipWithError("the floor read no slice information");
-            break;
-        }
+        if (total == 0) fail_benchmark("the floor read no slice information");
         benchmark::DoNotOptimize(total);
     }
     report_size(state, file);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "bench_failure.h"
 #include "bench_app_context.h"
 #include "command_loop.h"
 #include "core/inventory/filament_key.h"
@@ -48,10 +49,7 @@ void BM_GetRestockListFloor(benchmark::State& state) {
         std::uint64_t checksum = 0;
         const int rows = read_all(db, kRestockListSql, nullptr, checksum);
         sqlite3_close(db);
-        if (rows <= 0) {
-            state.SkipWithError("the floor listed no filament");
-            break;
-        }
+        if (rows <= 0) fail_benchmark("the floor listed no filament");
         state.counters["filaments"] = rows;
         benchmark::DoNotOptimize(checksum);
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bench_failure.h"
 #include "bench_inventory.h"
 #include "command_loop.h"
 #include "core/bridge/command_table.h"
@@ -47,10 +48,7 @@ void BM_GetSpoolsFloor(benchmark::State& state) {
         std::uint64_t checksum = 0;
         const int rows = read_all(db, SelectSpools::sql.c_str(), nullptr, checksum);
         sqlite3_close(db);
-        if (rows != spools) {
-            state.SkipWithError("the floor read a different number of rows");
-            break;
-        }
+        if (rows != spools) fail_benchmark("the floor read a different number of rows");
         benchmark::DoNotOptimize(checksum);
     }
     state.SetItemsProcessed(state.iterations() * spools);
@@ -61,10 +59,7 @@ void BM_SaveSpool(benchmark::State& state) {
     int n = kWriteInventorySize;
     for (auto _ : state) {
         auto saved = dispatch("save_spool", save_spool_args(n++), app);
-        if (!saved) {
-            state.SkipWithError(saved.error().c_str());
-            break;
-        }
+        if (!saved) fail_benchmark(saved.error());
     }
 }
 
@@ -88,10 +83,7 @@ void BM_DeleteSpool(benchmark::State& state) {
         const std::int64_t id = insert_spool_row(feeder, n++);
         const std::string args = "{\"id\":" + std::to_string(id) + "}";
         state.ResumeTiming();
-        if (auto deleted = dispatch("delete_spool", args, app); !deleted) {
-            state.SkipWithError(deleted.error().c_str());
-            break;
-        }
+        if (auto deleted = dispatch("delete_spool", args, app); !deleted) fail_benchmark(deleted.error());
     }
     sqlite3_close(feeder);
 }
@@ -108,7 +100,7 @@ void BM_DeleteSpoolFloor(benchmark::State& state) {
         sqlite3_stmt* remove = nullptr;
         sqlite3_prepare_v2(db, DeleteSpool::sql.c_str(), -1, &remove, nullptr);
         sqlite3_bind_int64(remove, 1, id);
-        if (sqlite3_step(remove) != SQLITE_DONE || sqlite3_changes(db) != 1) state.SkipWithError("floor delete failed");
+        if (sqlite3_step(remove) != SQLITE_DONE || sqlite3_changes(db) != 1) fail_benchmark("floor delete failed");
         sqlite3_finalize(remove);
         sqlite3_close(db);
     }

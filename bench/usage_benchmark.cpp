@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "bench_failure.h"
 #include "bench_app_context.h"
 #include "core/bridge/command_table.h"
 #include "core/inventory/journal_record.h"
@@ -89,10 +90,7 @@ void BM_RecordPrint(benchmark::State& state) {
     BenchAppContext& app = usage_history();
     for (auto _ : state) {
         auto recorded = dispatch("record_print", kRecordPrintArgs, app);
-        if (!recorded) {
-            state.SkipWithError(recorded.error().c_str());
-            break;
-        }
+        if (!recorded) fail_benchmark(recorded.error());
     }
 }
 
@@ -164,10 +162,7 @@ void BM_GetJournalPage(benchmark::State& state) {
     BenchAppContext& app = usage_history();
     for (auto _ : state) {
         auto page = dispatch("get_journal", R"({"limit":100})", app);
-        if (!page) {
-            state.SkipWithError(page.error().c_str());
-            break;
-        }
+        if (!page) fail_benchmark(page.error());
         benchmark::DoNotOptimize(page->size());
     }
 }
@@ -189,10 +184,7 @@ void BM_GetJournalPageFloor(benchmark::State& state) {
         }
         sqlite3_finalize(page);
         sqlite3_close(db);
-        if (rows != 100) {
-            state.SkipWithError("the floor read a different number of rows");
-            break;
-        }
+        if (rows != 100) fail_benchmark("the floor read a different number of rows");
         benchmark::DoNotOptimize(checksum);
     }
 }
@@ -201,10 +193,7 @@ void BM_GetUsageStats(benchmark::State& state) {
     BenchAppContext& app = usage_history();
     for (auto _ : state) {
         auto stats = dispatch("get_usage_stats", R"({"from":"2026-01-01","to":"2026-12-31","bucket":"week"})", app);
-        if (!stats) {
-            state.SkipWithError(stats.error().c_str());
-            break;
-        }
+        if (!stats) fail_benchmark(stats.error());
         benchmark::DoNotOptimize(stats->size());
     }
 }

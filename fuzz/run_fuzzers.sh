@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in build/fuzz and runs each one for a
-# bounded time from its seed corpus in fuzz/corpus/<target>/. Any crash, leak,
+# Builds the libFuzzer targets with clang in build/fuzz and runs them side by side,
+# each for a bounded time from its seed corpus in fuzz/corpus/<target>/. Any crash, leak,
 # sanitizer report or timeout fails the run; the input that caused it is left in
 # build/fuzz/artifacts/<target>/ (copy it into the corpus as a regression case).
 #   fuzz/run_fuzzers.sh [SECONDS_PER_TARGET] [TARGET...]
@@ -18,22 +18,37 @@ cmake --build build/fuzz
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-# clang 14 (installed with clang) brings a symbolizer that reads these binaries too.
+# llvm-14 (installed by scripts/setup) brings a symbolizer that reads these binaries too.
 export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
-for target in "${targets[@]}"; do
-  work=build/fuzz/work/$target
-  artifacts=build/fuzz/artifacts/$target
+run_one() {
+  local target=$1 work=build/fuzz/work/$1 artifacts=build/fuzz/artifacts/$1
   mkdir -p "$work" "$artifacts"
-  dict=()
+  local dict=()
   [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
-  echo "fuzz: $target for ${seconds}s"
   # New inputs go to the work folder; the corpus in the repository is only read.
-  if ! "build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$artifacts/" "${dict[@]}" \
-      "$work" "fuzz/corpus/$target" >"build/fuzz/$target.log" 2>&1; then
-    tail -n 60 "build/fuzz/$target.log"
-    echo "fuzz: $target FAILED (log: build/fuzz/$target.log, input: $artifacts/)" >&2
-    exit 1
-  fi
-  grep -E '^(stat::number_of_executed_units|Done)' "build/fuzz/$target.log" || true
+  "build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$artifacts/" "${dict[@]}" \
+    "$work" "fuzz/corpus/$target" >"build/fuzz/$target.log" 2>&1
+}
+
+# They run at once: each keeps its time on the clock, however many cores share them.
+declare -A pids
+for target in "${targets[@]}"; do
+  echo "fuzz: $target for ${seconds}s"
+  run_one "$target" &
+  pids[$target]=$!
 done
+failed=()
+for target in "${targets[@]}"; do
+  if wait "${pids[$target]}"; then
+    echo "fuzz: $target passed"
+    grep -E '^(stat::number_of_executed_units|Done)' "build/fuzz/$target.log" || true
+  else
+    failed+=("$target")
+  fi
+done
+for target in "${failed[@]}"; do
+  tail -n 60 "build/fuzz/$target.log"
+  echo "fuzz: $target FAILED (log: build/fuzz/$target.log, input: build/fuzz/artifacts/$target/)" >&2
+done
+[ ${#failed[@]} -eq 0 ]

@@ -17,6 +17,7 @@
 #include "core/support/diagnostics.h"
 #include "core/support/result.h"
 #include "core/support/sha256.h"
+#include "core/storage/statement_cache.h"
 #include "core/storage/write_transaction.h"
 
 namespace trolvin {
@@ -77,10 +78,10 @@ void bind_all(SQLite::Statement& statement, const Values&... values) {
 // One row of `SELECT id, [is_customized,] sync_hash, version`; a read error or
 // a value of the wrong kind counts as not found.
 template <typename... Values>
-std::optional<FoundRow> find_row(SQLite::Database& db, const char* sql, bool with_customized,
+std::optional<FoundRow> find_row(StatementCache& statements, const char* sql, bool with_customized,
                                  const Values&... values) {
     try {
-        SQLite::Statement query(db, sql);
+        SQLite::Statement& query = statements.get(sql);
         bind_all(query, values...);
         if (!query.executeStep()) return std::nullopt;
         int column = 0;
@@ -109,9 +110,9 @@ std::optional<FoundRow> find_row(SQLite::Database& db, const char* sql, bool wit
 }
 
 template <typename... Values>
-std::int64_t count_rows(SQLite::Database& db, const char* sql, const Values&... values) {
+std::int64_t count_rows(StatementCache& statements, const char* sql, const Values&... values) {
     try {
-        SQLite::Statement query(db, sql);
+        SQLite::Statement& query = statements.get(sql);
         bind_all(query, values...);
         return query.executeStep() ? query.getColumn(0).getInt64() : 0;
     } catch (const std::exception&) {
@@ -120,9 +121,9 @@ std::int64_t count_rows(SQLite::Database& db, const char* sql, const Values&... 
 }
 
 template <typename... Values>
-Result<void> write(SQLite::Database& db, const char* sql, const Values&... values) {
+Result<void> write(StatementCache& statements, const char* sql, const Values&... values) {
     try {
-        SQLite::Statement statement(db, sql);
+        SQLite::Statement& statement = statements.get(sql);
         bind_all(statement, values...);
         statement.exec();
         return {};
@@ -173,29 +174,29 @@ std::string variant_hash(const TemplateData& record) {
 //
 // Finds the group's product (by seed key, else by natural key, moving it to the
 // seed key), brings it up to date or inserts it; answers its id.
-std::expected<std::int64_t, std::string> sync_product(SQLite::Database& db, const TemplateData& first) {
+std::expected<std::int64_t, std::string> sync_product(StatementCache& statements, const TemplateData& first) {
     const std::string diameter = diameter_text(first.diameter);
     const std::string seed_key = join_fields({first.manufacturer, first.product_key, first.material, diameter});
     const std::string hash = product_hash(first);
 
-    std::optional<FoundRow> found = find_row(db, kFindProductBySeedKey, false, seed_key);
+    std::optional<FoundRow> found = find_row(statements, kFindProductBySeedKey, false, seed_key);
     if (!found) {
-        found = find_row(db, kFindProductByNaturalKey, false, first.manufacturer, first.material, first.material,
-                         first.diameter);
+        found = find_row(statements, kFindProductByNaturalKey, false, first.manufacturer, first.material,
+                         first.material, first.diameter);
         if (found) {
             std::string new_key = seed_key;
-            if (count_rows(db, kCountOtherProductsWithSeedKey, seed_key, found->id) > 0) {
+            if (count_rows(statements, kCountOtherProductsWithSeedKey, seed_key, found->id) > 0) {
                 new_key = fmt::format("{}-{}", seed_key, found->id);
                 warn_line(fmt::format("⚠️  Product seed_key migration collision: '{}' → '{}'", seed_key, new_key));
             }
-            if (auto moved = write(db, kSetProductSeedKey, new_key, found->id); !moved) {
+            if (auto moved = write(statements, kSetProductSeedKey, new_key, found->id); !moved) {
                 return std::unexpected(moved.error());
             }
         }
     }
     if (found) {
         if (found->sync_hash != hash) {
-            if (auto updated = write(db, kUpdateProduct, first.empty_weight, first.initial_weight,
+            if (auto updated = write(statements, kUpdateProduct, first.empty_weight, first.initial_weight,
                                      found->version + 1, hash, found->id);
                 !updated) {
                 return std::unexpected(updated.error());
@@ -203,41 +204,41 @@ std::expected<std::int64_t, std::string> sync_product(SQLite::Database& db, cons
         }
         return found->id;
     }
-    if (auto inserted = write(db, kInsertProduct, first.manufacturer, first.material, first.material,
+    if (auto inserted = write(statements, kInsertProduct, first.manufacturer, first.material, first.material,
                               first.diameter, seed_key, first.empty_weight, first.initial_weight, hash);
         !inserted) {
         return std::unexpected(inserted.error());
     }
-    return db.getLastInsertRowid();
+    return statements.db().getLastInsertRowid();
 }
 
-Result<void> sync_variant(SQLite::Database& db, std::int64_t product_id, const TemplateData& record) {
+Result<void> sync_variant(StatementCache& statements, std::int64_t product_id, const TemplateData& record) {
     const std::string hash = variant_hash(record);
     const std::string natural = natural_key(record.color_name_en);
     const std::string& seed_key = record.variant_key;
     const std::string colors = colors_to_text(record.colors);
 
-    std::optional<FoundRow> found = find_row(db, kFindVariantBySeedKey, true, product_id, seed_key);
+    std::optional<FoundRow> found = find_row(statements, kFindVariantBySeedKey, true, product_id, seed_key);
     if (!found) {
-        found = find_row(db, kFindVariantByNaturalKey, true, product_id, natural);
+        found = find_row(statements, kFindVariantByNaturalKey, true, product_id, natural);
         if (found) {
             std::string new_key = seed_key;
-            if (count_rows(db, kCountOtherVariantsWithSeedKey, product_id, seed_key, found->id) > 0) {
+            if (count_rows(statements, kCountOtherVariantsWithSeedKey, product_id, seed_key, found->id) > 0) {
                 new_key = seed_key + "-" + collision_suffix(found->id, record.color_hex);
             }
-            if (auto moved = write(db, kSetVariantSeedKey, new_key, found->id); !moved) return moved;
+            if (auto moved = write(statements, kSetVariantSeedKey, new_key, found->id); !moved) return moved;
         }
     }
     if (found) {
         if (found->is_customized != 0 || found->sync_hash == hash) return {};
-        return write(db, kUpdateVariant, record.color_name_en, record.color_name_de, record.color_hex,
+        return write(statements, kUpdateVariant, record.color_name_en, record.color_name_de, record.color_hex,
                      record.color_code, colors, found->version + 1, hash, found->id);
     }
     std::string key = seed_key;
-    if (count_rows(db, kCountVariantsWithSeedKey, product_id, seed_key) > 0) {
+    if (count_rows(statements, kCountVariantsWithSeedKey, product_id, seed_key) > 0) {
         key = seed_key + "-" + sha256_hex(record.color_name_en + record.color_hex).substr(0, 6);
     }
-    return write(db, kInsertVariant, product_id, natural, key, record.color_name_en, record.color_name_en,
+    return write(statements, kInsertVariant, product_id, natural, key, record.color_name_en, record.color_name_en,
                  record.color_name_de, record.color_hex, record.color_code, colors, hash);
 }
 
@@ -264,11 +265,12 @@ void report_failed_sync(AppContext& app, const std::string& error) {
 }  // namespace
 
 std::expected<void, std::string> sync_templates(SQLite::Database& db, const std::vector<TemplateData>& records) {
+    StatementCache statements(db);
     for (const ProductGroup& group : group_products(records)) {
-        auto product_id = sync_product(db, *group.records.front());
+        auto product_id = sync_product(statements, *group.records.front());
         if (!product_id) return std::unexpected(product_id.error());
         for (const TemplateData* record : group.records) {
-            if (auto synced = sync_variant(db, *product_id, *record); !synced) return synced;
+            if (auto synced = sync_variant(statements, *product_id, *record); !synced) return synced;
         }
     }
     print_line("Template-Sync fertig.");

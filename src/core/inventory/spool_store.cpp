@@ -86,13 +86,19 @@ Result<std::vector<Spool>> get_spools(const AppContext& app) {
 
 Result<std::string> get_spools_answer(const AppContext& app) {
     std::optional<JsonTextWriter> out;
+    std::size_t total = 0;
+    std::size_t written = 0;
     auto visited = visit_spools(
         app,
         [&](std::size_t count) {
+            total = count;
             out.emplace(count * kAnswerBytesPerSpool);
             out->begin_array();
         },
-        [&](const Spool& spool) { write_answer(*out, spool); });
+        [&](const Spool& spool) {
+            write_answer(*out, spool);
+            out->make_room_for_rows(++written, total);
+        });
     if (!visited) return std::unexpected(visited.error());
     out->end_array();
     return out->take();

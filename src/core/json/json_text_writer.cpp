@@ -48,6 +48,14 @@ void JsonTextWriter::json_text(std::string_view text) {
     out_.append(text);
 }
 
+void JsonTextWriter::make_room_for_rows(std::size_t done, std::size_t total) {
+    if (done == 0 || done >= total) return;
+    const std::size_t mean = out_.size() / done + 1;
+    const std::size_t rest = total - done;
+    const std::size_t wanted = out_.size() + rest * mean + rest * mean / 4 + 2;
+    if (wanted > out_.capacity()) out_.reserve(wanted);
+}
+
 void JsonTextWriter::begin_object() {
     before_value();
     out_.push_back('{');

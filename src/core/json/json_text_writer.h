@@ -37,6 +37,14 @@ public:
     void optional_number(const std::optional<double>& value);
     void optional_whole(const std::optional<std::uint64_t>& value);
 
+    // For a list of `total` rows of which `done` are written: makes sure the rest
+    // fits at a quarter more than the mean size of the rows so far. A long text
+    // that outgrows its room is copied into one twice its size while the old one
+    // is still held; room that is never written costs no memory, as its pages are
+    // never touched.
+    void make_room_for_rows(std::size_t done, std::size_t total);
+
+    std::size_t size() const { return out_.size(); }
     std::string take() { return std::move(out_); }
 
 private:

@@ -127,5 +127,35 @@ TEST(SpoolAnswerText, RowByRowAnswerMatchesTheListRead) {
     EXPECT_EQ(failed_answer.error(), failed_list.error());
 }
 
+// A list whose records are longer than the room first guessed for them must
+// not be copied into a text twice its size: the answer's peak stays near the
+// answer itself. Records of about 1 KB, against the guess of 400 bytes.
+TEST(SpoolAnswerText, ALongListOfLongRecordsTakesLittleMoreMemoryThanItsText) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps every freed block of the walk in its quarantine: the
+    // peak there is the sanitizer's, not the answer's.
+    GTEST_SKIP() << "peak memory is the sanitizer allocator's";
+#endif
+    TestAppContext app;
+    init_schema(app);
+    Json spool = sample_spool();
+    spool["location"] = std::string(600, 'x');
+    save_ok(app, spool);
+    {
+        SQLite::Database db = open_db(app);
+        const std::string columns =
+            db.execAndGet("SELECT group_concat(name, ',') FROM pragma_table_info('spools') WHERE name <> 'id'")
+                .getString();
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) INSERT INTO spools(" +
+                columns + ") SELECT " + columns + " FROM spools, n WHERE spools.id = 1");
+    }
+    const std::size_t before = reset_peak_kib();
+    auto answer = get_spools_answer(app);
+    const std::size_t grown_kib = peak_kib() - before;
+    ASSERT_TRUE(answer) << answer.error();
+    ASSERT_GT(answer->size(), 20'000u * 1000);
+    EXPECT_LT(grown_kib * 1024, answer->size() * 13 / 10) << "answer of " << answer->size() << " bytes, grown " << grown_kib;
+}
+
 }  // namespace
 }  // namespace trolvin::testing

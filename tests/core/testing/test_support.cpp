@@ -43,6 +43,19 @@ void TestAppContext::show_message_blocking(std::string_view title, std::string_v
     dialogs.push_back(RecordedDialog{std::string(title), std::string(text), kind});
 }
 
+std::size_t peak_kib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6));
+    }
+    return 0;
+}
+
+std::size_t reset_peak_kib() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return peak_kib();
+}
+
 std::string read_file(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream content;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -66,6 +67,11 @@ CapturedOutput capture_output(Fn&& fn) {
     captured.err = ::testing::internal::GetCapturedStderr();
     return captured;
 }
+
+// Peak resident memory of this process in KiB: reset to the present first
+// (Linux: clear_refs 5), then read.
+std::size_t reset_peak_kib();
+std::size_t peak_kib();
 
 std::string read_file(const std::filesystem::path& file);
 void write_file(const std::filesystem::path& file, std::string_view content);

@@ -502,34 +502,28 @@ TEST_F(SpoolExchangeTest, AFailedExportLeavesTheOldFileWholeAndNoPartialFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(files.path()), fs::directory_iterator()), 1);
 }
 
-// Peak resident memory of this process, reset first (Linux: clear_refs 5).
-std::size_t reset_peak_kib() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6));
-    }
-    return 0;
-}
-std::size_t peak_kib() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmHWM:")) return std::stoul(line.substr(6));
-    }
-    return 0;
-}
+// The file is several times the bound, so an import that held it, or its records, could
+// not stay below. Under AddressSanitizer every byte read costs some forty times as much;
+// a smaller file against a smaller bound proves the same there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kStreamedCsvBytes = 24u * 1024 * 1024;
+constexpr std::size_t kStreamedGrowthBoundKib = 8u * 1024;
+#else
+constexpr std::size_t kStreamedCsvBytes = 100u * 1024 * 1024;
+constexpr std::size_t kStreamedGrowthBoundKib = 32u * 1024;
+#endif
 
-TEST_F(SpoolExchangeTest, AHundredMegabyteCsvIsStreamedInBoundedMemory) {
+TEST_F(SpoolExchangeTest, ALongCsvIsStreamedInBoundedMemory) {
     const fs::path big = file("big.csv");
+    const std::string row = csv_row("");
     {
         std::ofstream out(big, std::ios::binary);
         out << kHeader << "\r\n";
-        const std::string row = csv_row("");
-        for (std::size_t written = 0; written < 100u * 1024 * 1024; written += row.size()) out << row;
+        for (std::size_t written = 0; written < kStreamedCsvBytes; written += row.size()) out << row;
         // The last row is broken, so that the import must read to the end to refuse it.
         out << "x\r\n";
     }
-    const std::size_t rows = (100u * 1024 * 1024 + csv_row("").size() - 1) / csv_row("").size();
+    const std::size_t rows = (kStreamedCsvBytes + row.size() - 1) / row.size();
     const std::size_t before = reset_peak_kib();
     auto preview = import_from(app, big, true);
     const std::size_t grown_kib = peak_kib() - before;
@@ -537,7 +531,7 @@ TEST_F(SpoolExchangeTest, AHundredMegabyteCsvIsStreamedInBoundedMemory) {
     EXPECT_EQ((*preview)["new"], rows);
     ASSERT_EQ((*preview)["refused"].size(), 1u);
     EXPECT_EQ((*preview)["refused"][0]["line"], rows + 2);
-    EXPECT_LT(grown_kib, 32u * 1024) << "the file is not held in memory";
+    EXPECT_LT(grown_kib, kStreamedGrowthBoundKib) << "the file is not held in memory";
 }
 
 }  // namespace

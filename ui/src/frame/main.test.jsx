@@ -1,6 +1,15 @@
 import { screen, waitFor } from '@testing-library/preact';
-import { expect, it } from 'vitest';
+import { render } from 'preact';
+import { afterEach, expect, it } from 'vitest';
 import { installFakeBridge } from '../testing/fakeBridge.js';
+
+// main.jsx renders outside the testing library, whose cleanup therefore never
+// unmounts it: an effect still queued (the page's keys, the file drop) would
+// otherwise run after the test, when jsdom and its window are gone.
+afterEach(() => {
+  const app = document.getElementById('app');
+  if (app) render(null, app);
+});
 
 it('starts the page: the frame in #app and the input policy on fields', async () => {
   const bridge = installFakeBridge({
