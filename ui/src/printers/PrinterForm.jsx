@@ -1,10 +1,9 @@
 // The dialog in which a printer is added or changed. "Speichern" hands the
 // stored printer to the host. A refusal stays in the dialog with everything
 // entered.
-import { useRef, useState } from 'preact/hooks';
 import { savePrinter } from '../api/printers.js';
-import { errorText } from '../common/errorText.js';
 import Modal, { FormField, TextField } from '../common/Modal.jsx';
+import { useFormDialog } from '../common/useFormDialog.js';
 import {
   DEFAULT_FILE_PORT,
   DEFAULT_PORTS,
@@ -14,7 +13,6 @@ import {
   checkPrinterForm,
   defaultPrinterForm,
   formToPrinter,
-  hasMessages,
   printerToForm,
   secretLabel,
   usesFilePort,
@@ -23,40 +21,11 @@ import {
 } from './printerForm.js';
 
 export default function PrinterForm({ printer = null, onSaved, onClose }) {
-  const [form, setForm] = useState(() => (printer ? printerToForm(printer) : defaultPrinterForm()));
-  const [messages, setMessages] = useState({});
-  const [refusal, setRefusal] = useState(null);
-  const [busy, setBusy] = useState(false);
-  const formRef = useRef(null);
-
-  const change = (next) => {
-    setForm(next);
-    if (hasMessages(messages)) setMessages(checkPrinterForm(next));
-  };
-  const update = (field, value) => change({ ...form, [field]: value });
-
-  // Checks the form; false (with the messages shown, the first field focused) when it cannot be sent.
-  const checked = () => {
-    const found = checkPrinterForm(form);
-    setMessages(found);
-    if (!hasMessages(found)) return true;
-    setTimeout(() => formRef.current?.querySelector('[aria-invalid="true"]')?.focus(), 0);
-    return false;
-  };
-
-  const submit = async (event) => {
-    event.preventDefault();
-    if (!checked()) return;
-    setBusy(true);
-    setRefusal(null);
-    try {
-      onSaved(await savePrinter(formToPrinter(form)));
-    } catch (error) {
-      console.error('Fehler beim Speichern des Druckers:', error);
-      setRefusal(errorText(error));
-      setBusy(false);
-    }
-  };
+  const { form, messages, refusal, saving, formRef, change, update, submitWith } = useFormDialog(
+    () => (printer ? printerToForm(printer) : defaultPrinterForm()),
+    checkPrinterForm,
+  );
+  const submit = submitWith(async (entered) => onSaved(await savePrinter(formToPrinter(entered))), 'Fehler beim Speichern des Druckers:');
 
   const textField = (field, id, label, props = {}) => (
     <TextField id={id} label={label} message={messages[field]} value={form[field]} onValue={(value) => update(field, value)} {...props} />
@@ -101,7 +70,7 @@ export default function PrinterForm({ printer = null, onSaved, onClose }) {
           <button type="button" class="btn" onClick={onClose}>
             Abbrechen
           </button>
-          <button type="submit" class="btn btn-primary" disabled={busy}>
+          <button type="submit" class="btn btn-primary" disabled={saving}>
             Speichern
           </button>
         </div>

@@ -82,10 +82,6 @@ export function checkPrinterForm(form) {
   return messages;
 }
 
-export function hasMessages(messages) {
-  return Object.keys(messages).length > 0;
-}
-
 // The printer as save_printer takes it. Empty ports and user name are left
 // out (the backend's defaults apply); an empty secret is left out, which
 // keeps the stored one; fields of other kinds are not sent.

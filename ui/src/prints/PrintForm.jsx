@@ -1,27 +1,18 @@
 // The dialog in which a print is recorded or changed. It sends the print
 // itself and hands the stored record to the host; a refusal of the backend
 // stays in the dialog with everything entered.
-import { useRef, useState } from 'preact/hooks';
 import { recordPrint, updatePrint } from '../api/prints.js';
-import { errorText } from '../common/errorText.js';
 import Modal, { FormField, TextField, messageProps } from '../common/Modal.jsx';
 import SpoolChooser from '../common/SpoolChooser.jsx';
-import { checkPrintForm, defaultPrintForm, formToPrint, hasMessages, printToForm, usageRow } from './printForm.js';
+import { useFormDialog } from '../common/useFormDialog.js';
+import { checkPrintForm, defaultPrintForm, formToPrint, printToForm, usageRow } from './printForm.js';
 
 // initialForm: a new print filled in beforehand (from a sliced file).
 export default function PrintForm({ print = null, initialForm = null, spools, projects, onSaved, onClose }) {
-  const [form, setForm] = useState(() => initialForm ?? (print ? printToForm(print) : defaultPrintForm()));
-  const [messages, setMessages] = useState({});
-  const [refusal, setRefusal] = useState(null);
-  const [saving, setSaving] = useState(false);
-  const formRef = useRef(null);
-
-  // Messages are checked again while a field changes once they are shown.
-  const change = (next) => {
-    setForm(next);
-    if (hasMessages(messages)) setMessages(checkPrintForm(next));
-  };
-  const update = (field, value) => change({ ...form, [field]: value });
+  const { form, messages, refusal, saving, formRef, change, update, submitWith } = useFormDialog(
+    () => initialForm ?? (print ? printToForm(print) : defaultPrintForm()),
+    checkPrintForm,
+  );
   const updateUsage = (index, field, value) =>
     change({ ...form, usages: form.usages.map((usage, i) => (i === index ? { ...usage, [field]: value } : usage)) });
   const removeUsage = (index) => change({ ...form, usages: form.usages.filter((_, i) => i !== index) });
@@ -30,27 +21,10 @@ export default function PrintForm({ print = null, initialForm = null, spools, pr
     <TextField id={id} label={label} message={messages[field]} value={form[field]} onValue={(value) => update(field, value)} {...props} />
   );
 
-  const submit = async (event) => {
-    event.preventDefault();
-    const found = checkPrintForm(form);
-    setMessages(found);
-    if (hasMessages(found)) {
-      // After the frame that draws the messages.
-      setTimeout(() => formRef.current?.querySelector('[aria-invalid="true"]')?.focus(), 0);
-      return;
-    }
-    setSaving(true);
-    setRefusal(null);
-    try {
-      const record = formToPrint(form);
-      const stored = record.id === undefined ? await recordPrint(record) : await updatePrint(record);
-      onSaved(stored);
-    } catch (error) {
-      console.error('Fehler beim Speichern des Drucks:', error);
-      setRefusal(errorText(error));
-      setSaving(false);
-    }
-  };
+  const submit = submitWith(async (entered) => {
+    const record = formToPrint(entered);
+    onSaved(record.id === undefined ? await recordPrint(record) : await updatePrint(record));
+  }, 'Fehler beim Speichern des Drucks:');
 
   const usageMessages = messages.usages ?? [];
   return (

@@ -94,10 +94,6 @@ export function checkPrintForm(form) {
   return messages;
 }
 
-export function hasMessages(messages) {
-  return Object.keys(messages).length > 0;
-}
-
 // The record to send; only for a form without messages.
 export function formToPrint(form) {
   const print = {};
