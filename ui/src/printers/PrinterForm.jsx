@@ -2,7 +2,7 @@
 // stored printer to the host. A refusal stays in the dialog with everything
 // entered.
 import { savePrinter } from '../api/printers.js';
-import Modal, { FormField, TextField } from '../common/Modal.jsx';
+import { FormDialog, FormField, TextField } from '../common/Modal.jsx';
 import { useFormDialog } from '../common/useFormDialog.js';
 import {
   DEFAULT_FILE_PORT,
@@ -33,48 +33,38 @@ export default function PrinterForm({ printer = null, onSaved, onClose }) {
 
   const secretName = secretLabel(form.kind);
   return (
-    <Modal title={printer ? 'Drucker bearbeiten' : 'Drucker hinzufügen'} onClose={onClose}>
-      <form class="modal-form" autocomplete="off" onSubmit={submit} ref={formRef} noValidate>
-        <div class="modal-body">
-          {refusal && (
-            <div class="form-error" role="alert">
-              {refusal}
-            </div>
-          )}
-          {textField('name', 'printer-name', 'Name', { placeholder: 'z.B. X1 Carbon' })}
-          <FormField id="printer-kind" label="Art">
-            <select id="printer-kind" value={form.kind} onChange={(event) => change(changeKind(form, event.currentTarget.value))}>
-              {PRINTER_KINDS.map(({ kind, label }) => (
-                <option key={kind} value={kind}>
-                  {label}
-                </option>
-              ))}
-            </select>
-          </FormField>
-          <div class="form-row">
-            {textField('host', 'printer-host', 'Adresse', { placeholder: 'z.B. 192.168.1.50' })}
-            {textField('port', 'printer-port', 'Port', { placeholder: DEFAULT_PORTS[form.kind], inputMode: 'numeric' })}
-            {usesFilePort(form.kind) &&
-              textField('file_port', 'printer-file-port', 'Dateiport', { placeholder: DEFAULT_FILE_PORT, inputMode: 'numeric' })}
-          </div>
-          {usesSerial(form.kind) && textField('serial', 'printer-serial', 'Seriennummer')}
-          {usesUsername(form.kind) && textField('username', 'printer-username', 'Benutzername', { placeholder: DEFAULT_USERNAME })}
-          {textField('secret', 'printer-secret', secretName, {
-            type: 'password',
-            autocomplete: 'new-password',
-            placeholder: form.has_secret ? 'gespeichert' : '',
-            hint: form.has_secret ? 'Leer gelassen bleibt das Gespeicherte.' : undefined,
-          })}
-        </div>
-        <div class="modal-footer">
-          <button type="button" class="btn" onClick={onClose}>
-            Abbrechen
-          </button>
-          <button type="submit" class="btn btn-primary" disabled={saving}>
-            Speichern
-          </button>
-        </div>
-      </form>
-    </Modal>
+    <FormDialog
+      title={printer ? 'Drucker bearbeiten' : 'Drucker hinzufügen'}
+      onClose={onClose}
+      onSubmit={submit}
+      formRef={formRef}
+      refusal={refusal}
+      saving={saving}
+    >
+      {textField('name', 'printer-name', 'Name', { placeholder: 'z.B. X1 Carbon' })}
+      <FormField id="printer-kind" label="Art">
+        <select id="printer-kind" value={form.kind} onChange={(event) => change(changeKind(form, event.currentTarget.value))}>
+          {PRINTER_KINDS.map(({ kind, label }) => (
+            <option key={kind} value={kind}>
+              {label}
+            </option>
+          ))}
+        </select>
+      </FormField>
+      <div class="form-row">
+        {textField('host', 'printer-host', 'Adresse', { placeholder: 'z.B. 192.168.1.50' })}
+        {textField('port', 'printer-port', 'Port', { placeholder: DEFAULT_PORTS[form.kind], inputMode: 'numeric' })}
+        {usesFilePort(form.kind) &&
+          textField('file_port', 'printer-file-port', 'Dateiport', { placeholder: DEFAULT_FILE_PORT, inputMode: 'numeric' })}
+      </div>
+      {usesSerial(form.kind) && textField('serial', 'printer-serial', 'Seriennummer')}
+      {usesUsername(form.kind) && textField('username', 'printer-username', 'Benutzername', { placeholder: DEFAULT_USERNAME })}
+      {textField('secret', 'printer-secret', secretName, {
+        type: 'password',
+        autocomplete: 'new-password',
+        placeholder: form.has_secret ? 'gespeichert' : '',
+        hint: form.has_secret ? 'Leer gelassen bleibt das Gespeicherte.' : undefined,
+      })}
+    </FormDialog>
   );
 }
