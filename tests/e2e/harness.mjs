@@ -58,7 +58,8 @@ export async function seedSpools(profile, spools) {
   return saved;
 }
 
-function freePort() {
+// A loopback port free at the moment of asking.
+export function freePort() {
   return new Promise((resolvePort, reject) => {
     const server = createServer();
     server.once('error', reject);
@@ -145,6 +146,12 @@ export async function startApp(profile) {
   }
 
   return { driver, appPids, stop, output: () => ({ stdout, stderr }) };
+}
+
+// Shows a page through the navigation and waits until it is the current one.
+export async function goToPage(driver, label) {
+  await driver.findElement(By.xpath(`//nav//button[normalize-space(.)="${label}"]`)).click();
+  await driver.wait(async () => (await driver.findElement(By.css('nav .sidebar-item[aria-current="page"]')).getText()) === label, 15000);
 }
 
 // Waits until the page from app://localhost has run its script.

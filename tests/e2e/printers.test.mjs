@@ -3,22 +3,9 @@
 // there is the printer's slot, and a print a printer recorded appears in
 // "Drucke" without a click and stays the printer's when it is changed.
 import assert from 'node:assert/strict';
-import { createServer } from 'node:net';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { callCommand, makeProfile, seedSpools, startApp, waitForNoDialog, waitForPage } from './harness.mjs';
-
-// A loopback port nothing listens on: the printer's link finds no printer there.
-function closedPort() {
-  return new Promise((resolvePort, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolvePort(port));
-    });
-  });
-}
+import { callCommand, freePort, goToPage, makeProfile, seedSpools, startApp, waitForNoDialog, waitForPage } from './harness.mjs';
 
 describe('printers: the page "Drucker"', () => {
   const ACCESS_CODE = '31415926';
@@ -34,7 +21,8 @@ describe('printers: the page "Drucker"', () => {
       { name_en: 'Schwarz', type: 'PLA', color: '#000000' },
       { name_en: 'Weiß', type: 'PETG', color: '#FFFFFF', color_name_de: 'Weiß' },
     ]);
-    port = await closedPort();
+    // Nothing listens there: the printer's link finds no printer.
+    port = await freePort();
     app = await startApp(profile);
     driver = app.driver;
     await waitForPage(driver);
@@ -45,17 +33,11 @@ describe('printers: the page "Drucker"', () => {
     profile?.remove();
   });
 
-  const goTo = async (label) => {
-    await driver.findElement(By.xpath(`//nav//button[normalize-space(.)="${label}"]`)).click();
-    await driver.wait(async () => (await driver.findElement(By.css('nav .sidebar-item[aria-current="page"]')).getText()) === label, 15000);
-  };
+  const goTo = (label) => goToPage(driver, label);
   const dialog = () => driver.wait(until.elementLocated(By.css('[role="dialog"]')), 10000);
   const card = (name) =>
     driver.wait(until.elementLocated(By.xpath(`//section[contains(@class,"printer-card")][.//h2[normalize-space(.)="${name}"]]`)), 15000, `the card of ${name}`);
-  const storedPrinters = async () => {
-    const printers = await callCommand(profile, 'get_printers');
-    return printers;
-  };
+  const storedPrinters = () => callCommand(profile, 'get_printers');
 
   test('a printer added through the page is stored, its access code in no answer and never shown again', async () => {
     await goTo('Drucker');
