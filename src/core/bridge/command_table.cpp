@@ -169,7 +169,9 @@ constexpr std::array kCommands = {
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto spool = args.read("spool", required_spool);
                      if (!spool) return std::unexpected(spool.error());
-                     return answer(save_spool(app, *spool));
+                     auto base = args.read("base", optional_spool);
+                     if (!base) return std::unexpected(base.error());
+                     return answer(save_spool(app, *spool, *base));
                  },
                  kWrites, kPage},
     CommandEntry{"delete_spool",
