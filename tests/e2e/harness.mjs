@@ -6,7 +6,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
-import { Builder, By } from 'selenium-webdriver';
+import { Builder, By, until } from 'selenium-webdriver';
 
 const run = promisify(execFile);
 
@@ -146,6 +146,14 @@ export async function startApp(profile) {
   }
 
   return { driver, appPids, stop, output: () => ({ stdout, stderr }) };
+}
+
+// Starts the window and waits until its page has drawn the navigation.
+export async function startWindow(profile) {
+  const app = await startApp(profile);
+  await waitForPage(app.driver);
+  await app.driver.wait(until.elementLocated(By.css('.sidebar')), 10000);
+  return app;
 }
 
 // Shows a page through the navigation and waits until it is the current one.

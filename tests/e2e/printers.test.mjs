@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { callCommand, freePort, goToPage, makeProfile, seedSpools, startApp, waitForNoDialog, waitForPage } from './harness.mjs';
+import { callCommand, freePort, goToPage, makeProfile, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
 
 describe('printers: the page "Drucker"', () => {
   const ACCESS_CODE = '31415926';
@@ -23,10 +23,8 @@ describe('printers: the page "Drucker"', () => {
     ]);
     // Nothing listens there: the printer's link finds no printer.
     port = await freePort();
-    app = await startApp(profile);
+    app = await startWindow(profile);
     driver = app.driver;
-    await waitForPage(driver);
-    await driver.wait(until.elementLocated(By.css('.sidebar')), 10000);
   });
   after(async () => {
     await app?.stop();
