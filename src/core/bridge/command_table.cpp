@@ -292,7 +292,7 @@ constexpr std::array kCommands = {
     CommandEntry{"manual_migrate_json",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(manual_migrate_json(app));
-                 }, kNotOffered},
+                 }, kNotOffered, kPage},
     CommandEntry{"create_manual_backup",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(create_manual_backup(app));
