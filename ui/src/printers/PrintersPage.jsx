@@ -25,12 +25,12 @@ export default function PrintersPage() {
   // null: closed; {printer: null} a new printer; {printer} one being changed.
   const [form, setForm] = useState(null);
 
-  // The spools come through the change token: a look at an unchanged
-  // inventory costs one small call, and a print recorded by a printer shows
-  // in the slots' remaining weights at the next look.
   // Counts the changes made on this page: a look that was asked before one
   // of them answers an older state and must not undo what the change showed.
   const changes = useRef(0);
+  // The spools come through the change token: a look at an unchanged
+  // inventory costs one small call, and a print recorded by a printer shows
+  // in the slots' remaining weights at the next look.
   const refresh = async () => {
     const changesBefore = changes.current;
     try {
