@@ -1,5 +1,7 @@
 #include "core/catalogue/search_index.h"
 
+#include "core/records/older_layout.h"
+
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 #include <fmt/format.h>
@@ -8,6 +10,7 @@
 
 #include "core/catalogue/seed_state.h"
 #include "core/catalogue/template_statements.h"
+#include "core/records/older_layout.h"
 #include "core/support/text_keys.h"
 #include "core/storage/sqlite_helpers.h"
 #include "core/support/diagnostics.h"
@@ -129,6 +132,8 @@ std::expected<std::vector<TemplateListItem>, std::string> search_templates(SQLit
         custom_ids.insert(item.id);
         found.push_back(std::move(item));
     });
+    // An older file without the catalogue's tables finds nothing.
+    if (!custom && names_a_missing_table(custom.error())) return found;
     if (!custom) return std::unexpected(custom.error());
 
     const auto system_part = [&](TemplateListItem item) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "core/records/older_layout.h"
 #include "core/inventory/grams.h"
 #include "core/json/json_fields.h"
 #include "core/storage/data_dir.h"
@@ -53,6 +54,7 @@ Result<std::vector<UsageBucket>> get_usage_stats(const AppContext& app, const st
     std::map<std::pair<std::string, std::string>, std::int64_t> micrograms;
     try {
         auto query = prepare_raw(*db, kUsagesOfDaysSql);
+        if (!query && names_a_missing_table(query.error())) return std::vector<UsageBucket>{};
         if (!query) return std::unexpected(query.error());
         sqlite3_stmt* statement = query->get();
         bind_text(statement, 1, from);
