@@ -269,6 +269,7 @@ Result<std::vector<StoredPrinter>> stored_printers(const AppContext& app) {
         while (query.executeStep()) printers.push_back(read_printer(query));
         return printers;
     } catch (const std::exception& e) {
+        if (names_a_missing_table(e.what())) return std::vector<StoredPrinter>{};
         return std::unexpected(std::string(e.what()));
     }
 }

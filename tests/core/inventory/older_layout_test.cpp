@@ -161,6 +161,10 @@ std::vector<PageCall> page_calls() {
         {"save_printer", Json{{"printer", {{"name", "X1C"}, {"kind", "bambu"}, {"host", "192.0.2.7"},
                                            {"serial", "01S00A000000001"}}}},
          not_made_yet("printers")},
+        // With the id of a stored printer, so that nothing is sent anywhere.
+        {"test_printer", Json{{"printer", {{"id", 1}, {"name", "X1C"}, {"kind", "bambu"}, {"host", "127.0.0.1"},
+                                           {"serial", "01S00A000000001"}}}},
+         "Drucker 1 nicht gefunden"},
         {"get_printers", Json::object(), "", Json::array()},
         {"delete_printer", Json{{"id", 1}}, not_made_yet("printers")},
         {"set_slot_spool", Json{{"printer_id", 1}, {"slot", 0}, {"spool_id", 1}}, not_made_yet("printers")},
@@ -184,7 +188,10 @@ TEST_F(OlderLayoutTest, EveryCommandThePageCallsAnswersOnTheOlderLayout) {
         SCOPED_TRACE(std::string(entry.name));
         const auto found =
             std::ranges::find_if(calls, [&](const PageCall& c) { return c.command == entry.name; });
-        ASSERT_NE(found, calls.end()) << "no call on the older layout for " << entry.name;
+        if (found == calls.end()) {
+            ADD_FAILURE() << "no call on the older layout for " << entry.name;
+            continue;
+        }
         const auto& [command, args, refused, expected] = *found;
         std::expected<Json, std::string> answer;
         capture_output([&] { answer = call(app, entry.name, args); });
