@@ -1,6 +1,5 @@
 #include "core/bridge/command_table.h"
 
-#include "core/records/older_layout.h"
 
 #include <fmt/format.h>
 
@@ -13,7 +12,7 @@
 #include "core/printers/monitor_service.h"
 #include "core/printers/printer_store.h"
 #include "core/printers/printer_test.h"
-#include "core/records/older_layout.h"
+#include "core/storage/layout_check.h"
 #include "core/transfer/spool_export.h"
 #include "core/transfer/spool_import.h"
 #include "core/transfer/usage_export.h"
@@ -500,8 +499,8 @@ Result<std::string> dispatch_args(std::string_view command, const Json& args, Ap
     // A file a failed start-up left in an older layout has no place yet for
     // what a later step's table holds: the command is refused in words, and
     // its transaction has written nothing.
-    if (!answer && names_a_missing_table(answer.error())) {
-        return std::unexpected(missing_table_refusal(answer.error()));
+    if (!answer) {
+        if (auto refusal = refusal_for_a_table_not_made_yet(answer.error())) return std::unexpected(std::move(*refusal));
     }
     return answer;
 }

@@ -1,6 +1,5 @@
 #include "core/catalogue/search_index.h"
 
-#include "core/records/older_layout.h"
 
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
@@ -10,7 +9,6 @@
 
 #include "core/catalogue/seed_state.h"
 #include "core/catalogue/template_statements.h"
-#include "core/records/older_layout.h"
 #include "core/support/text_keys.h"
 #include "core/storage/sqlite_helpers.h"
 #include "core/support/diagnostics.h"

@@ -3,7 +3,7 @@
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
-#include "core/records/older_layout.h"
+#include "core/storage/sqlite_helpers.h"
 #include "core/catalogue/search_index.h"
 #include "core/catalogue/template_statements.h"
 #include "core/support/text_keys.h"

@@ -8,7 +8,6 @@
 #include <ctime>
 #include <limits>
 
-#include "core/records/older_layout.h"
 #include "core/inventory/grams.h"
 #include "core/inventory/spool_rows.h"
 #include "core/json/json_text_writer.h"

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "core/records/older_layout.h"
+#include "core/storage/sqlite_helpers.h"
 #include "core/json/json_fields.h"
 #include "core/json/json_text_writer.h"
 #include "core/network/pair_link.h"

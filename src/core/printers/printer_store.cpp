@@ -8,7 +8,7 @@
 #include <limits>
 #include <set>
 
-#include "core/records/older_layout.h"
+#include "core/storage/sqlite_helpers.h"
 #include "core/catalogue/template_list_item.h"
 #include "core/inventory/journal.h"
 #include "core/inventory/spool_store.h"

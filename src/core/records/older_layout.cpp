@@ -1,20 +1,7 @@
 #include "core/records/older_layout.h"
 
-#include <fmt/format.h>
-
-#include <algorithm>
-
 namespace trolvin {
 
-bool names_a_missing_table(std::string_view error) { return error.starts_with("no such table"); }
-
-std::string missing_table_refusal(std::string_view error) {
-    std::string_view table = error.substr(std::min(error.find(':') + 1, error.size()));
-    while (table.starts_with(' ')) table.remove_prefix(1);
-    return fmt::format("Die Datenbank hat die Tabelle „{}“ noch nicht (die Aktualisierung beim Start ist "
-                       "gescheitert): nichts wurde gespeichert",
-                       table);
-}
 
 ColumnSet table_columns(SQLite::Database& db, std::string_view table) {
     ColumnSet columns;

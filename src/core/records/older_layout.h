@@ -183,13 +183,6 @@ std::expected<RawStatement, std::string> raw_statement_reading_layout(SQLite::Da
     });
 }
 
-// Whether SQLite refused a statement for a table the file lacks (one a later step creates).
-bool names_a_missing_table(std::string_view error);
-
-// The refusal of a command that needs a table the file lacks, from SQLite's
-// "no such table: t".
-std::string missing_table_refusal(std::string_view error);
-
 // `text` prepared, or none on a file that lacks the table it names (a table a
 // later step creates): what would be written there has no place yet.
 std::optional<SQLite::Statement> statement_if_table_exists(SQLite::Database& db, const char* text);

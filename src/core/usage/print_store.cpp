@@ -11,7 +11,6 @@
 #include "core/inventory/grams.h"
 #include "core/inventory/journal.h"
 #include "core/inventory/remaining_weight.h"
-#include "core/records/older_layout.h"
 #include "core/storage/data_dir.h"
 #include "core/storage/sqlite_helpers.h"
 #include "core/storage/write_transaction.h"

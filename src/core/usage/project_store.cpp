@@ -3,7 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <fmt/format.h>
 
-#include "core/records/older_layout.h"
+#include "core/storage/sqlite_helpers.h"
 #include "core/support/text_keys.h"
 #include "core/storage/data_dir.h"
 #include "core/storage/sqlite_binding.h"

@@ -5,7 +5,6 @@
 #include <map>
 #include <utility>
 
-#include "core/records/older_layout.h"
 #include "core/inventory/grams.h"
 #include "core/json/json_fields.h"
 #include "core/storage/data_dir.h"
