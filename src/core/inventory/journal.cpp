@@ -142,6 +142,7 @@ Result<std::string> get_journal_answer(const AppContext& app, const JournalFilte
         filter.limit ? static_cast<std::int64_t>(std::min<std::uint64_t>(*filter.limit, 1u << 30)) : -1;
     try {
         auto query = prepare_raw(*db, spool_id ? SelectSpoolJournalPage::sql.c_str() : SelectJournalPage::sql.c_str());
+        if (!query && names_a_missing_table(query.error())) return std::string("[]");
         if (!query) return std::unexpected(query.error());
         sqlite3_stmt* statement = query->get();
         if (spool_id) bind_integer(statement, 1, *spool_id);
