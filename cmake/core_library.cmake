@@ -71,3 +71,9 @@ else()
   endif()
 endif()
 target_compile_definitions(trolvin_core PRIVATE TROLVIN_LIBZIP_FILE_NAME="${TROLVIN_LIBZIP_FILE_NAME}")
+
+# libsecret (and GLib with it) is loaded when a printer's secret is first
+# stored or read (src/core/printers/secret_service.cpp): the core compiles
+# against its headers only.
+pkg_check_modules(LIBSECRET REQUIRED libsecret-1)
+target_include_directories(trolvin_core PRIVATE ${LIBSECRET_INCLUDE_DIRS})

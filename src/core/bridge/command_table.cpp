@@ -8,6 +8,8 @@
 #include "core/inventory/inventory_summary.h"
 #include "core/inventory/legacy_import.h"
 #include "core/print_files/read_print_file.h"
+#include "core/printers/monitor_service.h"
+#include "core/printers/printer_store.h"
 #include "core/transfer/spool_export.h"
 #include "core/transfer/spool_import.h"
 #include "core/transfer/usage_export.h"
@@ -30,6 +32,15 @@ namespace {
 
 OrderedJson to_answer(const std::string& text) { return OrderedJson(text); }
 OrderedJson to_answer(std::uint64_t count) { return OrderedJson(count); }
+OrderedJson to_answer(const OrderedJson& answer) { return answer; }
+
+OrderedJson to_answer(const MonitorService& service) {
+    OrderedJson answer = OrderedJson::object();
+    answer["installed"] = service.installed;
+    answer["enabled"] = service.enabled;
+    answer["active"] = service.active;
+    return answer;
+}
 
 OrderedJson to_answer(const InventorySummary& summary) {
     OrderedJson answer = OrderedJson::object();
@@ -91,6 +102,16 @@ constexpr auto kStockCountsFields = record_fields<StockCounts>("set_stock argume
                                                                field(&StockCounts::id, "id", required_u64),
                                                                field(&StockCounts::spools, "spools", required_u32),
                                                                field(&StockCounts::refills, "refills", required_u32));
+
+struct SlotSpool {
+    std::uint64_t printer_id = 0;
+    std::uint32_t slot = 0;
+    std::optional<std::uint64_t> spool_id;
+};
+constexpr auto kSlotSpoolFields = record_fields<SlotSpool>("set_slot_spool arguments",
+                                                           field(&SlotSpool::printer_id, "printer_id", required_u64),
+                                                           field(&SlotSpool::slot, "slot", required_u32),
+                                                           field(&SlotSpool::spool_id, "spool_id", optional_u64));
 
 struct ImportFile {
     std::string path;
@@ -328,6 +349,56 @@ constexpr std::array kCommands = {
                      const auto format = import->format ? std::optional<std::string_view>(*import->format) : std::nullopt;
                      return answer(import_spools(app, import->path, format, import->dry_run));
                  }},
+    CommandEntry{"save_printer",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto printer = args.read("printer", required_printer);
+                     if (!printer) return std::unexpected(printer.error());
+                     return answer(save_printer(app, *printer));
+                 },
+                 kPage},
+    CommandEntry{"get_printers",
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> { return answer(get_printers(app)); },
+                 kPage},
+    CommandEntry{"delete_printer",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto id = args.read("id", required_u64);
+                     if (!id) return std::unexpected(id.error());
+                     return answer(delete_printer(app, *id));
+                 },
+                 kPage},
+    CommandEntry{"set_slot_spool",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto slot = args.read_record<kSlotSpoolFields>();
+                     if (!slot) return std::unexpected(slot.error());
+                     return answer(set_slot_spool(app, slot->printer_id, slot->slot, slot->spool_id));
+                 },
+                 kPage},
+    CommandEntry{"accept_printer_certificate",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto id = args.read("id", required_u64);
+                     if (!id) return std::unexpected(id.error());
+                     return answer(accept_printer_certificate(app, *id));
+                 },
+                 kPage},
+    CommandEntry{"create_spool_from_tray",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto printer_id = args.read("printer_id", required_u64);
+                     if (!printer_id) return std::unexpected(printer_id.error());
+                     auto slot = args.read("slot", required_u32);
+                     if (!slot) return std::unexpected(slot.error());
+                     return answer(create_spool_from_tray(app, *printer_id, *slot));
+                 },
+                 kPage},
+    CommandEntry{"get_monitor_service",
+                 [](const CommandArgs&, AppContext&) -> Result<std::string> { return answer(get_monitor_service()); },
+                 kPage},
+    CommandEntry{"set_monitor_service",
+                 [](const CommandArgs& args, AppContext&) -> Result<std::string> {
+                     auto enabled = args.read("enabled", required_bool);
+                     if (!enabled) return std::unexpected(enabled.error());
+                     return answer(set_monitor_service(*enabled));
+                 },
+                 kPage},
     CommandEntry{"list_backups",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(list_backups(app));

@@ -116,40 +116,43 @@ Result<Spool> get_spool(const AppContext& app, std::uint64_t id) {
     }
 }
 
+Result<Spool> store_spool(SQLite::Database& db, Spool spool) {
+    // Updates are named too: a spool whose label was cleared gets a fresh one.
+    if (is_blank(spool.name_en)) {
+        spool.name_en = automatic_label(db, spool.type);
+    }
+    std::optional<Spool> before;
+    if (spool.id && *spool.id != 0) {
+        // An id that matches no row must not pass for a successful save.
+        const auto row_id = to_row_id(*spool.id);
+        if (!row_id) return std::unexpected(std::string(kSpoolNotFound));
+        before = find_spool(db, *row_id);
+        if (!before) return std::unexpected(std::string(kSpoolNotFound));
+        SQLite::Statement update(db, UpdateSpool::sql.c_str());
+        UpdateSpool::bind(update, spool);
+        if (update.exec() == 0) return std::unexpected(std::string(kSpoolNotFound));
+    } else {
+        SQLite::Statement insert(db, InsertSpool::sql.c_str());
+        InsertSpool::bind(insert, spool);
+        insert.exec();
+        spool.id = static_cast<std::uint64_t>(db.getLastInsertRowid());
+    }
+    append_saved_events(db, before, spool);
+    return spool;
+}
+
 Result<Spool> save_spool(const AppContext& app, Spool spool) {
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
-
-    // Updates are named too: a spool whose label was cleared gets a fresh one.
-    if (is_blank(spool.name_en)) {
-        spool.name_en = automatic_label(*db, spool.type);
-    }
-
     try {
         // The change and its events commit together.
         WriteTransaction transaction(*db);
-        std::optional<Spool> before;
-        if (spool.id && *spool.id != 0) {
-            // An id that matches no row must not pass for a successful save.
-            const auto row_id = to_row_id(*spool.id);
-            if (!row_id) return std::unexpected(std::string(kSpoolNotFound));
-            before = find_spool(*db, *row_id);
-            if (!before) return std::unexpected(std::string(kSpoolNotFound));
-            SQLite::Statement update(*db, UpdateSpool::sql.c_str());
-            UpdateSpool::bind(update, spool);
-            if (update.exec() == 0) return std::unexpected(std::string(kSpoolNotFound));
-        } else {
-            SQLite::Statement insert(*db, InsertSpool::sql.c_str());
-            InsertSpool::bind(insert, spool);
-            insert.exec();
-            spool.id = static_cast<std::uint64_t>(db->getLastInsertRowid());
-        }
-        append_saved_events(*db, before, spool);
-        transaction.commit();
+        auto saved = store_spool(*db, std::move(spool));
+        if (saved) transaction.commit();
+        return saved;
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
     }
-    return spool;
 }
 
 Result<void> delete_spool(const AppContext& app, std::uint64_t id) {
@@ -164,6 +167,12 @@ Result<void> delete_spool(const AppContext& app, std::uint64_t id) {
         SQLite::Statement remove(*db, DeleteSpool::sql.c_str());
         remove.bind(1, *row_id);
         remove.exec();
+        // A spool that is gone sits in no printer's slot and owns no tag.
+        for (const char* sql : {"DELETE FROM printer_slots WHERE spool_id = ?1", "DELETE FROM spool_tags WHERE spool_id = ?1"}) {
+            SQLite::Statement forget(*db, sql);
+            forget.bind(1, *row_id);
+            forget.exec();
+        }
         append_deleted_event(*db, *before);
         transaction.commit();
     } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <SQLiteCpp/Database.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@ Result<std::string> get_spools_answer(const AppContext& app);
 // One stored spool, as get_spools lists it.
 Result<Spool> get_spool(const AppContext& app, std::uint64_t id);
 Result<Spool> save_spool(const AppContext& app, Spool spool);
+// The same inside the caller's write transaction; SQLite's exceptions pass.
+Result<Spool> store_spool(SQLite::Database& db, Spool spool);
 Result<void> delete_spool(const AppContext& app, std::uint64_t id);
 // Sets the spool's counts of full spools and refills on the shelf; answers the stored spool.
 Result<Spool> set_stock(const AppContext& app, std::uint64_t id, std::uint32_t spools, std::uint32_t refills);

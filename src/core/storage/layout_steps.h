@@ -71,6 +71,7 @@ inline constexpr std::array kSeedKeyColumns = {
 inline constexpr std::array kAddedColumns = {
     AddedColumn{"spools", "variant_id", "INTEGER"},      // since step v2: a spool's catalogue variant
     AddedColumn{"filament_variants", "colors", "TEXT"},  // step "v5", gradient colours
+    AddedColumn{"prints", "printer_id", "INTEGER"},       // a print a printer reported
 };
 
 // The additive tables, created after the steps v1..v4 when the file lacks one
@@ -81,6 +82,11 @@ inline constexpr std::array kAddedTables = {
     AddedTable{"prints", schema::kCreatePrints},
     AddedTable{"print_usages", schema::kCreatePrintUsages},
     AddedTable{"restock_minimums", schema::kCreateRestockMinimums},
+    AddedTable{"printers", schema::kCreatePrinters},
+    AddedTable{"printer_slots", schema::kCreatePrinterSlots},
+    AddedTable{"printer_jobs", schema::kCreatePrinterJobs},
+    AddedTable{"spool_tags", schema::kCreateSpoolTags},
+    AddedTable{"printer_state", schema::kCreatePrinterState},
 };
 
 // A table, or one of its columns, that a current file holds.

@@ -184,8 +184,58 @@ inline constexpr char kCreatePrintUsages[] = R"(CREATE TABLE IF NOT EXISTS print
     price_per_gram REAL
 ))";
 
+// Printers on the network, the spools loaded in their slots, the jobs they
+// reported (one print each), the RFID tags of spools and the last state a
+// link stored. Secrets are kept outside the file: `has_secret` only says one
+// is stored.
+inline constexpr char kCreatePrinters[] = R"(CREATE TABLE IF NOT EXISTS printers (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    kind TEXT NOT NULL,
+    host TEXT NOT NULL,
+    port INTEGER NOT NULL,
+    file_port INTEGER,
+    serial TEXT,
+    username TEXT,
+    has_secret INTEGER NOT NULL DEFAULT 0,
+    certificate_sha256 TEXT,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP
+))";
+
+inline constexpr char kCreatePrinterSlots[] = R"(CREATE TABLE IF NOT EXISTS printer_slots (
+    printer_id INTEGER NOT NULL,
+    slot INTEGER NOT NULL,
+    spool_id INTEGER NOT NULL,
+    PRIMARY KEY (printer_id, slot)
+))";
+
+inline constexpr char kCreatePrinterJobs[] = R"(CREATE TABLE IF NOT EXISTS printer_jobs (
+    id INTEGER PRIMARY KEY,
+    printer_id INTEGER NOT NULL,
+    task TEXT NOT NULL,
+    started TEXT NOT NULL,
+    print_id INTEGER,
+    UNIQUE (printer_id, task, started)
+))";
+
+inline constexpr char kCreateSpoolTags[] = R"(CREATE TABLE IF NOT EXISTS spool_tags (
+    tag TEXT PRIMARY KEY,
+    spool_id INTEGER NOT NULL
+))";
+
+inline constexpr char kCreatePrinterState[] = R"(CREATE TABLE IF NOT EXISTS printer_state (
+    printer_id INTEGER PRIMARY KEY,
+    link TEXT NOT NULL,
+    message TEXT,
+    since TEXT NOT NULL,
+    job TEXT,
+    reported TEXT NOT NULL DEFAULT '[]'
+))";
+
 // The indexes of the additive tables (layout_steps.h).
 inline constexpr const char* kAddedIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS idx_spool_tags_spool ON spool_tags(spool_id)",
     // A spool's events, newest first; the whole journal pages by the row id.
     "CREATE INDEX IF NOT EXISTS idx_journal_spool ON journal_events(spool_id, id)",
     "CREATE INDEX IF NOT EXISTS idx_prints_printed_at ON prints(printed_at)",

@@ -27,8 +27,9 @@ std::optional<RecordFault> print_fault(const Json& sent, const Print& print) {
         return RecordFault{"printed_at",
                            invalid_value(sent.at("printed_at"), "a local date and time YYYY-MM-DDTHH:MM", "printed_at")};
     }
-    if (print.status != "done" && print.status != "failed") {
-        return RecordFault{"status", invalid_value(sent.at("status"), "\"done\" or \"failed\"", "status")};
+    if (print.status != "done" && print.status != "failed" && print.status != "cancelled") {
+        return RecordFault{"status",
+                           invalid_value(sent.at("status"), "\"done\", \"failed\" or \"cancelled\"", "status")};
     }
     return std::nullopt;
 }

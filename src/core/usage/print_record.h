@@ -30,10 +30,11 @@ OrderedJson answer_value(const std::vector<PrintUsage>& usages);
 // The list under `key`: at least one usage, each with grams above 0.
 Result<std::vector<PrintUsage>> required_usages(const Json& object, std::string_view key);
 
-// One print: when (local "YYYY-MM-DDTHH:MM"), "done" or "failed" (a failed
-// print used filament too), and the spools it drew from. `grams` and `cost`
-// are worked out from the usages; `cost` is null unless every usage's price
-// per gram was known.
+// One print: when (local "YYYY-MM-DDTHH:MM"), "done", "failed" or "cancelled"
+// (a failed or cancelled print used filament too), and the spools it drew
+// from. `grams` and `cost` are worked out from the usages; `cost` is null
+// unless every usage's price per gram was known. `printer_id` names the
+// printer that reported it; null for a print entered by hand.
 struct Print {
     std::optional<std::uint64_t> id;
     std::string name;
@@ -45,6 +46,7 @@ struct Print {
     std::vector<PrintUsage> usages;
     double grams = 0;
     std::optional<double> cost;
+    std::optional<std::uint64_t> printer_id;
 
     bool operator==(const Print&) const = default;
 };
@@ -60,7 +62,8 @@ inline constexpr auto kPrintFields = record_fields<Print>(
     field(&Print::project_id, "project_id", optional_u64),
     field(&Print::usages, "usages", required_usages).not_stored(),
     field(&Print::grams, "grams", required_f64).computed(),
-    field(&Print::cost, "cost", optional_f64).computed());
+    field(&Print::cost, "cost", optional_f64).computed(),
+    field(&Print::printer_id, "printer_id", optional_u64));
 
 inline constexpr auto kPrintTable = table("prints", kPrintFields, {.order_by = "", .stamped_on_update = "updated_at"});
 

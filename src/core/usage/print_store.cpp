@@ -22,6 +22,7 @@ namespace {
 
 constexpr char kDeleteUsagesOfPrint[] = "DELETE FROM print_usages WHERE print_id = ?1";
 constexpr char kProjectExists[] = "SELECT 1 FROM projects WHERE id = ?1";
+constexpr char kPrinterExists[] = "SELECT 1 FROM printers WHERE id = ?1";
 
 // Every filter is optional; the page continues after the print ?5 in the
 // order of the list.
@@ -105,6 +106,16 @@ Result<void> check_project(SQLite::Database& db, const std::optional<std::uint64
         if (query.executeStep()) return {};
     }
     return std::unexpected(project_not_found(*project_id));
+}
+
+Result<void> check_printer(SQLite::Database& db, const std::optional<std::uint64_t>& printer_id) {
+    if (!printer_id) return {};
+    if (const auto row_id = to_row_id(*printer_id)) {
+        SQLite::Statement query(db, kPrinterExists);
+        query.bind(1, *row_id);
+        if (query.executeStep()) return {};
+    }
+    return std::unexpected(printer_not_found(*printer_id));
 }
 
 // The spools of `totals` that exist; one that does not is refused unless
@@ -194,27 +205,34 @@ void complete_from(Print& print, const std::vector<StoredUsage>& usages) {
 
 std::string print_not_found(std::uint64_t id) { return fmt::format("Druck {} nicht gefunden", id); }
 
+std::string printer_not_found(std::uint64_t id) { return fmt::format("Drucker {} nicht gefunden", id); }
+
+Result<Print> insert_print(SQLite::Database& db, const Print& print) {
+    if (auto project = check_project(db, print.project_id); !project) return std::unexpected(project.error());
+    if (auto printer = check_printer(db, print.printer_id); !printer) return std::unexpected(printer.error());
+    const SpoolTotals totals = totals_of(print.usages);
+    auto spools = spools_of(db, totals, [](std::uint64_t, std::int64_t) { return false; });
+    if (!spools) return std::unexpected(spools.error());
+
+    SQLite::Statement insert(db, InsertPrint::sql.c_str());
+    InsertPrint::bind(insert, print);
+    insert.exec();
+    const auto id = static_cast<std::uint64_t>(db.getLastInsertRowid());
+    insert_usages(db, id, print, *spools, {});
+    for (const auto& [spool_id, micrograms] : totals) {
+        change_remaining(db, spools->at(spool_id), -micrograms, id, print.name);
+    }
+    return *find_print(db, static_cast<std::int64_t>(id));
+}
+
 Result<Print> record_print(const AppContext& app, const Print& print) {
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
         WriteTransaction transaction(*db);
-        if (auto project = check_project(*db, print.project_id); !project) return std::unexpected(project.error());
-        const SpoolTotals totals = totals_of(print.usages);
-        auto spools = spools_of(*db, totals, [](std::uint64_t, std::int64_t) { return false; });
-        if (!spools) return std::unexpected(spools.error());
-
-        SQLite::Statement insert(*db, InsertPrint::sql.c_str());
-        InsertPrint::bind(insert, print);
-        insert.exec();
-        const auto id = static_cast<std::uint64_t>(db->getLastInsertRowid());
-        insert_usages(*db, id, print, *spools, {});
-        for (const auto& [spool_id, micrograms] : totals) {
-            change_remaining(*db, spools->at(spool_id), -micrograms, id, print.name);
-        }
-        auto stored = find_print(*db, static_cast<std::int64_t>(id));
-        transaction.commit();
-        return *stored;
+        auto stored = insert_print(*db, print);
+        if (stored) transaction.commit();
+        return stored;
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
     }
@@ -229,6 +247,7 @@ Result<Print> update_print(const AppContext& app, const Print& print) {
         WriteTransaction transaction(*db);
         if (!find_print(*db, *row_id)) return std::unexpected(print_not_found(*print.id));
         if (auto project = check_project(*db, print.project_id); !project) return std::unexpected(project.error());
+        if (auto printer = check_printer(*db, print.printer_id); !printer) return std::unexpected(printer.error());
         const auto earlier = stored_usages(*db, *row_id);
         const SpoolTotals old_totals = totals_of(earlier);
         const SpoolTotals new_totals = totals_of(print.usages);

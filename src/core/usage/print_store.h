@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <SQLiteCpp/Database.h>
+
 #include "core/json/json_fields.h"
 #include "core/records/record_fields.h"
 #include "core/support/app_context.h"
@@ -22,6 +24,9 @@ namespace trolvin {
 
 // Records the print and takes its grams off its spools: the stored print.
 Result<Print> record_print(const AppContext& app, const Print& print);
+// The same inside the caller's write transaction, so that what else the caller
+// writes (a printer's job key) commits with it. SQLite's exceptions pass.
+Result<Print> insert_print(SQLite::Database& db, const Print& print);
 // Moves exactly the difference per spool, also from one spool to another.
 Result<Print> update_print(const AppContext& app, const Print& print);
 // Gives the print's grams back to its spools.
@@ -55,5 +60,7 @@ void complete_from(Print& print, const std::vector<StoredUsage>& usages);
 
 // "Druck 4 nicht gefunden"
 std::string print_not_found(std::uint64_t id);
+// "Drucker 2 nicht gefunden"
+std::string printer_not_found(std::uint64_t id);
 
 }  // namespace trolvin

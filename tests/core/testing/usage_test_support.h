@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "testing/spool_test_support.h"
 
@@ -85,6 +86,14 @@ protected:
 
     TestAppContext app;
 };
+
+// The keys of an answer's object in the order it wrote them.
+inline std::vector<std::string> keys_of(const std::string& text) {
+    const OrderedJson parsed = OrderedJson::parse(text);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : parsed.items()) keys.push_back(key);
+    return keys;
+}
 
 inline Json print_of(const Json& usages, std::string name = "Benchy", std::string printed_at = "2026-12-15T14:30") {
     return Json{{"name", std::move(name)}, {"printed_at", std::move(printed_at)}, {"duration_s", 5400},

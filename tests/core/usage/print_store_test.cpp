@@ -10,13 +10,6 @@ namespace {
 
 using PrintsTest = UsageTest;
 
-std::vector<std::string> keys_of(const std::string& text) {
-    const OrderedJson parsed = OrderedJson::parse(text);
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : parsed.items()) keys.push_back(key);
-    return keys;
-}
-
 TEST_F(PrintsTest, RecordMoveAndDeleteRestoreEveryWeightExactly) {
     const auto a = spool(812.3);
     const auto b = spool(0.1);
@@ -64,7 +57,8 @@ TEST_F(PrintsTest, AStoredPrintHasTheShapeAndCostOfItsUsages) {
                            Json{{"print", print_of({{{"spool_id", priced}, {"grams", 100}}})}}.dump(), app);
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(keys_of(*answer), (std::vector<std::string>{"id", "name", "printed_at", "duration_s", "status", "notes",
-                                                          "project_id", "usages", "grams", "cost"}));
+                                                          "project_id", "usages", "grams", "cost", "printer_id"}));
+    EXPECT_TRUE(Json::parse(*answer)["printer_id"].is_null());
     EXPECT_DOUBLE_EQ(Json::parse(*answer)["cost"].get<double>(), 100 * 24.99 / 1000.5);
 
     // Grams and cost are worked out, whatever is sent.
@@ -93,6 +87,8 @@ TEST_F(PrintsTest, BadPrintsAreRefusedWithTheirKeyAndNothingIsWritten) {
     Json blank_name = print_of(usage, "  ");
     Json unknown_project = print_of(usage);
     unknown_project["project_id"] = 2;
+    Json unknown_printer = print_of(usage);
+    unknown_printer["printer_id"] = 3;
     const std::vector<Case> cases = {
         {"no usages", no_usages, "invalid args `print` for command `record_print`: missing field `usages`"},
         {"empty usages", print_of(Json::array()), "expected a list of at least one usage at field `usages`"},
@@ -100,11 +96,12 @@ TEST_F(PrintsTest, BadPrintsAreRefusedWithTheirKeyAndNothingIsWritten) {
         {"negative grams", print_of({{{"spool_id", id}, {"grams", -3}}}), "expected grams above 0 at field `grams`"},
         {"grams as text", print_of({{{"spool_id", id}, {"grams", "3"}}}), "expected f64 at field `grams` in `usages`"},
         {"no such day", bad_time, "expected a local date and time YYYY-MM-DDTHH:MM at field `printed_at`"},
-        {"unknown status", bad_status, "expected \"done\" or \"failed\" at field `status`"},
+        {"unknown status", bad_status, "expected \"done\", \"failed\" or \"cancelled\" at field `status`"},
         {"blank name", blank_name, "expected a name at field `name`"},
         {"unknown spool", print_of({{{"spool_id", id}, {"grams", 1}}, {{"spool_id", 17}, {"grams", 1}}}),
          "Spule 17 nicht gefunden"},
         {"unknown project", unknown_project, "Projekt 2 nicht gefunden"},
+        {"unknown printer", unknown_printer, "Drucker 3 nicht gefunden"},
     };
     const auto rows = spools_rows(app);
     const auto events = count("journal_events");
