@@ -52,6 +52,17 @@ add_library(trolvin_core STATIC ${TROLVIN_CORE_SOURCES} ${TROLVIN_BUNDLE_HASH_SO
 target_link_libraries(trolvin_core PUBLIC trolvin_seed_model trolvin_platform SQLiteCpp PkgConfig::SQLITE3
                       PkgConfig::PUGIXML PkgConfig::ZLIB)
 
+# The file name the system loads a library by: its soname, whose ABI the
+# header compiled against describes.
+function(trolvin_soname OUT LIBRARY)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${LIBRARY}" OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCH "SONAME +([^\n ]+)" _ "${headers}")
+  if(NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "No SONAME in ${LIBRARY}")
+  endif()
+  set(${OUT} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
 # libzip is loaded by the 3MF reader when it first reads a file (see
 # src/core/print_files/libzip.h), so the core compiles against its header only
 # and is told the library's file name: the soname of the libzip built against,
@@ -62,13 +73,7 @@ if(WIN32)
   get_filename_component(TROLVIN_LIBZIP_FILE_NAME "${TROLVIN_LIBZIP_LIBRARY}" NAME_WE)
   string(APPEND TROLVIN_LIBZIP_FILE_NAME ".dll")
 else()
-  execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${TROLVIN_LIBZIP_LIBRARY}" OUTPUT_VARIABLE TROLVIN_LIBZIP_HEADERS
-                  COMMAND_ERROR_IS_FATAL ANY)
-  string(REGEX MATCH "SONAME +([^\n ]+)" _ "${TROLVIN_LIBZIP_HEADERS}")
-  set(TROLVIN_LIBZIP_FILE_NAME "${CMAKE_MATCH_1}")
-  if(NOT TROLVIN_LIBZIP_FILE_NAME)
-    message(FATAL_ERROR "No SONAME in ${TROLVIN_LIBZIP_LIBRARY}")
-  endif()
+  trolvin_soname(TROLVIN_LIBZIP_FILE_NAME "${TROLVIN_LIBZIP_LIBRARY}")
 endif()
 target_compile_definitions(trolvin_core PRIVATE TROLVIN_LIBZIP_FILE_NAME="${TROLVIN_LIBZIP_FILE_NAME}")
 
@@ -77,3 +82,11 @@ target_compile_definitions(trolvin_core PRIVATE TROLVIN_LIBZIP_FILE_NAME="${TROL
 # against its headers only.
 pkg_check_modules(LIBSECRET REQUIRED libsecret-1)
 target_include_directories(trolvin_core PRIVATE ${LIBSECRET_INCLUDE_DIRS})
+
+# GnuTLS is loaded when the server's certificate is first made or read (see
+# src/core/network/gnutls_library.h); the core compiles against its header only.
+pkg_check_modules(GNUTLS REQUIRED gnutls)
+target_include_directories(trolvin_core PUBLIC ${GNUTLS_INCLUDE_DIRS})
+find_library(TROLVIN_GNUTLS_LIBRARY NAMES gnutls HINTS ${GNUTLS_LIBRARY_DIRS} REQUIRED)
+trolvin_soname(TROLVIN_GNUTLS_FILE_NAME "${TROLVIN_GNUTLS_LIBRARY}")
+target_compile_definitions(trolvin_core PRIVATE TROLVIN_GNUTLS_FILE_NAME="${TROLVIN_GNUTLS_FILE_NAME}")

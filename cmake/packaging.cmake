@@ -4,7 +4,7 @@ include(GNUInstallDirs)
 set(TROLVIN_APP_ID de.trolvin.Trolvin)
 
 install(TARGETS trolvin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS trolvin_shell LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/trolvin)
+install(TARGETS trolvin_shell trolvin_serve LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/trolvin)
 install(FILES data/${TROLVIN_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${TROLVIN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/icons/trolvin.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -28,7 +28,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libzip is loaded only when a 3MF is read, so the package's library scan does not
 # see it: its Debian package is named from the soname (libzip.so.4 → libzip4).
 string(REGEX REPLACE "^lib(.+)\\.so\\.([0-9]+)$" "lib\\1\\2" TROLVIN_LIBZIP_PACKAGE "${TROLVIN_LIBZIP_FILE_NAME}")
+# GnuTLS is loaded the same way, for the server's certificate; the server's TLS
+# comes from GLib's networking module, which no library scan sees either.
 # The page's base font is Inter: installed, it is found at once, where each family
 # of the page's list that is missing costs the first frame a font lookup.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TROLVIN_LIBZIP_PACKAGE} (>= ${LIBZIP_VERSION}), fonts-inter")
+string(REGEX REPLACE "^lib(.+)\\.so\\.([0-9]+)$" "lib\\1\\2" TROLVIN_GNUTLS_PACKAGE "${TROLVIN_GNUTLS_FILE_NAME}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "${TROLVIN_LIBZIP_PACKAGE} (>= ${LIBZIP_VERSION}), ${TROLVIN_GNUTLS_PACKAGE}, glib-networking, fonts-inter")
 include(CPack)

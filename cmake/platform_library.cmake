@@ -14,10 +14,11 @@ add_library(trolvin_platform STATIC ${TROLVIN_PLATFORM_SOURCES})
 target_include_directories(trolvin_platform PUBLIC ${TROLVIN_ROOT}/src)
 target_link_libraries(trolvin_platform PUBLIC fmt::fmt ${CMAKE_DL_LIBS})
 
-# Where the installed program finds the window module, relative to its own
-# folder, and the module's file name as its target writes it.
+# Where the installed program finds its modules (the window, the server),
+# relative to its own folder, and the modules' file names as their targets write them.
 include(GNUInstallDirs)
-file(RELATIVE_PATH TROLVIN_SHELL_MODULE_FROM_BINDIR /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR}/trolvin)
+file(RELATIVE_PATH TROLVIN_MODULE_FROM_BINDIR /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR}/trolvin)
 target_compile_definitions(trolvin_platform PRIVATE
-  TROLVIN_SHELL_MODULE_FROM_BINDIR="${TROLVIN_SHELL_MODULE_FROM_BINDIR}"
+  TROLVIN_MODULE_FROM_BINDIR="${TROLVIN_MODULE_FROM_BINDIR}"
   TROLVIN_SHELL_MODULE_FILE_NAME="trolvin-shell${CMAKE_SHARED_MODULE_SUFFIX}")
+set(TROLVIN_SERVE_MODULE_FILE_NAME "trolvin-serve${CMAKE_SHARED_MODULE_SUFFIX}")

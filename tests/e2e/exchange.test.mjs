@@ -105,7 +105,8 @@ describe('export the prints, the journal and the whole inventory', () => {
     await statusText(driver, '✅ 1 Zeile exportiert nach drucke.csv');
     const prints = readFileSync(printsFile, 'utf8').split('\r\n');
     assert.equal(prints[0], 'print_id,printed_at,name,status,duration_s,project_id,project_name,spool_id,spool_label,material,grams,cost,notes');
-    assert.equal(prints[1], '1,2026-12-15T14:30,Benchy,done,5400,,,1,Galaxy Black,PLA,34.5,0.8625,');
+    // A spreadsheet's row: local time as it reads one, the cost to the cent.
+    assert.equal(prints[1], '1,2026-12-15 14:30:00,Benchy,done,5400,,,1,Galaxy Black,PLA,34.5,0.86,');
 
     await openPage(driver, 'Protokoll');
     const journalFile = join(profile.root, 'protokoll.json');

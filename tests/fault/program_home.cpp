@@ -30,10 +30,13 @@ void ProgramHome::leave_roaming_copy(const fs::path& database) const {
 std::expected<ChildProcess, std::string> ProgramHome::start(const std::string& command, const std::string& args,
                                                             bool diagnostics_into_output,
                                                             const fs::path& error_file) const {
-    return ChildProcess::spawn({TROLVIN_BINARY, "call", command, args},
-                               {"HOME=" + root_.path().string(), "XDG_DATA_HOME=" + (root_.path() / "local").string(),
-                                "XDG_CONFIG_HOME=" + roaming_home().string()},
+    return ChildProcess::spawn({TROLVIN_BINARY, "call", command, args}, environment(),
                                error_file.empty() ? error_log() : error_file, diagnostics_into_output);
+}
+
+std::vector<std::string> ProgramHome::environment() const {
+    return {"HOME=" + root_.path().string(), "XDG_DATA_HOME=" + (root_.path() / "local").string(),
+            "XDG_CONFIG_HOME=" + roaming_home().string()};
 }
 
 std::expected<Json, std::string> ProgramHome::run(const std::string& command, const std::string& args) const {

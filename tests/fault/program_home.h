@@ -3,6 +3,7 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "testing/fault_test_support.h"
 #include "core/json/json_strict.h"
@@ -36,6 +37,9 @@ public:
     std::expected<ChildProcess, std::string> start(const std::string& command, const std::string& args,
                                                    bool diagnostics_into_output = false,
                                                    const std::filesystem::path& error_file = {}) const;
+
+    // HOME and the XDG folders that point the program at this home.
+    std::vector<std::string> environment() const;
 
     // Runs to the end; the answer on success.
     std::expected<Json, std::string> run(const std::string& command, const std::string& args = "{}") const;

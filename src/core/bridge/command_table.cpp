@@ -19,6 +19,7 @@
 #include "core/json/json_fields.h"
 #include "core/inventory/journal.h"
 #include "core/inventory/remaining_weight.h"
+#include "core/network/device_tokens.h"
 #include "core/storage/backup.h"
 #include "core/storage/backup_restore.h"
 #include "core/usage/local_dates.h"
@@ -123,8 +124,12 @@ constexpr auto kImportFileFields = record_fields<ImportFile>("import_spools argu
                                                              field(&ImportFile::format, "format", optional_string),
                                                              field(&ImportFile::dry_run, "dry_run", required_bool));
 
-// One list: name, the body that decodes its arguments by key and runs, and
-// whether the page may call it.
+constexpr NetworkUse kReads = OverNetwork::reads;
+constexpr NetworkUse kWrites = OverNetwork::writes;
+constexpr NetworkUse kNotOffered = OverNetwork::not_offered;
+
+// One list: name, the body that decodes its arguments by key and runs, what
+// other devices may do with it, and whether the page may call it.
 constexpr std::array kCommands = {
     CommandEntry{"greet",
                  [](const CommandArgs& args, AppContext&) -> Result<std::string> {
@@ -132,48 +137,48 @@ constexpr std::array kCommands = {
                      if (!name) return std::unexpected(name.error());
                      return dump_json(OrderedJson(greet(*name)));
                  },
-                 kPage},
+                 kReads, kPage},
     CommandEntry{"get_spools",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> { return get_spools_answer(app); },
-                 kPage},
+                 kReads, kPage},
     CommandEntry{"get_spool",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(get_spool(app, *id));
                  },
-                 kPage},
+                 kReads, kPage},
     CommandEntry{"get_spool_rows",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto view = args.read_record<kSpoolTableViewFields>();
                      if (!view) return std::unexpected(view.error());
                      return get_spool_rows_answer(app, *view);
                  },
-                 kPage},
+                 kReads, kPage},
     CommandEntry{"get_inventory_summary",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_inventory_summary(app));
                  },
-                 kPage},
+                 kReads, kPage},
     CommandEntry{"get_change_token",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_change_token(app));
                  },
-                 kPage},
+                 kReads, kPage},
     CommandEntry{"save_spool",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto spool = args.read("spool", required_spool);
                      if (!spool) return std::unexpected(spool.error());
                      return answer(save_spool(app, *spool));
                  },
-                 kPage},
+                 kWrites, kPage},
     CommandEntry{"delete_spool",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(delete_spool(app, *id));
                  },
-                 kPage},
+                 kWrites, kPage},
     CommandEntry{"weigh_spool",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
@@ -182,7 +187,7 @@ constexpr std::array kCommands = {
                      if (!gross) return std::unexpected(gross.error());
                      return answer(weigh_spool(app, *id, *gross));
                  },
-                 kPage},
+                 kWrites, kPage},
     CommandEntry{"set_remaining",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
@@ -191,80 +196,80 @@ constexpr std::array kCommands = {
                      if (!grams) return std::unexpected(grams.error());
                      return answer(set_remaining(app, *id, *grams));
                  },
-                 kPage},
+                 kWrites, kPage},
     CommandEntry{"get_journal",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto filter = args.read_record<kJournalFilterFields>();
                      if (!filter) return std::unexpected(filter.error());
                      return get_journal_answer(app, *filter);
                  },
-                 kPage},
+                 kReads, kPage},
     CommandEntry{"record_print",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto print = args.read("print", required_print);
                      if (!print) return std::unexpected(print.error());
                      return answer(record_print(app, *print));
                  },
-                 kPage},
+                 kWrites, kPage},
     CommandEntry{"update_print",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto print = args.read("print", required_stored_print);
                      if (!print) return std::unexpected(print.error());
                      return answer(update_print(app, *print));
                  },
-                 kPage},
+                 kWrites, kPage},
     CommandEntry{"delete_print",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(delete_print(app, *id));
                  },
-                 kPage},
+                 kWrites, kPage},
     CommandEntry{"get_prints",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto filter = args.read_record<kPrintFilterFields>();
                      if (!filter) return std::unexpected(filter.error());
                      return answer(get_prints(app, *filter));
                  },
-                 kPage},
+                 kReads, kPage},
     CommandEntry{"get_usage_stats",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto range = args.read_record<kUsageRangeFields>();
                      if (!range) return std::unexpected(range.error());
                      return answer(get_usage_stats(app, range->from, range->to, range->bucket));
                  },
-                 kPage},
+                 kReads, kPage},
     CommandEntry{"get_projects",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> { return answer(get_projects(app)); },
-                 kPage},
+                 kReads, kPage},
     CommandEntry{"save_project",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto project = args.read("project", required_project);
                      if (!project) return std::unexpected(project.error());
                      return answer(save_project(app, *project));
                  },
-                 kPage},
+                 kWrites, kPage},
     CommandEntry{"delete_project",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(delete_project(app, *id));
                  },
-                 kPage},
+                 kWrites, kPage},
     CommandEntry{"set_stock",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto stock = args.read_record<kStockCountsFields>();
                      if (!stock) return std::unexpected(stock.error());
                      return answer(set_stock(app, stock->id, stock->spools, stock->refills));
                  },
-                 kPage},
+                 kWrites, kPage},
     CommandEntry{"duplicate_spool",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(duplicate_spool(app, *id));
                  },
-                 kPage},
+                 kWrites, kPage},
     CommandEntry{"set_min_stock",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto key = args.read("key", required_string);
@@ -273,34 +278,34 @@ constexpr std::array kCommands = {
                      if (!min) return std::unexpected(min.error());
                      return answer(set_min_stock(app, *key, *min));
                  },
-                 kPage},
+                 kWrites, kPage},
     CommandEntry{"get_min_stocks",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> { return answer(get_min_stocks(app)); },
-                 kPage},
+                 kReads, kPage},
     CommandEntry{"get_restock_list",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_restock_list(app));
                  },
-                 kPage},
+                 kReads, kPage},
     CommandEntry{"manual_migrate_json",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(manual_migrate_json(app));
-                 }},
+                 }, kNotOffered},
     CommandEntry{"create_manual_backup",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(create_manual_backup(app));
                  },
-                 kPage},
+                 kNotOffered, kPage},
     CommandEntry{"get_backup_dir_path",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_backup_dir_path(app));
                  },
-                 kPage},
+                 kNotOffered, kPage},
     CommandEntry{"get_custom_templates",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_custom_templates(app));
                  },
-                 kPage},
+                 kReads, kPage},
     CommandEntry{"search_custom_templates",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto query = args.read("query", required_string);
@@ -309,77 +314,77 @@ constexpr std::array kCommands = {
                      if (!limit) return std::unexpected(limit.error());
                      return answer(search_custom_templates(app, *query, *limit));
                  },
-                 kPage},
+                 kReads, kPage},
     CommandEntry{"save_custom_template",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto item = args.read("template", required_template);
                      if (!item) return std::unexpected(item.error());
                      return answer(save_custom_template(app, *item));
                  },
-                 kPage},
+                 kWrites, kPage},
     CommandEntry{"delete_custom_template",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_i64);
                      if (!id) return std::unexpected(id.error());
                      return answer(delete_custom_template(app, *id));
                  },
-                 kPage},
+                 kWrites, kPage},
     CommandEntry{"read_print_file",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto path = args.read("path", required_path);
                      if (!path) return std::unexpected(path.error());
                      return answer(read_print_file(app, *path));
-                 }},
+                 }, kNotOffered},
     CommandEntry{"export_spools",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      return run_export(args, app, export_spools);
-                 }},
+                 }, kNotOffered},
     CommandEntry{"export_prints",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      return run_export(args, app, export_prints);
-                 }},
+                 }, kNotOffered},
     CommandEntry{"export_journal",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      return run_export(args, app, export_journal);
-                 }},
+                 }, kNotOffered},
     CommandEntry{"import_spools",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto import = args.read_record<kImportFileFields>();
                      if (!import) return std::unexpected(import.error());
                      const auto format = import->format ? std::optional<std::string_view>(*import->format) : std::nullopt;
                      return answer(import_spools(app, import->path, format, import->dry_run));
-                 }},
+                 }, kNotOffered},
     CommandEntry{"save_printer",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto printer = args.read("printer", required_printer);
                      if (!printer) return std::unexpected(printer.error());
                      return answer(save_printer(app, *printer));
                  },
-                 kPage},
+                 kNotOffered, kPage},
     CommandEntry{"get_printers",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> { return answer(get_printers(app)); },
-                 kPage},
+                 kReads, kPage},
     CommandEntry{"delete_printer",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(delete_printer(app, *id));
                  },
-                 kPage},
+                 kWrites, kPage},
     CommandEntry{"set_slot_spool",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto slot = args.read_record<kSlotSpoolFields>();
                      if (!slot) return std::unexpected(slot.error());
                      return answer(set_slot_spool(app, slot->printer_id, slot->slot, slot->spool_id));
                  },
-                 kPage},
+                 kWrites, kPage},
     CommandEntry{"accept_printer_certificate",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto id = args.read("id", required_u64);
                      if (!id) return std::unexpected(id.error());
                      return answer(accept_printer_certificate(app, *id));
                  },
-                 kPage},
+                 kNotOffered, kPage},
     CommandEntry{"create_spool_from_tray",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto printer_id = args.read("printer_id", required_u64);
@@ -388,29 +393,50 @@ constexpr std::array kCommands = {
                      if (!slot) return std::unexpected(slot.error());
                      return answer(create_spool_from_tray(app, *printer_id, *slot));
                  },
-                 kPage},
+                 kWrites, kPage},
     CommandEntry{"get_monitor_service",
                  [](const CommandArgs&, AppContext&) -> Result<std::string> { return answer(get_monitor_service()); },
-                 kPage},
+                 kNotOffered, kPage},
     CommandEntry{"set_monitor_service",
                  [](const CommandArgs& args, AppContext&) -> Result<std::string> {
                      auto enabled = args.read("enabled", required_bool);
                      if (!enabled) return std::unexpected(enabled.error());
                      return answer(set_monitor_service(*enabled));
                  },
-                 kPage},
+                 kNotOffered, kPage},
     CommandEntry{"list_backups",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(list_backups(app));
                  },
-                 kPage},
+                 kNotOffered, kPage},
     CommandEntry{"restore_backup",
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto file = args.read("file", required_string);
                      if (!file) return std::unexpected(file.error());
                      return answer(restore_backup(app, *file));
                  },
-                 kPage},
+                 kNotOffered, kPage},
+    CommandEntry{"create_device_token",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto name = args.read("name", required_device_name);
+                     if (!name) return std::unexpected(name.error());
+                     auto access = args.read("access", required_device_access);
+                     if (!access) return std::unexpected(access.error());
+                     return answer(create_device_token(app, *name, *access));
+                 },
+                 kNotOffered, kPage},
+    CommandEntry{"get_device_tokens",
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> {
+                     return get_device_tokens_answer(app);
+                 },
+                 kNotOffered, kPage},
+    CommandEntry{"revoke_device_token",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto id = args.read("id", required_i64);
+                     if (!id) return std::unexpected(id.error());
+                     return answer(revoke_device_token(app, *id));
+                 },
+                 kNotOffered, kPage},
 };
 
 }  // namespace
@@ -425,8 +451,11 @@ std::string greet(std::string_view name) {
     return fmt::format("Hey, {}! Dieser Gruß kommt direkt aus dem Trolvin-Backend.", name);
 }
 
-
 namespace {
+
+std::string command_not_found(std::string_view command) { return fmt::format("command `{}` not found", command); }
+
+}  // namespace
 
 const CommandEntry* find_command(std::string_view command) {
     for (const CommandEntry& entry : kCommands) {
@@ -434,10 +463,6 @@ const CommandEntry* find_command(std::string_view command) {
     }
     return nullptr;
 }
-
-std::string command_not_found(std::string_view command) { return fmt::format("command `{}` not found", command); }
-
-}  // namespace
 
 bool page_may_call(std::string_view command) {
     const CommandEntry* entry = find_command(command);

@@ -68,9 +68,23 @@ private:
     const Json& object_;
 };
 
+// What a device other than this computer may do with a command, through the
+// server: call it as a reader, call it only with a token that may write, or
+// not reach it at all (paths of this computer's files, backups and restores,
+// the device tokens themselves, printers' secrets and trust, this computer's services).
+enum class OverNetwork { not_offered, reads, writes };
+
+// Declared by every entry: it has no default, so a new command cannot be
+// offered to other devices without saying so.
+struct NetworkUse {
+    OverNetwork value;
+    constexpr NetworkUse(OverNetwork use) : value(use) {}  // NOLINT: entries name the use alone
+};
+
 struct CommandEntry {
     std::string_view name;
     Result<std::string> (*run)(const CommandArgs& args, AppContext& app);
+    NetworkUse network;
     // Only a command the page calls says so. One that takes a path of the
     // user's files never does: the page never names one (the window's own file
     // chooser does), scripts through `call` may.
@@ -81,6 +95,9 @@ std::span<const CommandEntry> command_table();
 
 // Whether the page may invoke the command; unknown names are left to dispatch.
 bool page_may_call(std::string_view command);
+
+// The entry of that name, or null.
+const CommandEntry* find_command(std::string_view command);
 
 // Looks the command up, decodes its arguments and runs it. Success is the
 // answer as JSON text; failure is the error string for the page.

@@ -13,12 +13,15 @@ struct CsvDialect {
     char separator;
     char decimal_separator;
     bool byte_order_mark;
+    // Texts that look like numbers are written with the formula guard's
+    // apostrophe, so that the spreadsheet keeps them as texts.
+    bool guards_number_like_texts;
 
     friend bool operator==(const CsvDialect&, const CsvDialect&) = default;
 };
 
-inline constexpr CsvDialect kCsvRfc4180{"csv", ',', '.', false};
-inline constexpr CsvDialect kCsvGerman{"csv-de", ';', ',', true};
+inline constexpr CsvDialect kCsvRfc4180{"csv", ',', '.', false, false};
+inline constexpr CsvDialect kCsvGerman{"csv-de", ';', ',', true, true};
 
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 

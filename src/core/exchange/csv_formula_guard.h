@@ -15,6 +15,12 @@ inline constexpr char kFormulaGuard = '\'';
 
 bool needs_formula_guard(std::string_view text);
 
+// A text a spreadsheet would take for a number on opening the file, and so
+// lose its leading zeros or its shape ("00815", "007", "1e5", "1,5", "12%").
+// The German dialect writes such texts guarded too: the apostrophe survives a
+// trip through the spreadsheet and is taken away on reading.
+bool looks_like_a_number(std::string_view text);
+
 // The cell's text with its guard, if it has one, taken away.
 std::string_view without_formula_guard(std::string_view cell);
 

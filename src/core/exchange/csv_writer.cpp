@@ -47,7 +47,8 @@ void CsvWriter::append_text(std::string_view value) {
 
 void CsvWriter::text(std::string_view value) {
     begin_cell();
-    if (!needs_formula_guard(value)) {
+    const bool guarded_as_number = dialect_.guards_number_like_texts && looks_like_a_number(value);
+    if (!needs_formula_guard(value) && !guarded_as_number) {
         append_text(value);
         return;
     }
@@ -66,6 +67,11 @@ void CsvWriter::number(double value) {
 void CsvWriter::whole(std::int64_t value) {
     begin_cell();
     row_.append(csv_whole_text(value));
+}
+
+void CsvWriter::unsigned_whole(std::uint64_t value) {
+    begin_cell();
+    row_.append(fmt::format("{}", value));
 }
 
 void CsvWriter::no_value() { begin_cell(); }

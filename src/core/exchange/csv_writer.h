@@ -14,7 +14,8 @@ namespace trolvin {
 // Writes a table in one dialect: the byte-order mark if the dialect has one,
 // the header row, then one row at a time, each handed to the stream whole, so
 // memory stays at one row however long the table. Text cells are guarded
-// against formulas (csv_formula_guard.h) and quoted when they hold the
+// against formulas (csv_formula_guard.h), in the German dialect also against
+// being read as numbers, and quoted when they hold the
 // separator, a quote, CR or LF, or start with U+FEFF; a row whose only cell is empty is written as
 // "" so that it is no blank line. Empty cells stand for "no value". Failed
 // writes are the stream's state, for the caller to check.
@@ -26,6 +27,7 @@ public:
     void text(std::string_view value);
     void number(double value);  // not finite: an empty cell
     void whole(std::int64_t value);
+    void unsigned_whole(std::uint64_t value);
     void no_value();
     void optional_text(const std::optional<std::string>& value);
     void optional_number(const std::optional<double>& value);

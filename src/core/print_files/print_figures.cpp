@@ -5,6 +5,7 @@
 #include "core/print_files/color_difference.h"
 #include "core/print_files/filament_weight.h"
 #include "core/print_files/print_file_errors.h"
+#include "core/support/rounding.h"
 #include "core/support/text_keys.h"
 
 namespace trolvin {
@@ -33,8 +34,6 @@ std::optional<std::string> non_blank(const std::optional<std::string>& text) {
     if (trimmed.empty()) return std::nullopt;
     return trimmed;
 }
-
-double round_to_hundredths(double value) { return std::round(value * 100.0) / 100.0; }
 
 }  // namespace
 

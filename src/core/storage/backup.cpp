@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <system_error>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "core/support/time_stamp.h"
 #include "platform/file_claim.h"
 #include "platform/file_sync.h"
+#include "platform/local_time.h"
+#include "platform/new_name.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +32,63 @@ namespace {
 // longer "db", so a copy cut off half-way never counts as a backup.
 constexpr std::string_view kPartialMarker = ".db.partial-";
 
-std::string backup_file_name(std::time_t now) { return fmt::format("trolvin_{}.db", local_time_stamp(now)); }
+// The backups of one second are told apart by a number: the first has none,
+// the next ones "_2", "_3" …
+std::string backup_file_name(std::time_t now, unsigned number) {
+    if (number <= 1) return fmt::format("trolvin_{}.db", local_time_stamp(now));
+    return fmt::format("trolvin_{}_{}.db", local_time_stamp(now), number);
+}
+
+// Far more backups than anyone makes in one second; the bound only ends the search.
+constexpr unsigned kMaxBackupsPerSecond = 1000;
+
+struct NameTime {
+    std::tm local{};
+    unsigned number = 1;
+};
+
+std::optional<NameTime> name_time_of(const std::string& name) {
+    static const std::regex kName(R"(trolvin_(\d{4})-(\d{2})-(\d{2})_(\d{2})(\d{2})(\d{2})(?:_([2-9]|[1-9]\d{1,8}))?\.db)");
+    std::smatch match;
+    if (!std::regex_match(name, match, kName)) return std::nullopt;
+    NameTime parsed;
+    parsed.local.tm_year = std::stoi(match[1].str()) - 1900;
+    parsed.local.tm_mon = std::stoi(match[2].str()) - 1;
+    parsed.local.tm_mday = std::stoi(match[3].str());
+    parsed.local.tm_hour = std::stoi(match[4].str());
+    parsed.local.tm_min = std::stoi(match[5].str());
+    parsed.local.tm_sec = std::stoi(match[6].str());
+    if (match[7].matched) parsed.number = static_cast<unsigned>(std::stoul(match[7].str()));
+    return parsed;
+}
+
+using Moment = std::chrono::system_clock::time_point;
+
+struct BackupAge {
+    Moment made;
+    unsigned number = 1;
+    fs::path path;
+};
+
+// A backup is written at the time its name gives, so its modification time is
+// that time or a little later. Of the moments the name can mean (two in the
+// hour the clock goes back) the latest not after the modification time is the
+// one; a name later than that is no time of making at all.
+BackupAge age_of(const fs::path& backup) {
+    std::error_code ec;
+    const auto written = fs::last_write_time(backup, ec);
+    const Moment modified = ec ? Moment{} : std::chrono::file_clock::to_sys(written);
+    BackupAge age{modified, 0, backup};
+    const std::optional<NameTime> name = name_time_of(backup.filename().string());
+    if (!name) return age;
+    age.number = name->number;
+    // Modification times are taken from a coarse clock: a second of slack.
+    for (const std::time_t moment : platform::moments_of_local_time(name->local)) {
+        const Moment meant = std::chrono::system_clock::from_time_t(moment);
+        if (meant <= modified + std::chrono::seconds(1)) age.made = meant;
+    }
+    return age;
+}
 
 // The reason the last stream operation failed, as the system gave it.
 std::error_code last_stream_error() {
@@ -128,7 +188,7 @@ std::expected<fs::path, std::string> get_backup_dir(const AppContext& app) {
 }
 
 std::expected<std::string, std::string> create_backup(const AppContext& app, std::string_view reason,
-                                                      std::time_t now) {
+                                                      std::time_t now, std::string_view kept) {
     print_line(fmt::format("💾 Erstelle Backup (Grund: {})...", reason));
     auto db = get_db_path(app);
     if (!db) return std::unexpected(db.error());
@@ -136,27 +196,30 @@ std::expected<std::string, std::string> create_backup(const AppContext& app, std
     auto dir = get_backup_dir(app);
     if (!dir) return std::unexpected(dir.error());
 
-    const std::string name = backup_file_name(now);
-    const fs::path target = *dir / name;
     remove_partial_copies(*dir);
     const fs::path partial =
-        *dir / fmt::format("{}{}{}", target.stem().string(), kPartialMarker, std::random_device()());
+        *dir / fmt::format("trolvin_{}{}{}", local_time_stamp(now), kPartialMarker, std::random_device()());
     auto claim = platform::FileClaim::create(partial);
     if (!claim) return std::unexpected(fmt::format("Backup fehlgeschlagen: {}", claim.error().message()));
     if (auto written = write_backup_copy(*db, partial); !written) {
         return std::unexpected(fmt::format("Backup fehlgeschlagen: {}", written.error()));
     }
-    std::error_code ec;
-    fs::rename(partial, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
-        return std::unexpected(fmt::format("Backup fehlgeschlagen: {}", ec.message()));
+    std::string name;
+    for (unsigned number = 1;; ++number) {
+        name = backup_file_name(now, number);
+        auto renamed = platform::rename_without_replacing(partial, *dir / name);
+        if (renamed) break;
+        if (renamed.error() != std::errc::file_exists || number == kMaxBackupsPerSecond) {
+            std::error_code ignored;
+            fs::remove(partial, ignored);
+            return std::unexpected(fmt::format("Backup fehlgeschlagen: {}", renamed.error().message()));
+        }
     }
     (void)platform::sync_folder(*dir);  // the backup counts as made; at worst a crash now loses its name
     print_line(fmt::format("✅ Backup erstellt: {}", name));
 
-    if (auto pruned = cleanup_old_backups(*dir); !pruned) {
+    const std::string_view never_removed[] = {name, kept};
+    if (auto pruned = cleanup_old_backups(*dir, never_removed); !pruned) {
         warn_line(fmt::format("⚠️ Backup-Cleanup fehlgeschlagen (nicht kritisch): {}", pruned.error()));
     }
     return name;
@@ -166,7 +229,31 @@ std::expected<std::string, std::string> create_backup(const AppContext& app, std
     return create_backup(app, reason, std::time(nullptr));
 }
 
-std::expected<void, std::string> cleanup_old_backups(const fs::path& dir) {
+std::optional<std::string> backup_name_time(const std::string& name) {
+    const std::optional<NameTime> parsed = name_time_of(name);
+    if (!parsed) return std::nullopt;
+    const std::tm& t = parsed->local;
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                       t.tm_min, t.tm_sec);
+}
+
+std::vector<fs::path> backups_oldest_first(std::vector<fs::path> entries) {
+    std::vector<BackupAge> ages;
+    for (fs::path& entry : entries) {
+        if (counts_as_backup(entry)) ages.push_back(age_of(entry));
+    }
+    std::sort(ages.begin(), ages.end(), [](const BackupAge& a, const BackupAge& b) {
+        if (a.made != b.made) return a.made < b.made;
+        if (a.number != b.number) return a.number < b.number;
+        return a.path < b.path;
+    });
+    std::vector<fs::path> ordered;
+    ordered.reserve(ages.size());
+    for (BackupAge& age : ages) ordered.push_back(std::move(age.path));
+    return ordered;
+}
+
+std::expected<void, std::string> cleanup_old_backups(const fs::path& dir, std::span<const std::string_view> kept) {
     std::vector<fs::path> backups;
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
@@ -175,12 +262,14 @@ std::expected<void, std::string> cleanup_old_backups(const fs::path& dir) {
         if (ec) break;
         if (counts_as_backup(it->path())) backups.push_back(it->path());
     }
-    std::sort(backups.begin(), backups.end());
+    backups = backups_oldest_first(std::move(backups));
     if (backups.size() <= static_cast<std::size_t>(kBackupsKept)) return {};
 
-    const std::size_t surplus = backups.size() - kBackupsKept;
-    for (std::size_t i = 0; i < surplus; ++i) {
-        const fs::path& old = backups[i];
+    std::size_t surplus = backups.size() - kBackupsKept;
+    for (const fs::path& old : backups) {
+        if (surplus == 0) break;
+        if (std::find(kept.begin(), kept.end(), old.filename().string()) != kept.end()) continue;
+        --surplus;
         std::error_code removed;
         fs::remove(old, removed);
         if (removed) {

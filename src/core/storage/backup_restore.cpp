@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <system_error>
 
 #include "core/storage/backup.h"
@@ -33,14 +32,6 @@ std::string no_such_backup(std::string_view file) {
 
 std::string damaged_backup(std::string_view file) {
     return fmt::format("Die Sicherung „{}“ ist beschädigt und kann nicht wiederhergestellt werden", file);
-}
-
-// "trolvin_2025-03-07_141502.db" -> "2025-03-07T14:15:02".
-std::optional<std::string> created_at_of(const std::string& name) {
-    static const std::regex kStamp(R"(trolvin_(\d{4}-\d{2}-\d{2})_(\d{2})(\d{2})(\d{2})\.db)");
-    std::smatch match;
-    if (!std::regex_match(name, match, kStamp)) return std::nullopt;
-    return fmt::format("{}T{}:{}:{}", match[1].str(), match[2].str(), match[3].str(), match[4].str());
 }
 
 // Whether the open database passes quick_check and holds the inventory's tables.
@@ -98,23 +89,27 @@ Result<void> copy_into_live(SQLite::Database& source, SQLite::Database& live) {
 Result<std::vector<BackupListing>> list_backups(const AppContext& app) {
     auto dir = get_backup_dir(app);
     if (!dir) return std::unexpected(dir.error());
-    std::vector<BackupListing> backups;
+    std::vector<fs::path> files;
     std::error_code ec;
     fs::directory_iterator it(*dir, ec);
     if (ec) return std::unexpected(fmt::format("Konnte Backup-Verzeichnis nicht lesen: {}", ec.message()));
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) break;
         std::error_code kind;
-        if (!counts_as_backup(it->path()) || !it->is_regular_file(kind)) continue;
+        if (it->is_regular_file(kind)) files.push_back(it->path());
+    }
+    files = backups_oldest_first(std::move(files));
+    std::vector<BackupListing> backups;
+    for (auto file = files.rbegin(); file != files.rend(); ++file) {
         BackupListing listing;
-        listing.file = it->path().filename().string();
-        listing.created_at = created_at_of(listing.file);
-        listing.size = static_cast<std::uint64_t>(it->file_size(kind));
-        inspect(it->path(), listing);
+        listing.file = file->filename().string();
+        listing.created_at = backup_name_time(listing.file);
+        std::error_code size_error;
+        const auto size = fs::file_size(*file, size_error);
+        listing.size = size_error ? 0 : static_cast<std::uint64_t>(size);
+        inspect(*file, listing);
         backups.push_back(std::move(listing));
     }
-    std::sort(backups.begin(), backups.end(),
-              [](const BackupListing& a, const BackupListing& b) { return a.file > b.file; });
     return backups;
 }
 
@@ -129,12 +124,12 @@ Result<void> restore_backup(AppContext& app, std::string_view file) {
     auto source = open_for_inspection(source_path);
     if (!source) return std::unexpected(damaged_backup(file));
     try {
-        // Held open in a read transaction from here on: the backup taken next
-        // may prune this very file, and the open file stays readable.
+        // Held open in a read transaction from here on, so that what is read is
+        // one state of the file; the backup taken next keeps it in the folder.
         source->exec("BEGIN");
         if (!is_sound(*source)) return std::unexpected(damaged_backup(file));
 
-        if (auto saved = create_backup(app, kRestoreReason); !saved) {
+        if (auto saved = create_backup(app, kRestoreReason, std::time(nullptr), file); !saved) {
             return std::unexpected(fmt::format("Wiederherstellung abgebrochen, die Sicherung des jetzigen Stands "
                                                "schlug fehl: {}",
                                                saved.error()));

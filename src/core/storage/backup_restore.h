@@ -21,12 +21,13 @@ struct BackupListing {
     bool sound = false;                    // passes quick_check and has the inventory's tables
 };
 
-// Every backup of the folder, newest first (file-name order, as pruning counts
-// them). Each is opened read-only; nothing is changed.
+// Every backup of the folder, newest first, in the order pruning counts them
+// (backups_oldest_first). Each is opened read-only; nothing is changed.
 Result<std::vector<BackupListing>> list_backups(const AppContext& app);
 
 // Puts the backup `file` (a name the listing gives, and a sound one) in the
-// database's place. A backup of the current state is taken first. The pages are
+// database's place. A backup of the current state is taken first; its pruning
+// keeps `file`. The pages are
 // copied through SQLite's online backup into the live database, inside one of
 // its write transactions: other connections wait or see the old state, and a
 // process that dies half-way leaves a journal that rolls the old state back.

@@ -87,6 +87,8 @@ inline constexpr std::array kAddedTables = {
     AddedTable{"printer_jobs", schema::kCreatePrinterJobs},
     AddedTable{"spool_tags", schema::kCreateSpoolTags},
     AddedTable{"printer_state", schema::kCreatePrinterState},
+    AddedTable{"device_tokens", schema::kCreateDeviceTokens},
+    AddedTable{"sharing_state", schema::kCreateSharingState},
 };
 
 // A table, or one of its columns, that a current file holds.

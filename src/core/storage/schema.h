@@ -62,6 +62,23 @@ inline constexpr char kCreateRestockMinimums[] = R"(CREATE TABLE IF NOT EXISTS r
     color TEXT NOT NULL
 ))";
 
+// The devices allowed to call commands over the network: only a hash of each
+// token is kept, the token itself is shown once when it is made.
+inline constexpr char kCreateDeviceTokens[] = R"(CREATE TABLE IF NOT EXISTS device_tokens (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    access TEXT NOT NULL CHECK (access IN ('read', 'write')),
+    token_hash TEXT NOT NULL UNIQUE,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    last_used_at DATETIME
+))";
+
+// What the sharing remembers between runs (the port it last served on), by name.
+inline constexpr char kCreateSharingState[] = R"(CREATE TABLE IF NOT EXISTS sharing_state (
+    name TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+))";
+
 inline constexpr char kCreateFilamentProducts[] = R"(CREATE TABLE IF NOT EXISTS filament_products (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     manufacturer TEXT NOT NULL,

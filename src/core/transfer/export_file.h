@@ -23,7 +23,9 @@ using ExportWriter =
 // Writes an export file in the format named ("csv", "csv-de", "json"). `write`
 // reads one moment of the database, even while others write. The file appears whole or not at all: it is written beside
 // the target under another name, synced, then renamed over it; something other
-// than a regular file in the target's place is left alone.
+// than a regular file in the target's place is left alone. The new file keeps
+// the permissions of the one it replaces, and what earlier exports to the same
+// target left when they were cut off is removed.
 Result<std::uint64_t> write_export_file(const AppContext& app, const std::filesystem::path& file,
                                         std::string_view format_name, const ExportWriter& write);
 

@@ -8,6 +8,7 @@
 #include "core/exchange/csv_reader.h"
 #include "core/exchange/record_csv.h"
 #include "core/transfer/listed_record_reader.h"
+#include "core/transfer/spreadsheet_date.h"
 #include "platform/regular_file.h"
 #include "platform/regular_file_stream.h"
 
@@ -104,6 +105,28 @@ std::optional<OrderedJson> ordered_if_journal(const Json& document, std::string_
     return std::move(*ordered);
 }
 
+struct DateColumn {
+    std::string_view key;
+    std::optional<std::string> Spool::*member;
+};
+
+// The spool's columns that hold a date: a spreadsheet may have turned them
+// into its own date form, which is read back as ISO.
+constexpr DateColumn kSpoolDateColumns[] = {{"purchase_date", &Spool::purchase_date}};
+
+void read_date_columns(Spool& spool, std::vector<CsvFieldFault>& faults) {
+    for (const DateColumn& column : kSpoolDateColumns) {
+        std::optional<std::string>& date = spool.*(column.member);
+        if (!date) continue;
+        auto iso = read_spreadsheet_date(*date);
+        if (iso) {
+            *date = std::move(*iso);
+        } else {
+            faults.push_back({std::string(column.key), std::move(iso.error())});
+        }
+    }
+}
+
 }  // namespace
 
 Result<SpoolFile> SpoolFile::open(const fs::path& file, std::optional<std::string_view> format_name) {
@@ -192,7 +215,8 @@ Result<void> SpoolFile::read_csv(const RecordVisitor& record, const RefusalVisit
             continue;
         }
         if (!*read) return {};
-        const auto faults = read_csv_record<kSpoolFields>(reader->dialect(), layout, row, spool);
+        auto faults = read_csv_record<kSpoolFields>(reader->dialect(), layout, row, spool);
+        read_date_columns(spool, faults);
         for (const CsvFieldFault& fault : faults) refused({row.line, fault.column, fault.reason});
         if (faults.empty()) record(row.line, spool);
     }

@@ -10,8 +10,10 @@
 #include "core/inventory/journal_record.h"
 #include "core/json/json_text_writer.h"
 #include "core/records/row_walk.h"
+#include "core/support/rounding.h"
 #include "core/transfer/export_file.h"
 #include "core/transfer/spool_exchange_format.h"
+#include "core/transfer/spreadsheet_time.h"
 
 namespace fs = std::filesystem;
 
@@ -91,6 +93,22 @@ Result<void> for_each_print_usage_row(SQLite::Database& db, Each&& each) {
     return {};
 }
 
+// A spreadsheet's row is read by people: times in local time, grams and money
+// to 0.01. The JSON document keeps what is stored.
+PrintUsageRow for_spreadsheet(PrintUsageRow row) {
+    row.printed_at = spreadsheet_time_of_local(row.printed_at);
+    row.grams = round_to_hundredths(row.grams);
+    if (row.cost) row.cost = round_to_hundredths(*row.cost);
+    return row;
+}
+
+JournalEvent for_spreadsheet(JournalEvent event) {
+    event.at = spreadsheet_time_of_utc(event.at);
+    event.grams_delta = round_to_hundredths(event.grams_delta);
+    event.weight_after = round_to_hundredths(event.weight_after);
+    return event;
+}
+
 template <const auto& Fields, typename Record, typename Walk>
 Result<std::uint64_t> write_rows(std::ostream& out, const ExchangeFormat& format, std::string_view document_format,
                                  std::string_view list, Walk walk) {
@@ -99,7 +117,7 @@ Result<std::uint64_t> write_rows(std::ostream& out, const ExchangeFormat& format
         static constexpr auto kColumns = csv_columns<Fields>();
         CsvWriter writer(out, *format.csv, kColumns);
         auto walked = walk([&](const Record& record) {
-            write_csv_record<Fields>(writer, record);
+            write_csv_record<Fields>(writer, for_spreadsheet(record));
             ++count;
         });
         if (!walked) return std::unexpected(walked.error());

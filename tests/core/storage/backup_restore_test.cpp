@@ -1,6 +1,7 @@
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -104,16 +105,44 @@ TEST_F(BackupRestoreTest, RestoreBringsTheBackupBackAfterSavingTheCurrentState) 
     EXPECT_EQ(list[1]["file"], chosen);
 }
 
-TEST_F(BackupRestoreTest, TheChosenBackupMayBePrunedByTheBackupTakenFirst) {
+TEST_F(BackupRestoreTest, TheOldestOfFiveCanBeRestoredAgainAndAgain) {
     add_spools(1);
     const std::string oldest = backup_on_day(1);
     add_spools(1);
     for (int day = 2; day <= 5; ++day) backup_on_day(day);
 
-    auto restored = restore(oldest);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        add_spools(1);
+        auto restored = restore(oldest);
+        ASSERT_TRUE(restored) << restored.error();
+        EXPECT_EQ(call(app, "get_spools").value().size(), 1u);
+        const Json list = listed();
+        ASSERT_EQ(list.size(), 5u) << list.dump();
+        EXPECT_EQ(list[4]["file"], oldest) << list.dump();
+        EXPECT_EQ(list[0]["spools"], round == 1 ? 3 : 2) << "the replaced state is the newest backup";
+    }
+}
+
+TEST_F(BackupRestoreTest, TheReplacedStateStaysBesideBackupsNamedInTheFuture) {
+    add_spools(2);
+    const std::string chosen = backup_on_day(1);
+    add_spools(1);
+    // Named by a clock far ahead, and older than the chosen one's file.
+    for (int day = 1; day <= 5; ++day) {
+        const fs::path future = backups() / ("trolvin_2099-01-0" + std::to_string(day) + "_120000.db");
+        fs::copy_file(backups() / chosen, future);
+        fs::last_write_time(future, fs::last_write_time(backups() / chosen) - std::chrono::hours(1));
+    }
+
+    auto restored = restore(chosen);
     ASSERT_TRUE(restored) << restored.error();
-    EXPECT_FALSE(fs::exists(backups() / oldest)) << "pruned as the sixth";
-    EXPECT_EQ(call(app, "get_spools").value().size(), 1u);
+    const Json list = listed();
+    ASSERT_EQ(list.size(), 5u) << list.dump();
+    EXPECT_EQ(list[0]["spools"], 3) << "the inventory before the restore is kept: " << list.dump();
+    EXPECT_EQ(list[4]["file"], chosen) << "made first of all, and kept as the one restored";
+    EXPECT_FALSE(fs::exists(backups() / "trolvin_2099-01-01_120000.db")) << "the first made of the future names goes";
+    EXPECT_FALSE(fs::exists(backups() / "trolvin_2099-01-02_120000.db"));
 }
 
 TEST_F(BackupRestoreTest, RefusesEverythingButASoundBackupOfTheFolder) {

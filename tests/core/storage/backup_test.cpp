@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <vector>
 
 #include "core/storage/backup.h"
 #include "core/storage/data_dir.h"
+#include "core/support/time_stamp.h"
+#include "testing/scoped_time_zone.h"
 #include "testing/test_support.h"
 
 namespace fs = std::filesystem;
@@ -29,6 +34,14 @@ std::time_t local_time(int year, int month, int day, int hour, int minute, int s
     tm.tm_isdst = -1;
     return std::mktime(&tm);
 }
+
+void set_modified(const fs::path& file, std::time_t when) {
+    fs::last_write_time(file, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)));
+}
+
+// 2026-10-25, the night the clock goes back: 00:30 UTC reads 02:30 (summer
+// time), 01:10 UTC reads 02:10 (standard time).
+constexpr std::time_t kAutumnNight = 1792886400;  // 2026-10-25T00:00:00Z
 
 std::set<std::string> folder_names(const fs::path& dir) {
     std::set<std::string> names;
@@ -78,29 +91,34 @@ TEST(Backup, WithoutDatabaseFailsAndCreatesNoFolder) {
 
 TEST(Backup, AFailedCopyIsReportedAndPrunesNothing) {
     TestAppContext app;
-    make_database(app);
+    // A folder in the database's place can be neither snapshotted nor read as bytes.
+    fs::create_directories(app.db_path());
+    write_file(app.db_path() / "inside", "left alone");
     const fs::path dir = app.data_dir() / "backups";
     for (int second = 0; second < 6; ++second) write_file(dir / ("trolvin_2020-01-01_00000" + std::to_string(second) + ".db"), "old");
-    // A folder where the new backup should go cannot be replaced by a file copy.
-    fs::create_directories(dir / "trolvin_2025-03-07_141502.db");
     std::expected<std::string, std::string> result;
     capture_output([&] { result = trolvin::create_backup(app, "manuell", local_time(2025, 3, 7, 14, 15, 2)); });
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().starts_with("Backup fehlgeschlagen: ")) << result.error();
-    EXPECT_EQ(folder_names(dir).size(), 7u) << "nothing pruned after a failed copy";
-    EXPECT_EQ(read_file(app.db_path()), "database bytes");
+    EXPECT_EQ(folder_names(dir).size(), 6u) << "nothing pruned after a failed copy, and no copy left";
+    EXPECT_EQ(read_file(app.db_path() / "inside"), "left alone");
 }
 
-TEST(Backup, SameSecondReplacesTheEarlierCopy) {
+TEST(Backup, BackupsOfOneSecondAreNumberedAndNoneReplacesAnother) {
     TestAppContext app;
-    make_database(app);
     const std::time_t now = local_time(2025, 3, 7, 14, 15, 2);
-    capture_output([&] { ASSERT_TRUE(trolvin::create_backup(app, "manuell", now)); });
-    write_file(app.db_path(), "newer bytes");
-    capture_output([&] { ASSERT_TRUE(trolvin::create_backup(app, "manuell", now)); });
     const fs::path dir = app.data_dir() / "backups";
-    EXPECT_EQ(folder_names(dir), std::set<std::string>{"trolvin_2025-03-07_141502.db"});
-    EXPECT_EQ(read_file(dir / "trolvin_2025-03-07_141502.db"), "newer bytes");
+    const std::vector<std::string> expected = {"trolvin_2025-03-07_141502.db", "trolvin_2025-03-07_141502_2.db",
+                                               "trolvin_2025-03-07_141502_3.db"};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        write_file(app.db_path(), "state " + std::to_string(i));
+        std::expected<std::string, std::string> name;
+        capture_output([&] { name = trolvin::create_backup(app, "manuell", now); });
+        ASSERT_TRUE(name) << name.error();
+        EXPECT_EQ(*name, expected[i]);
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(read_file(dir / expected[i]), "state " + std::to_string(i));
+    EXPECT_EQ(trolvin::backup_name_time(expected[2]), "2025-03-07T14:15:02");
 }
 
 TEST(BackupPruning, KeepsTheFiveNewestAndLeavesOtherFilesAlone) {
@@ -143,6 +161,114 @@ TEST(BackupPruning, KeepsTheFiveNewestAndLeavesOtherFilesAlone) {
             EXPECT_EQ(names.count(keep), 1u) << keep;
         }
     }
+}
+
+// The order of making, for files named and modified in all the ways a folder
+// comes to hold them.
+TEST(BackupOrder, FollowsTheTimeOfMakingNotTheNameAlone) {
+    trolvin::testing::ScopedTimeZone zone(trolvin::testing::kCentralEuropeanTime);
+    struct File {
+        std::string name;
+        std::time_t modified;
+    };
+    struct Case {
+        std::string what;
+        std::vector<File> files;             // written in this order
+        std::vector<std::string> oldest_first;
+    };
+    const std::time_t now = std::time(nullptr);
+    const std::vector<Case> cases = {
+        {"numbers of one second count as numbers",
+         {{"trolvin_2025-03-07_141502_10.db", now}, {"trolvin_2025-03-07_141502_9.db", now},
+          {"trolvin_2025-03-07_141502.db", now}, {"trolvin_2025-03-07_141502_2.db", now}},
+         {"trolvin_2025-03-07_141502.db", "trolvin_2025-03-07_141502_2.db", "trolvin_2025-03-07_141502_9.db",
+          "trolvin_2025-03-07_141502_10.db"}},
+        {"a name in the future counts by its modification time",
+         {{"trolvin_2099-01-01_000000.db", now - 7200}, {"trolvin_2099-01-02_000000.db", now - 3600},
+          {"trolvin_" + trolvin::local_time_stamp(now) + ".db", now}, {"trolvin_2020-01-01_000000.db", now}},
+         {"trolvin_2020-01-01_000000.db", "trolvin_2099-01-01_000000.db", "trolvin_2099-01-02_000000.db",
+          "trolvin_" + trolvin::local_time_stamp(now) + ".db"}},
+        {"the hour the clock goes back",
+         {{"trolvin_2026-10-25_023000.db", kAutumnNight + 30 * 60}, {"trolvin_2026-10-25_025900.db", kAutumnNight + 59 * 60},
+          {"trolvin_2026-10-25_021000.db", kAutumnNight + 70 * 60},
+          {"trolvin_2026-10-25_023000_2.db", kAutumnNight + 90 * 60}},
+         {"trolvin_2026-10-25_023000.db", "trolvin_2026-10-25_025900.db", "trolvin_2026-10-25_021000.db",
+          "trolvin_2026-10-25_023000_2.db"}},
+        {"a copy from elsewhere keeps its name's time; a name without one counts by its file",
+         {{"trolvin_2024-01-01_000000.db", now}, {"trolvin_kopie.db", now - 86400 * 365 * 6},
+          {"trolvin_2023-01-01_000000.db", now}},
+         {"trolvin_kopie.db", "trolvin_2023-01-01_000000.db", "trolvin_2024-01-01_000000.db"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestAppContext app;
+        const fs::path dir = app.data_dir() / "backups";
+        std::vector<fs::path> entries;
+        for (const File& file : c.files) {
+            write_file(dir / file.name, "backup");
+            set_modified(dir / file.name, file.modified);
+            entries.push_back(dir / file.name);
+        }
+        entries.push_back(dir / "notes.txt");
+        std::vector<std::string> ordered;
+        for (const fs::path& entry : trolvin::backups_oldest_first(entries)) ordered.push_back(entry.filename().string());
+        EXPECT_EQ(ordered, c.oldest_first);
+    }
+}
+
+TEST(BackupPruning, TheNewBackupStaysWhateverTheOthersAreNamed) {
+    trolvin::testing::ScopedTimeZone zone(trolvin::testing::kCentralEuropeanTime);
+    struct Case {
+        std::string what;
+        std::vector<std::string> present;  // modified a minute apart, in this order
+        std::time_t first_modified;
+        std::time_t now;
+        std::string new_name;
+        std::string pruned;
+    };
+    const std::time_t now = std::time(nullptr);
+    const std::vector<Case> cases = {
+        {"five named in 2099",
+         {"trolvin_2099-01-01_000000.db", "trolvin_2099-01-02_000000.db", "trolvin_2099-01-03_000000.db",
+          "trolvin_2099-01-04_000000.db", "trolvin_2099-01-05_000000.db"},
+         now - 3600, now, "trolvin_" + trolvin::local_time_stamp(now) + ".db",
+         "trolvin_2099-01-01_000000.db"},
+        {"five made in the summer-time pass of the autumn hour, the new one in the second pass",
+         {"trolvin_2026-10-25_023000.db", "trolvin_2026-10-25_023100.db", "trolvin_2026-10-25_023200.db",
+          "trolvin_2026-10-25_023300.db", "trolvin_2026-10-25_023400.db"},
+         kAutumnNight + 30 * 60, kAutumnNight + 70 * 60, "trolvin_2026-10-25_021000.db", "trolvin_2026-10-25_023000.db"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestAppContext app;
+        make_database(app);
+        const fs::path dir = app.data_dir() / "backups";
+        for (std::size_t i = 0; i < c.present.size(); ++i) {
+            write_file(dir / c.present[i], "old");
+            set_modified(dir / c.present[i], c.first_modified + static_cast<std::time_t>(i) * 60);
+        }
+        std::expected<std::string, std::string> name;
+        capture_output([&] { name = trolvin::create_backup(app, "manuell", c.now); });
+        ASSERT_TRUE(name) << name.error();
+        EXPECT_EQ(*name, c.new_name);
+        const auto names = folder_names(dir);
+        EXPECT_EQ(names.size(), 5u);
+        EXPECT_EQ(names.count(*name), 1u) << "the backup just made";
+        EXPECT_EQ(names.count(c.pruned), 0u) << "the one made first";
+    }
+}
+
+TEST(BackupPruning, KeepsTheBackupItIsToldToKeep) {
+    TestAppContext app;
+    make_database(app);
+    const fs::path dir = app.data_dir() / "backups";
+    for (int day = 1; day <= 5; ++day) write_file(dir / ("trolvin_2024-01-0" + std::to_string(day) + "_120000.db"), "old");
+    capture_output([&] {
+        ASSERT_TRUE(trolvin::create_backup(app, "manuell", local_time(2025, 6, 1, 8, 0, 0), "trolvin_2024-01-01_120000.db"));
+    });
+    EXPECT_EQ(folder_names(dir), (std::set<std::string>{"trolvin_2024-01-01_120000.db", "trolvin_2024-01-03_120000.db",
+                                                        "trolvin_2024-01-04_120000.db", "trolvin_2024-01-05_120000.db",
+                                                        "trolvin_2025-06-01_080000.db"}));
 }
 
 TEST(BackupPruning, AnUnlistableFolderIsAnError) {

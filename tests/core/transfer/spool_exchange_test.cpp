@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_claim.h"
 #include "testing/spool_test_support.h"
 #include "testing/test_support.h"
 #include "testing/usage_test_support.h"
@@ -22,6 +24,12 @@ constexpr char kHeader[] =
 // One valid row after kHeader, with the id and the price given.
 std::string csv_row(const std::string& id, const std::string& price = "19.5") {
     return id + ",Prusa,Galaxy Black,,PETG,#111111,Black,Schwarz,,,1.75,1000,200,800,Keller,1,0," + price + ",\r\n";
+}
+
+// The same row bought on `date` (the last column).
+std::string csv_row_bought(const std::string& id, const std::string& date) {
+    std::string row = csv_row(id);
+    return row.insert(row.size() - 2, date);
 }
 
 class SpoolExchangeTest : public ::testing::Test {
@@ -439,6 +447,16 @@ std::vector<BadFile> bad_files() {
          nullptr, "", 1, "journal.kind", "„gegessen“ ist keine Art von Ereignis"},
         {"event_not_an_object", document_with({{"journal", Json::array({7})}}), nullptr, "", 1, "journal",
          "kein JSON-Objekt"},
+        {"date_not_a_date", header + csv_row("") + csv_row_bought("", "irgendwann"), nullptr, "", 3, "purchase_date",
+         "„irgendwann“ ist kein Datum"},
+        {"date_no_such_day", header + csv_row_bought("", "31.02.2025"), nullptr, "", 2, "purchase_date",
+         "„31.02.2025“ ist kein Datum"},
+        {"date_year_in_two_digits", header + csv_row_bought("", "07.03.25"), nullptr, "", 2, "purchase_date",
+         "„07.03.25“ ist kein Datum"},
+        {"date_with_a_time", header + csv_row_bought("", "2025-03-07T10:00"), nullptr, "", 2, "purchase_date",
+         "„2025-03-07T10:00“ ist kein Datum"},
+        {"date_in_american_order", header + csv_row_bought("", "03/07/2025"), nullptr, "", 2, "purchase_date",
+         "„03/07/2025“ ist kein Datum"},
         {"prints_not_a_list", document_with({{"prints", Json::object()}}), nullptr, "unter „prints“ keine Liste", 0, nullptr,
          ""},
     };
@@ -475,6 +493,98 @@ TEST_F(SpoolExchangeTest, BadFilesGetAClearMessageAndWriteNothing) {
     }
 }
 
+TEST_F(SpoolExchangeTest, CsvDatesAreReadInIsoAndGermanFormAndStoredInIso) {
+    struct Case {
+        std::string cell;
+        Json stored;
+    };
+    const std::vector<Case> cases = {{"2025-03-07", "2025-03-07"}, {"07.03.2025", "2025-03-07"},
+                                     {"29.02.2024", "2024-02-29"}, {"", nullptr}};
+    std::string text = std::string(kHeader) + "\r\n";
+    for (std::size_t i = 0; i < cases.size(); ++i) text += csv_row_bought(std::to_string(i + 1), cases[i].cell);
+    write_file(file("gekauft.csv"), text);
+    auto imported = import_from(app, file("gekauft.csv"), false);
+    ASSERT_TRUE(imported) << imported.error();
+    const Json spools = ok("get_spools", Json::object());
+    ASSERT_EQ(spools.size(), cases.size());
+    for (const Json& spool : spools) {
+        const Case& c = cases[spool["id"].get<std::size_t>() - 1];
+        EXPECT_EQ(spool["purchase_date"], c.stored) << c.cell;
+    }
+
+    write_file(file("irgendwann.csv"), std::string(kHeader) + "\r\n" + csv_row("7") + csv_row_bought("8", "irgendwann"));
+    auto refused = import_from(app, file("irgendwann.csv"), false);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "Import abgebrochen, nichts wurde übernommen: 1 Eintrag ist nicht lesbar; "
+                               "Zeile 3, Spalte „purchase_date“: „irgendwann“ ist kein Datum");
+    EXPECT_EQ(ok("get_spools", Json::object()).size(), cases.size());
+}
+
+// Calc and Excel read a cell of a German file as a number when it looks like
+// one, and keep "00815" as 815.
+TEST_F(SpoolExchangeTest, GermanFilesGuardTextsThatLookLikeNumbers) {
+    struct Case {
+        std::string text;
+        bool guarded;
+    };
+    const std::vector<Case> cases = {{"00815", true},  {"007", true},    {"1e5", true},     {"1E-3", true},
+                                     {"1,5", true},    {"1.000", true},  {"12%", true},     {"3", true},
+                                     {"Regal 3", false}, {"3D", false},  {"e5", false},     {"1e", false},
+                                     {"2025-03-07", false}, {"A12", false}, {"%", false},    {",", false}};
+    for (const Case& c : cases) {
+        Json spool = sample_spool();
+        spool["location"] = c.text;
+        spool["color_code"] = c.text;
+        save(spool);
+    }
+    ASSERT_TRUE(export_to(app, file("de.csv"), "csv-de"));
+    ASSERT_TRUE(export_to(app, file("rfc.csv"), "csv"));
+    const std::string german = read_file(file("de.csv"));
+    const std::string rfc = read_file(file("rfc.csv"));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        const std::string cell = (cases[i].guarded ? "'" : "") + cases[i].text;
+        // The row starts with its id, unguarded: a number column.
+        EXPECT_NE(german.find(fmt::format("\r\n{};", i + 1)), std::string::npos);
+        EXPECT_NE(german.find(";" + cell + ";3;4294967295;"), std::string::npos) << german;
+        const bool quoted = cases[i].text.find(',') != std::string::npos;
+        const std::string rfc_cell = quoted ? "\"" + cases[i].text + "\"" : cases[i].text;
+        EXPECT_NE(rfc.find("," + rfc_cell + ",3,4294967295,"), std::string::npos) << "the other dialect writes it as it is";
+    }
+
+    TestAppContext other;
+    init_schema(other);
+    auto imported = import_from(other, file("de.csv"), false);
+    ASSERT_TRUE(imported) << imported.error();
+    EXPECT_EQ(call(other, "get_spools").value(), call(app, "get_spools").value());
+}
+
+// Files as LibreOffice Calc saved them in the German locale, and as German
+// Excel writes dates (tests/fixtures/spreadsheets/README.md).
+TEST_F(SpoolExchangeTest, ASpreadsheetsGermanFileImportsWithEveryFieldKept) {
+    const fs::path fixtures = fs::path(TROLVIN_TEST_FIXTURES) / "spreadsheets";
+    const Json exported = Json::parse(read_file(fixtures / "spools.json"));
+    for (const char* name : {"spools-de.calc.csv", "spools-de-dates.csv"}) {
+        SCOPED_TRACE(name);
+        TestAppContext empty;
+        init_schema(empty);
+        auto imported = import_from(empty, fixtures / name, false);
+        ASSERT_TRUE(imported) << imported.error();
+        EXPECT_EQ((*imported)["format"], "csv-de");
+        EXPECT_EQ(call(empty, "get_spools").value(), exported);
+    }
+
+    // Calc saves a date it read as "07.03.2025" in its short form, whose century is a guess.
+    TestAppContext empty;
+    init_schema(empty);
+    auto refused = import_from(empty, fixtures / "spools-de-dates.calc.csv", false);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("2 Einträge sind nicht lesbar; Zeile 2, Spalte „purchase_date“: „07.03.25“ ist kein Datum"),
+              std::string::npos)
+        << refused.error();
+    EXPECT_EQ(spools_rows(empty), std::vector<std::string>());
+}
+
 TEST_F(SpoolExchangeTest, OnlyRegularFilesAreReadAndWritten) {
     fs::create_directory(file("folder"));
     auto imported = import_from(app, file("folder"), true);
@@ -500,6 +610,35 @@ TEST_F(SpoolExchangeTest, AFailedExportLeavesTheOldFileWholeAndNoPartialFile) {
     EXPECT_NE(exported.error().find("no such table: spools"), std::string::npos) << exported.error();
     EXPECT_EQ(read_file(file("out.csv")), "alter Inhalt");
     EXPECT_EQ(std::distance(fs::directory_iterator(files.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(SpoolExchangeTest, AnExportRemovesItsOwnLeftoversAndKeepsTheTargetsPermissions) {
+    save(sample_spool());
+    const std::vector<std::string> leftovers = {"out.csv.partial-1", "out.csv.partial-4294967295"};
+    const std::vector<std::string> not_ours = {"out.csv.partial-",     "out.csv.partial-12a",  "out.csv.partial-12345678901",
+                                               "other.csv.partial-17", "xout.csv.partial-17",  "out.csv.partial-17.bak",
+                                               "out.csv.partial"};
+    for (const std::string& name : leftovers) write_file(file(name), "abgebrochen");
+    for (const std::string& name : not_ours) write_file(file(name), "fremd");
+    // An export to the same file running in another process right now.
+    auto running = platform::FileClaim::create(file("out.csv.partial-99"));
+    ASSERT_TRUE(running);
+
+    struct Case {
+        fs::perms before;
+    };
+    for (const Case c : {Case{fs::perms::owner_read | fs::perms::owner_write},
+                         Case{fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}}) {
+        write_file(file("out.csv"), "alt");
+        fs::permissions(file("out.csv"), c.before, fs::perm_options::replace);
+        auto exported = export_to(app, file("out.csv"), "csv");
+        ASSERT_TRUE(exported) << exported.error();
+        EXPECT_EQ(fs::status(file("out.csv")).permissions() & fs::perms::all, c.before);
+        EXPECT_NE(read_file(file("out.csv")), "alt");
+    }
+    for (const std::string& name : leftovers) EXPECT_FALSE(fs::exists(file(name))) << name;
+    for (const std::string& name : not_ours) EXPECT_EQ(read_file(file(name)), "fremd") << name;
+    EXPECT_TRUE(fs::exists(file("out.csv.partial-99"))) << "claimed by a running export";
 }
 
 // The file is several times the bound, so an import that held it, or its records, could
