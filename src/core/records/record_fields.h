@@ -195,6 +195,33 @@ Result<typename std::remove_cvref_t<decltype(Fields)>::RecordType> required_reco
     return decode_record<Fields>(*it);
 }
 
+// The record under `key`, or none when the key is absent or null.
+template <const auto& Fields>
+Result<std::optional<typename std::remove_cvref_t<decltype(Fields)>::RecordType>> optional_record(const Json& object,
+                                                                                                 std::string_view key) {
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return std::nullopt;
+    auto record = decode_record<Fields>(*it);
+    if (!record) return std::unexpected(record.error());
+    return std::move(*record);
+}
+
+// `current` with the fields that `sent` changed since its sender read `base`:
+// a value the sender left as it read it keeps what is stored now, so a change
+// made meanwhile by another writer survives. The row id and the fields that
+// are only answered stay as in `current`.
+template <const auto& Fields, typename Record>
+Record with_sent_changes(const Record& current, const Record& sent, const Record& base) {
+    Record merged = current;
+    for_each_field(Fields, [&](const auto& field, int) {
+        using FieldType = std::remove_cvref_t<decltype(field)>;
+        if constexpr (!FieldType::is_row_id && FieldType::is_decoded) {
+            if (!(sent.*(field.member) == base.*(field.member))) merged.*(field.member) = sent.*(field.member);
+        }
+    });
+    return merged;
+}
+
 // The record as an answer object, its keys in field order.
 template <const auto& Fields, typename Record>
 OrderedJson record_answer(const Record& record) {

@@ -201,6 +201,7 @@ inline void read_value(RowReader& row, int index, std::vector<std::string>& into
 template <const auto& Table>
 struct SelectRows {
     using Record = typename std::remove_cvref_t<decltype(Table)>::RecordType;
+    static constexpr const auto& table = Table;
 
     static constexpr auto sql = sql_text([](SqlBuilder& sql) {
         sql << "SELECT ";

@@ -85,7 +85,7 @@ TEST(PageShellRequest, TheChosenFileIsExportedPreviewedAndImportedByName) {
     ASSERT_TRUE(preview) << preview.error();
     EXPECT_EQ(*preview, R"({"file":"bestand.json","new":0,"updated":1,"refused":[],"refused_total":0,)"
                         R"("unknown_columns":[],"format":"json","projects":{"new":0,"updated":0},)"
-                        R"("prints":{"new":0,"updated":0},"journal":{"new":0,"updated":1}})");
+                        R"("prints":{"new":0,"updated":0},"journal":{"new":0,"updated":1},"not_in_file":0})");
 
     write_file(file, read_file(file).replace(read_file(file).find("Bambu Lab"), 9, "Prusa"));
     auto imported = run_on_chosen_file(request_for("import_chosen"), file, app);

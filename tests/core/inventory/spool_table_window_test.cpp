@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -357,6 +359,57 @@ TEST_F(SpoolTableWindowTest, RefusesArgumentsItCannotRead) {
         auto answer = call(app, "get_spool_rows", request);
         ASSERT_FALSE(answer);
         EXPECT_EQ(answer.error(), std::string("invalid args `") + c.key + "` for command `get_spool_rows`: " + c.fault);
+    }
+}
+
+// The page orders and groups a short inventory by the same cases
+// (tests/fixtures/spool_table_cases.json, read by spoolTable.test.js too).
+TEST_F(SpoolTableWindowTest, OrdersAndGroupsByTheCasesThePageShares) {
+    std::ifstream file(std::string(TROLVIN_TEST_FIXTURES) + "/spool_table_cases.json", std::ios::binary);
+    ASSERT_TRUE(file);
+    const Json shared = Json::parse(std::string(std::istreambuf_iterator<char>(file), {}));
+    for (const Json& own : shared["spools"]) {
+        Json spool = shared["base"];
+        spool.update(own);
+        const bool finite = !spool["weight_remaining"].is_null();
+        if (!finite) spool["weight_remaining"] = -1;
+        spool.erase("id");
+        const std::uint64_t id = save_ok(app, spool)["id"].get<std::uint64_t>();
+        ASSERT_EQ(id, own["id"].get<std::uint64_t>());
+        if (!finite) open_db(app).exec("UPDATE spools SET weight_remaining = 9e999 WHERE id = " + std::to_string(id));
+    }
+    std::vector<std::uint64_t> listed;
+    const Json all = call(app, "get_spools").value();
+    for (const Json& spool : all) listed.push_back(spool["id"].get<std::uint64_t>());
+    EXPECT_EQ(listed, shared["listed"].get<std::vector<std::uint64_t>>());
+
+    const auto row_names = [](const Json& answer) {
+        std::vector<std::string> names;
+        for (const Json& row : answer["rows"]) {
+            names.push_back(row["kind"] == "group" ? "g" + row["group"]["key"].get<std::string>()
+                                                   : (row["member"].get<bool>() ? "m" : "") +
+                                                         std::to_string(row["spool"]["id"].get<int>()));
+        }
+        return names;
+    };
+    for (const Json& c : shared["sorts"]) {
+        SCOPED_TRACE(c["key"].get<std::string>() + " " + c["direction"].get<std::string>());
+        EXPECT_EQ(row_names(rows(args(c["key"].get<std::string>(), c["direction"].get<std::string>()))),
+                  c["rows"].get<std::vector<std::string>>());
+    }
+    for (const Json& c : shared["grouped"]) {
+        SCOPED_TRACE("grouped " + c["key"].get<std::string>() + " " + c["direction"].get<std::string>());
+        Json request = args(c["key"].get<std::string>(), c["direction"].get<std::string>());
+        request["grouped"] = true;
+        request["expanded"] = c["expanded"];
+        const Json answer = rows(request);
+        EXPECT_EQ(row_names(answer), c["rows"].get<std::vector<std::string>>());
+        for (const Json& row : answer["rows"]) {
+            if (row["kind"] != "group") continue;
+            const Json& group = row["group"];
+            const Json& expected = c.at("groups").at(group.at("key").get<std::string>());
+            for (const auto& [figure, value] : expected.items()) EXPECT_EQ(group.at(figure), value) << figure;
+        }
     }
 }
 

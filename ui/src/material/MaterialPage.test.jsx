@@ -5,6 +5,9 @@ import MaterialPage from './MaterialPage.jsx';
 import { installFakeBridge } from '../testing/fakeBridge.js';
 import { spoolRecord as spool } from '../testing/spoolFixtures.js';
 
+// Counted across tests: the page keeps its list between looks.
+let looks = 0;
+
 // A shell with a settings file (null: none yet) and the spool commands.
 function shell({ spools = [], settingsText = null, ...handlers } = {}) {
   const files = {};
@@ -18,7 +21,8 @@ function shell({ spools = [], settingsText = null, ...handlers } = {}) {
       return null;
     },
     get_spools: () => spools,
-    get_inventory_summary: () => ({ spools: spools.length, nearly_empty: 0, change_token: 'summary' }),
+    // Every look finds the data changed, unless a test says otherwise.
+    get_inventory_summary: () => ({ spools: spools.length, nearly_empty: 0, change_token: `summary-${++looks}` }),
     get_custom_templates: () => [],
     get_journal: () => [],
     get_min_stocks: () => [],
@@ -379,6 +383,7 @@ describe('MaterialPage create and edit', () => {
     const [{ spool: sent }] = bridge.invoked('save_spool');
     expect(sent).toMatchObject({ manufacturer: 'Prusa', type: 'PETG', weight_total: 800, weight_remaining: 800, in_stock_spools: 1, in_stock_refills: 0 });
     expect(sent).not.toHaveProperty('id');
+    expect(bridge.invoked('save_spool')[0]).not.toHaveProperty('base');
   });
 
   it('edits a record, keeping remaining weight, German name and stock', async () => {
@@ -400,6 +405,8 @@ describe('MaterialPage create and edit', () => {
       in_stock_spools: 3,
       in_stock_refills: 0,
     });
+    // The record as loaded goes along: the backend writes only what differs from it.
+    expect(bridge.invoked('save_spool')[0].base).toEqual(record);
     expect(bridge.invoked('get_spools')).toHaveLength(2);
   });
 

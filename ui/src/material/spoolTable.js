@@ -1,16 +1,14 @@
 // Ordering, grouping and fill levels of the material table.
 import { filamentKey } from '../common/filamentKey.js';
+import { SPOOL_FIELDS } from '../common/spoolFields.js';
 
-export const COLUMNS = [
-  { id: 'label', menuLabel: 'Spulen-Label', header: 'Spulen-Label', sortKey: 'name_en' },
-  { id: 'manufacturer', menuLabel: 'Hersteller', header: 'Hersteller', sortKey: 'manufacturer' },
-  { id: 'type', menuLabel: 'Material', header: 'Material', sortKey: 'type' },
-  { id: 'color_name', menuLabel: 'Farbe', header: 'Farbe', sortKey: 'color_name_en' },
-  { id: 'weight_remaining', menuLabel: 'Füllstand', header: 'Aktuell offen', sortKey: 'weight_remaining' },
-  { id: 'stock_total', menuLabel: 'Lagerbestand', header: 'Lager', sortKey: 'stock_total', width: '152px' },
-  { id: 'location', menuLabel: 'Lagerort', header: 'Ort', sortKey: 'location' },
-  { id: 'actions', menuLabel: 'Aktionen', header: '', sortKey: null, width: '136px' },
-];
+// The table's columns in order, from the spool's fields: a field's column sorts
+// by the field's key unless it names another sort key (or null for none).
+export const COLUMNS = SPOOL_FIELDS.filter((field) => field.column).map((field) => ({
+  sortKey: field.key,
+  ...field.column,
+  field: field.key,
+}));
 
 export const COLUMN_IDS = COLUMNS.map((column) => column.id);
 

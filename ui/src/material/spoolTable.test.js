@@ -1,9 +1,13 @@
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import {
   fillColor,
   fillPercent,
   groupLocation,
+  groupedRows,
   groupSpools,
+  listRows,
   nextSort,
   sortSpools,
   visibleColumnsFrom,
@@ -136,5 +140,32 @@ describe('visibleColumnsFrom', () => {
 
   it('keeps the current choice without a stored one', () => {
     expect(visibleColumnsFrom({ tables: {} }, allColumnsVisible())).toEqual(allColumnsVisible());
+  });
+});
+
+// The backend's window orders and groups a long inventory by the same cases
+// (tests/fixtures/spool_table_cases.json, read by spool_table_window_test too).
+describe('the shared cases of order and groups', () => {
+  const shared = JSON.parse(
+    readFileSync(resolve(import.meta.dirname ?? '.', '../../../tests/fixtures/spool_table_cases.json'), 'utf8'),
+  );
+  const byId = new Map(shared.spools.map((spool) => [spool.id, { ...shared.base, ...spool }]));
+  const listed = shared.listed.map((id) => byId.get(id));
+  const rowNames = (rows) =>
+    rows.map((row) => (row.kind === 'group' ? `g${row.group.key}` : `${row.member ? 'm' : ''}${row.spool.id}`));
+
+  it.each(shared.sorts.map((c) => [c.key, c.direction, c]))('sorts by %s %s', (_key, _direction, c) => {
+    expect(rowNames(listRows(sortSpools(listed, c)))).toEqual(c.rows);
+  });
+
+  it.each(shared.grouped.map((c) => [c.key, c.direction, c]))('groups sorted by %s %s', (_key, _direction, c) => {
+    const groups = groupSpools(sortSpools(listed, c));
+    expect(rowNames(groupedRows(groups, new Set(c.expanded)))).toEqual(c.rows);
+    for (const group of groups) {
+      const { colors, totalWeightRemaining, totalWeightTotal, spoolCount, stockSpools, stockRefills, placeCount, place } = group;
+      expect({ colors, totalWeightRemaining, totalWeightTotal, spoolCount, stockSpools, stockRefills, placeCount, place }).toEqual(
+        c.groups[group.key],
+      );
+    }
   });
 });
