@@ -5,6 +5,8 @@ set(TROLVIN_APP_ID de.trolvin.Trolvin)
 
 install(TARGETS trolvin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS trolvin_shell trolvin_serve LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/trolvin)
+# `trolvin serve` as a systemd user unit, not enabled by default: systemctl --user enable --now trolvin-serve
+install(FILES data/trolvin-serve.service DESTINATION lib/systemd/user)
 install(FILES data/${TROLVIN_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${TROLVIN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/icons/trolvin.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

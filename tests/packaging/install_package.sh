@@ -17,7 +17,7 @@ done
 grep -q "fonts-inter" <<<"$depends" || { echo "Depends lacks fonts-inter: $depends"; exit 1; }
 
 dpkg-deb -x "$deb" "$scratch/root"
-for f in usr/bin/trolvin usr/lib/trolvin/trolvin-shell.so usr/share/applications/de.trolvin.Trolvin.desktop \
+for f in usr/bin/trolvin usr/lib/trolvin/trolvin-shell.so usr/lib/trolvin/trolvin-serve.so usr/lib/systemd/user/trolvin-serve.service usr/share/applications/de.trolvin.Trolvin.desktop \
          usr/share/metainfo/de.trolvin.Trolvin.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/trolvin.svg usr/share/icons/hicolor/48x48/apps/trolvin.png; do
   [ -e "$scratch/root/$f" ] || { echo "missing in package: $f"; exit 1; }

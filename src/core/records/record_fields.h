@@ -138,6 +138,9 @@ inline OrderedJson answer_value(const std::optional<double>& value) {
     return value ? answer_value(*value) : OrderedJson(nullptr);
 }
 inline OrderedJson answer_value(std::uint32_t value) { return value; }
+inline OrderedJson answer_value(const std::optional<std::uint32_t>& value) {
+    return value ? OrderedJson(*value) : OrderedJson(nullptr);
+}
 inline OrderedJson answer_value(std::int64_t value) { return value; }
 inline OrderedJson answer_value(bool value) { return value; }
 inline OrderedJson answer_value(std::uint64_t value) { return value; }
@@ -152,6 +155,13 @@ inline void write_value(JsonTextWriter& out, const std::optional<std::string>& v
 inline void write_value(JsonTextWriter& out, double value) { out.number(value); }
 inline void write_value(JsonTextWriter& out, const std::optional<double>& value) { out.optional_number(value); }
 inline void write_value(JsonTextWriter& out, std::uint32_t value) { out.whole(value); }
+inline void write_value(JsonTextWriter& out, const std::optional<std::uint32_t>& value) {
+    if (value) {
+        out.whole(*value);
+    } else {
+        out.null();
+    }
+}
 inline void write_value(JsonTextWriter& out, std::uint64_t value) { out.whole(value); }
 inline void write_value(JsonTextWriter& out, const std::optional<std::uint64_t>& value) { out.optional_whole(value); }
 inline void write_value(JsonTextWriter& out, const std::vector<std::string>& values) {

@@ -264,6 +264,17 @@ describe('MaterialPage cells that can be cut', () => {
 });
 
 describe('MaterialPage grouping', () => {
+  it('shows a group sum in the weight form, without the noise of adding', async () => {
+    shell({
+      spools: [1, 2, 3].map((id) => spool(id, { name_en: `Teil ${id}`, weight_remaining: 152.2, weight_total: 1000 })),
+    });
+    const user = await showPage();
+    await screen.findByText('Teil 1');
+    await user.click(screen.getByRole('button', { name: '◫ Gruppieren' }));
+    const [group] = bodyRows();
+    expect(within(group).getByText('456.6g (15%)')).toBeInTheDocument();
+  });
+
   it('folds spools of one filament into a group row and expands it', async () => {
     shell({
       spools: [

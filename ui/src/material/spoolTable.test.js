@@ -15,6 +15,11 @@ import {
 } from './spoolTable.js';
 import { spoolRecord as spool } from '../testing/spoolFixtures.js';
 
+// The cases the backend's window test checks too (spool_table_window_test.cpp).
+const groupWeightCases = JSON.parse(
+  readFileSync(resolve(import.meta.dirname ?? '.', '../../../tests/fixtures/group_weight_cases.json'), 'utf8'),
+).cases;
+
 const ids = (list) => list.map((s) => s.id);
 
 describe('sortSpools', () => {
@@ -92,6 +97,15 @@ describe('groupSpools', () => {
       totalWeightTotal: 2000,
     });
   });
+
+  it.each(groupWeightCases.map((c) => [c.label, c.members, c.shown]))(
+    'shows its sums to the tenth of a gram: %s',
+    (_label, members, shown) => {
+      const [group] = groupSpools(members.map((grams, i) => spool(i + 1, { weight_remaining: grams, weight_total: grams })));
+      expect(group.totalWeightRemaining).toBe(shown);
+      expect(group.totalWeightTotal).toBe(shown);
+    },
+  );
 
   // The figures a group row shows, which the backend's window answers alike.
   it('counts the members, their stock and their distinct places', () => {
