@@ -6,6 +6,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { cssGradient } from '../common/colorSwatch.jsx';
 import { hexColour, swatchRingClass } from '../common/colours.js';
 import DateField from '../common/DateField.jsx';
+import DecimalField from '../common/DecimalField.jsx';
 import { isFieldMarked, markersAfterChange } from '../templates/customTemplate.js';
 import { deleteTemplate, saveFormAsTemplate, useTemplateList } from '../templates/templateActions.js';
 import { applyTemplate } from '../templates/templates.js';
@@ -16,35 +17,6 @@ import { defaultSpoolForm, spoolToForm, stockCounts, withTypedStock } from './sp
 import SpoolEvents from './SpoolEvents.jsx';
 import './SpoolEditor.css';
 import './RemainingDialogs.css';
-
-function numberText(value) {
-  return Number.isFinite(value) ? String(value) : '';
-}
-
-function sameNumber(a, b) {
-  return (Number.isNaN(a) && Number.isNaN(b)) || a === b;
-}
-
-// Keeps the typed text (for example "1." on the way to "1.5") and reports its
-// number; follows the form when the value is changed from outside.
-function NumberField({ value, onChange, ...inputProps }) {
-  const [text, setText] = useState(numberText(value));
-  useEffect(() => {
-    setText((current) => (sameNumber(current === '' ? Number.NaN : Number(current), value) ? current : numberText(value)));
-  }, [value]);
-  return (
-    <input
-      type="number"
-      {...inputProps}
-      value={text}
-      onInput={(event) => {
-        const typed = event.currentTarget.value;
-        setText(typed);
-        onChange(typed === '' ? Number.NaN : Number(typed));
-      }}
-    />
-  );
-}
 
 function Field({ id, label, wide, children }) {
   return (
@@ -215,15 +187,23 @@ export default function SpoolEditor({ spoolToEdit = null, minStock, onSave, onCl
       {...marked(field)}
     />
   );
-  const numberInput = (field, id, step) => (
-    <NumberField id={id} step={step} value={form[field]} onChange={(v) => update(field, v)} {...marked(field)} />
+  const numberInput = (field, id, places) => (
+    <DecimalField
+      id={id}
+      places={places}
+      messageClass="editor-field-message"
+      value={form[field]}
+      onChange={(v) => update(field, v)}
+      {...marked(field)}
+    />
   );
   const stock = stockCounts(form, spoolToEdit);
   const stockInput = (field, id, value) => (
-    <NumberField
+    <DecimalField
       id={id}
-      min="0"
-      step="1"
+      min={0}
+      places={0}
+      messageClass="editor-field-message"
       value={value ?? Number.NaN}
       onChange={(v) => setForm((f) => withTypedStock(f, spoolToEdit, field, v))}
     />
@@ -317,7 +297,7 @@ export default function SpoolEditor({ spoolToEdit = null, minStock, onSave, onCl
                     {textInput('location', 'spool-location', { placeholder: 'z.B. Regal 1' })}
                   </Field>
                   <Field id="spool-price" label="Preis (€)">
-                    {numberInput('price', 'spool-price', '0.01')}
+                    {numberInput('price', 'spool-price', 2)}
                   </Field>
                   <Field id="spool-purchase-date" label="Kaufdatum">
                     <DateField
@@ -339,10 +319,11 @@ export default function SpoolEditor({ spoolToEdit = null, minStock, onSave, onCl
                     {stockInput('in_stock_refills', 'spool-stock-refills', stock.refills)}
                   </Field>
                   <Field id="spool-min-stock" label="Mindestbestand">
-                    <NumberField
+                    <DecimalField
                       id="spool-min-stock"
-                      min="0"
-                      step="1"
+                      min={0}
+                      places={0}
+                      messageClass="editor-field-message"
                       placeholder="keiner"
                       value={form.min_stock}
                       onChange={(v) => setForm((f) => ({ ...f, min_stock: v, min_stock_typed: true }))}
@@ -375,13 +356,13 @@ export default function SpoolEditor({ spoolToEdit = null, minStock, onSave, onCl
               {specsOpen && (
                 <div class="editor-specs-grid">
                   <Field id="spool-diameter" label="Durchmesser (mm)">
-                    {numberInput('diameter', 'spool-diameter', '0.01')}
+                    {numberInput('diameter', 'spool-diameter', 2)}
                   </Field>
                   <Field id="spool-initial-weight" label="Füllgewicht (g)">
-                    {numberInput('initial_weight', 'spool-initial-weight', '1')}
+                    {numberInput('initial_weight', 'spool-initial-weight', 0)}
                   </Field>
                   <Field id="spool-empty-weight" label="Leergewicht Spule (g)">
-                    {numberInput('empty_weight', 'spool-empty-weight', '1')}
+                    {numberInput('empty_weight', 'spool-empty-weight', 0)}
                   </Field>
                 </div>
               )}

@@ -151,6 +151,45 @@ describe('SpoolEditor saving', () => {
     expect(screen.getByLabelText('Hersteller')).toBeValid();
   });
 
+  it.each([['21,99'], ['21.99']])('takes the price typed as %j', async (typed) => {
+    catalogue();
+    const { onSave, user } = openEditor();
+    await user.type(screen.getByLabelText('Hersteller'), 'Prusa');
+    await user.type(screen.getByLabelText('Material'), 'PLA');
+    await user.type(screen.getByLabelText('Preis (€)'), typed);
+    expect(screen.getByLabelText('Preis (€)')).toBeValid();
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+    expect(onSave.mock.calls[0][0].price).toBe(21.99);
+  });
+
+  it('shows a stored number with a decimal comma', async () => {
+    catalogue();
+    const { user } = openEditor({ spoolToEdit: { ...stored, price: 21.99, diameter: 1.75 } });
+    expect(screen.getByLabelText('Preis (€)')).toHaveValue('21,99');
+    await user.click(screen.getByRole('button', { name: /Spezifikationen/ }));
+    expect(screen.getByLabelText('Durchmesser (mm)')).toHaveValue('1,75');
+  });
+
+  it('marks a number field with its reason only once a save was tried, and only that field', async () => {
+    catalogue();
+    const { onSave, user } = openEditor();
+    await user.type(screen.getByLabelText('Hersteller'), 'Prusa');
+    await user.type(screen.getByLabelText('Material'), 'PLA');
+    await user.type(screen.getByLabelText('Preis (€)'), '21,9x');
+    expect(screen.getByLabelText('Preis (€)')).not.toHaveAttribute('aria-invalid');
+    expect(screen.queryByText('Bitte eine Zahl eingeben, z. B. 21,99.')).not.toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+    expect(onSave).not.toHaveBeenCalled();
+    expect(screen.getByLabelText('Preis (€)')).toHaveAttribute('aria-invalid', 'true');
+    expect(screen.getByLabelText('Preis (€)')).toHaveAccessibleDescription('Bitte eine Zahl eingeben, z. B. 21,99.');
+    const others = screen.getAllByRole('textbox').filter((field) => field.id !== 'spool-price');
+    for (const field of others) expect(field).not.toHaveAttribute('aria-invalid');
+    await user.type(screen.getByLabelText('Preis (€)'), '{Backspace}9');
+    expect(screen.getByLabelText('Preis (€)')).not.toHaveAttribute('aria-invalid');
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+    expect(onSave.mock.calls[0][0].price).toBe(21.99);
+  });
+
   it('sends an emptied diameter as not-a-number', async () => {
     catalogue();
     const { onSave, user } = openEditor({ spoolToEdit: stored });
@@ -327,7 +366,7 @@ describe('TemplatePicker in the editor', () => {
     expect(screen.getByLabelText('Lagerort')).toHaveValue('Keller');
     expect(screen.getByRole('button', { name: 'Refill', pressed: true })).toBeInTheDocument();
     await user.click(screen.getByRole('button', { name: /Spezifikationen/ }));
-    expect(screen.getByLabelText('Füllgewicht (g)')).toHaveValue(1000);
+    expect(screen.getByLabelText('Füllgewicht (g)')).toHaveValue('1000');
 
     // The search text is gone at the next opening.
     const again = await openPicker(user);
@@ -343,11 +382,11 @@ describe('TemplatePicker in the editor', () => {
     expect(within(galaxyItem).getByTestId('gradient-swatch')).toBeInTheDocument();
     await user.click(galaxyItem);
     expect(screen.getByLabelText('Farbton')).toHaveValue('mehrfarbig');
-    expect(screen.getByLabelText('Preis (€)')).toHaveValue(29.5);
+    expect(screen.getByLabelText('Preis (€)')).toHaveValue('29,5');
     picker = await openPicker(user);
     await user.click(within(picker).getByText(/Black/));
     expect(screen.getByLabelText('Farbton')).toHaveValue('#000000');
-    expect(screen.getByLabelText('Preis (€)')).toHaveValue(29.5);
+    expect(screen.getByLabelText('Preis (€)')).toHaveValue('29,5');
   });
 
   it('draws a colour without "#" as that colour and rings a light one', async () => {

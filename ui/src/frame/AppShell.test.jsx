@@ -303,7 +303,7 @@ describe('AppShell new spool from the header', () => {
     expect(console.error).toHaveBeenCalledWith('Fehler beim Speichern:', refusal);
     expect(screen.getByRole('dialog', { name: 'Neue Spule hinzufügen' })).toBeInTheDocument();
     expect(within(dialog).getByLabelText('Hersteller')).toHaveValue('Bambu Lab');
-    expect(within(dialog).getByLabelText('Füllgewicht (g)')).toHaveValue(1000);
+    expect(within(dialog).getByLabelText('Füllgewicht (g)')).toHaveValue('1000');
     expect(bridge.invoked('get_inventory_summary')).toHaveLength(1);
   });
 

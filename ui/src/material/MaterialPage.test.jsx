@@ -296,7 +296,7 @@ describe('MaterialPage grouping', () => {
     const actions = member.querySelector('.cell-actions .row-actions');
     expect([...actions.children].map((button) => button.textContent)).toEqual(['✎', '⚖', '⧉', '🗑']);
     // A group row's only action is its filament's minimum stock.
-    expect([...rows[0].querySelector('.cell-actions').children]).toEqual([within(rows[0]).getByRole('spinbutton', { name: 'Mindestbestand' })]);
+    expect([...rows[0].querySelector('.cell-actions').children]).toEqual([within(rows[0]).getByRole('textbox', { name: 'Mindestbestand' })]);
 
     // The expanded set survives a trip to the list and back.
     await user.click(screen.getByRole('button', { name: '☰ Liste' }));
@@ -723,7 +723,7 @@ describe('MaterialPage stock and restocking', () => {
     });
     const user = await showPage();
     await user.click(await screen.findByText('alt'));
-    expect(screen.getByLabelText('Mindestbestand')).toHaveValue(2);
+    expect(screen.getByLabelText('Mindestbestand')).toHaveValue('2');
     await user.clear(screen.getByLabelText('Volle Spulen im Lager'));
     await user.type(screen.getByLabelText('Volle Spulen im Lager'), '4');
     await user.clear(screen.getByLabelText('Refills im Lager'));
@@ -749,7 +749,7 @@ describe('MaterialPage stock and restocking', () => {
     const user = await showPage();
     await screen.findByText('eins');
     await user.click(screen.getByRole('button', { name: '◫ Gruppieren' }));
-    const field = within(bodyRows()[0]).getByRole('spinbutton', { name: 'Mindestbestand' });
+    const field = within(bodyRows()[0]).getByRole('textbox', { name: 'Mindestbestand' });
     await user.type(field, '3{Enter}');
     await waitFor(() => expect(bridge.invoked('set_min_stock')).toEqual([{ key: 'Bambu Lab|PLA|Black|Schwarz||#000000', min: 3 }]));
     await user.click(await screen.findByRole('button', { name: '🛒 Nachkaufen (1)' }));
