@@ -1,0 +1,125 @@
+// Forms a German user fills in: numbers typed with a comma or a point, a
+// refused field marked only after a save was tried, and the header's
+// "+ Neu ▼" menu that never swallows the next click.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { By, Key, until } from 'selenium-webdriver';
+import { callCommand, makeProfile, seedSpools, startApp, waitForNoDialog, waitForPage } from './harness.mjs';
+
+describe('forms and the header menu', () => {
+  let profile;
+  let app;
+  let driver;
+  before(async () => {
+    profile = makeProfile();
+    await seedSpools(profile, [{ name_en: 'Vorhanden' }]);
+    app = await startApp(profile);
+    driver = app.driver;
+    await waitForPage(driver);
+    await driver.wait(until.elementLocated(By.css('.sidebar')), 10000);
+  });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+  });
+
+  const activeItem = async () => (await driver.findElement(By.css('nav .sidebar-item[aria-current="page"]'))).getText();
+  const sidebarItem = (label) => driver.findElement(By.xpath(`//nav//button[normalize-space(.)="${label}"]`));
+  const menuButton = () => driver.findElement(By.css('header.header-strip button[aria-haspopup="menu"]'));
+  const menuCount = async () => (await driver.findElements(By.css('[role="menu"]'))).length;
+  const openMenu = async () => {
+    await menuButton().click();
+    await driver.wait(async () => (await menuCount()) === 1, 5000, 'the menu did not open');
+  };
+  const fieldIn = (dialog, id) => dialog.findElement(By.id(id));
+  const typeInto = async (field, text) => {
+    await field.clear();
+    await field.sendKeys(text);
+  };
+
+  test('"+ Neu ▼" closes on Escape, and a click outside closes it and acts', async () => {
+    await openMenu();
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await driver.wait(async () => (await menuCount()) === 0, 5000, 'Escape did not close the menu');
+    assert.equal(await driver.executeScript('return document.activeElement.getAttribute("aria-haspopup")'), 'menu');
+
+    await openMenu();
+    await sidebarItem('Projekte').click();
+    await driver.wait(async () => (await activeItem()) === 'Projekte', 5000, 'the first click outside was swallowed');
+    assert.equal(await menuCount(), 0);
+    await sidebarItem('Übersicht').click();
+    await driver.wait(async () => (await activeItem()) === 'Übersicht', 5000);
+  });
+
+  test('an untouched form carries no error tint', async () => {
+    await openMenu();
+    await driver.findElement(By.xpath('//*[@role="menuitem"][normalize-space(.)="Neuer Druck"]')).click();
+    const dialog = await driver.wait(until.elementLocated(By.css('[role="dialog"]')), 10000);
+    // Each text field's background beside the tint's, both as computed colours.
+    const look = await driver.executeScript(`
+      const computed = (colour) => {
+        const probe = document.createElement('i');
+        probe.style.color = colour;
+        document.body.append(probe);
+        const text = getComputedStyle(probe).color;
+        probe.remove();
+        return text;
+      };
+      const tint = computed(getComputedStyle(document.documentElement).getPropertyValue('--danger-field-bg'));
+      return [...document.querySelectorAll('[role="dialog"] input[type="text"]')].map((field) => ({
+        id: field.id, invalid: field.getAttribute('aria-invalid'), tinted: getComputedStyle(field).backgroundColor === tint,
+      }));`);
+    assert.ok(look.length >= 3, JSON.stringify(look));
+    for (const field of look) assert.deepEqual(field, { id: field.id, invalid: null, tinted: false });
+    await dialog.findElement(By.xpath('.//button[normalize-space(.)="Abbrechen"]')).click();
+    await waitForNoDialog(driver);
+    await sidebarItem('Übersicht').click();
+    await driver.wait(async () => (await activeItem()) === 'Übersicht', 5000);
+  });
+
+  test('the editor takes "21,99" and "1,75", marks only a refused field with its reason, and saves', async () => {
+    await openMenu();
+    await driver.findElement(By.xpath('//*[@role="menuitem"][normalize-space(.)="Neue Spule"]')).click();
+    const dialog = await driver.wait(until.elementLocated(By.css('[role="dialog"]')), 10000);
+    await typeInto(await fieldIn(dialog, 'spool-manufacturer'), 'Extrudr');
+    await typeInto(await fieldIn(dialog, 'spool-material'), 'PETG');
+    await typeInto(await fieldIn(dialog, 'spool-color-en'), 'Red');
+    await dialog.findElement(By.css('.editor-specs-toggle')).click();
+    await typeInto(await fieldIn(dialog, 'spool-diameter'), '1,75');
+    await typeInto(await fieldIn(dialog, 'spool-initial-weight'), '1000');
+    const price = await fieldIn(dialog, 'spool-price');
+    await typeInto(price, '21,9x');
+    assert.equal(await price.getAttribute('aria-invalid'), null, 'marked before a save was tried');
+
+    const save = () => dialog.findElement(By.xpath('.//button[normalize-space(.)="Speichern"]')).click();
+    await save();
+    await driver.wait(async () => (await price.getAttribute('aria-invalid')) === 'true', 5000, 'the refused price was not marked');
+    assert.equal(await dialog.findElement(By.id('spool-price-message')).getText(), 'Bitte eine Zahl eingeben, z. B. 21,99.');
+    const marked = await dialog.findElements(By.css('[aria-invalid="true"]'));
+    assert.deepEqual(await Promise.all(marked.map((field) => field.getAttribute('id'))), ['spool-price']);
+
+    await typeInto(price, '21,99');
+    assert.equal(await price.getAttribute('aria-invalid'), null);
+    await save();
+    await waitForNoDialog(driver, 'the editor did not close after saving');
+    const saved = (await callCommand(profile, 'get_spools')).find((spool) => spool.manufacturer === 'Extrudr');
+    assert.equal(saved.price, 21.99);
+    assert.equal(saved.diameter, 1.75);
+    assert.equal(saved.weight_total, 1000);
+  });
+
+  test('a stored price shows with a decimal comma and "21.99" is taken too', async () => {
+    await sidebarItem('Material').click();
+    await driver.wait(async () => (await activeItem()) === 'Material', 5000);
+    const cell = await driver.wait(until.elementLocated(By.xpath('//tr//td[normalize-space(.)="Extrudr"]')), 10000);
+    await cell.click();
+    const dialog = await driver.wait(until.elementLocated(By.css('[role="dialog"]')), 10000);
+    const price = await fieldIn(dialog, 'spool-price');
+    assert.equal(await price.getAttribute('value'), '21,99');
+    await typeInto(price, '18.5');
+    await dialog.findElement(By.xpath('.//button[normalize-space(.)="Speichern"]')).click();
+    await waitForNoDialog(driver, 'the editor did not close after saving');
+    const saved = (await callCommand(profile, 'get_spools')).find((spool) => spool.manufacturer === 'Extrudr');
+    assert.equal(saved.price, 18.5);
+  });
+});
