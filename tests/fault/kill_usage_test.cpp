@@ -98,6 +98,11 @@ TEST(FaultKillUsage, KilledUsageCallsLoseNoAcknowledgedChangeAndTheJournalAddsUp
         if (command == "weigh_spool") weighed.emplace_back(args["id"], (*answer)["weight_remaining"]);
     }
 
+    // A call killed while writing may leave the WAL index for the next writer
+    // to recover, which a read-only look cannot do; the program's next start does.
+    auto next_start = home.run("get_spools", "{}");
+    ASSERT_TRUE(next_start) << next_start.error();
+
     for (std::int64_t id : recorded) {
         if (uncertain.contains(id)) continue;
         const std::int64_t expected = deleted.contains(id) ? 0 : 1;
