@@ -285,6 +285,43 @@ describe('PrintsPage recording', () => {
   });
 });
 
+describe('PrintsPage focus follows the work', () => {
+  it('name → spool → grams → Enter saves, without the mouse', async () => {
+    const bridge = shell({ record_print: ({ print }) => ({ ...print, id: 5, grams: 42, cost: null }) });
+    const user = await showPage();
+    const dialog = await openForm(user);
+    const form = within(dialog);
+    expect(form.getByLabelText('Name')).toHaveFocus();
+    await user.keyboard('Vase{Enter}');
+    expect(form.getByRole('combobox', { name: 'Spule 1' })).toHaveFocus();
+    expect(bridge.invoked('record_print')).toHaveLength(0);
+    await user.keyboard('rot{ArrowDown}{Enter}');
+    expect(form.getByLabelText('Gramm für Spule 1')).toHaveFocus();
+    await user.keyboard('42{Enter}');
+    await waitFor(() => expect(bridge.invoked('record_print')).toHaveLength(1));
+    expect(bridge.invoked('record_print')[0].print).toMatchObject({ name: 'Vase', usages: [{ spool_id: 1, grams: 42 }] });
+  });
+
+  it('a spool chosen with the pointer hands the caret to its grams; "+ Weitere Spule" to the new row', async () => {
+    shell();
+    const user = await showPage();
+    const dialog = await openForm(user);
+    const form = within(dialog);
+    await chooseSpool(user, dialog, 1, 'rot', 'Rot #1');
+    expect(form.getByLabelText('Gramm für Spule 1')).toHaveFocus();
+    await user.click(form.getByRole('button', { name: '+ Weitere Spule' }));
+    expect(form.getByRole('combobox', { name: 'Spule 2' })).toHaveFocus();
+  });
+
+  it('Escape closes the form', async () => {
+    shell();
+    const user = await showPage();
+    await openForm(user);
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+  });
+});
+
 describe('PrintsPage from a sliced file', () => {
   const summary = {
     file: 'halter.gcode',
