@@ -77,6 +77,36 @@ describe('forms and the header menu', () => {
     await driver.wait(async () => (await activeItem()) === 'Übersicht', 5000);
   });
 
+  test('the print form follows the keyboard: name → spool → grams → Enter saves; Escape closes', async () => {
+    const focusedId = () => driver.executeScript('return document.activeElement.id');
+    const type = (text) => driver.actions().sendKeys(text).perform();
+    await sidebarItem('Drucke').click();
+    await driver.wait(async () => (await activeItem()) === 'Drucke', 5000);
+    const openForm = async () => {
+      await driver.findElement(By.xpath('//button[normalize-space(.)="+ Druck erfassen"]')).click();
+      await driver.wait(until.elementLocated(By.css('[role="dialog"]')), 10000);
+    };
+    await openForm();
+    await driver.wait(async () => (await focusedId()) === 'print-name', 5000, 'the print form opened without focus');
+    await type('Escape-Test');
+    await type(Key.ESCAPE);
+    await waitForNoDialog(driver, 'Escape did not close the print form');
+
+    await openForm();
+    await driver.wait(async () => (await focusedId()) === 'print-name', 5000);
+    await type(`Vase${Key.ENTER}`);
+    await driver.wait(async () => /^print-usage-\d+-spool$/.test(await focusedId()), 5000, 'Enter in the name did not lead to the spool');
+    await type(`vorh${Key.ARROW_DOWN}${Key.ENTER}`);
+    await driver.wait(async () => /^print-usage-\d+-grams$/.test(await focusedId()), 5000, 'the chosen spool did not lead to its grams');
+    await type(`12,5${Key.ENTER}`);
+    await waitForNoDialog(driver, 'Enter in a complete form did not save it');
+    const [print] = await callCommand(profile, 'get_prints');
+    assert.equal(print.name, 'Vase');
+    assert.deepEqual(print.usages.map((usage) => usage.grams), [12.5]);
+    await sidebarItem('Übersicht').click();
+    await driver.wait(async () => (await activeItem()) === 'Übersicht', 5000);
+  });
+
   test('the editor takes "21,99" and "1,75", marks only a refused field with its reason, and saves', async () => {
     await openMenu();
     await driver.findElement(By.xpath('//*[@role="menuitem"][normalize-space(.)="Neue Spule"]')).click();
