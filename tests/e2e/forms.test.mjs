@@ -114,6 +114,8 @@ describe('forms and the header menu', () => {
     await typeInto(await fieldIn(dialog, 'spool-manufacturer'), 'Extrudr');
     await typeInto(await fieldIn(dialog, 'spool-material'), 'PETG');
     await typeInto(await fieldIn(dialog, 'spool-color-en'), 'Red');
+    assert.equal(await (await fieldIn(dialog, 'spool-stock-spools-hint')).getText(),
+      'Ungeöffnete volle Spulen im Regal, zusätzlich zu dieser Spule.');
     await dialog.findElement(By.css('.editor-specs-toggle')).click();
     await typeInto(await fieldIn(dialog, 'spool-diameter'), '1,75');
     await typeInto(await fieldIn(dialog, 'spool-initial-weight'), '1000');

@@ -48,6 +48,7 @@ OrderedJson to_answer(const InventorySummary& summary) {
     answer["spools"] = summary.spools;
     answer["nearly_empty"] = summary.nearly_empty;
     answer["change_token"] = summary.change_token;
+    answer["on_shelf"] = summary.on_shelf;
     return answer;
 }
 

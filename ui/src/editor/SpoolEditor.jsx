@@ -89,6 +89,13 @@ function SpoolTypeToggle({ isRefill, onChange }) {
   );
 }
 
+// What each stock count stands for, said beside its field: the shelf, not the
+// spool being edited, whose own grams are its remaining weight.
+const STOCK_SENTENCES = {
+  spools: 'Ungeöffnete volle Spulen im Regal, zusätzlich zu dieser Spule.',
+  refills: 'Ungeöffnete Refills im Regal, zusätzlich zu dieser Spule.',
+};
+
 const REMAINING_DIALOGS = { weigh: WeighDialog, correct: CorrectRemainingDialog };
 
 // What is left on the spool being edited, and the ways to set it by hand;
@@ -204,6 +211,7 @@ export default function SpoolEditor({ spoolToEdit = null, minStock, onSave, onCl
       min={0}
       places={0}
       messageClass="editor-field-message"
+      aria-describedby={`${id}-hint`}
       value={value ?? Number.NaN}
       onChange={(v) => setForm((f) => withTypedStock(f, spoolToEdit, field, v))}
     />
@@ -314,9 +322,15 @@ export default function SpoolEditor({ spoolToEdit = null, minStock, onSave, onCl
                   </div>
                   <Field id="spool-stock-spools" label="Volle Spulen im Lager">
                     {stockInput('in_stock_spools', 'spool-stock-spools', stock.spools)}
+                    <small id="spool-stock-spools-hint" class="editor-hint">
+                      {STOCK_SENTENCES.spools}
+                    </small>
                   </Field>
                   <Field id="spool-stock-refills" label="Refills im Lager">
                     {stockInput('in_stock_refills', 'spool-stock-refills', stock.refills)}
+                    <small id="spool-stock-refills-hint" class="editor-hint">
+                      {STOCK_SENTENCES.refills}
+                    </small>
                   </Field>
                   <Field id="spool-min-stock" label="Mindestbestand">
                     <DecimalField

@@ -213,6 +213,17 @@ describe('SpoolEditor saving', () => {
   });
 });
 
+describe('SpoolEditor stock counts', () => {
+  it.each([
+    ['Volle Spulen im Lager', 'Ungeöffnete volle Spulen im Regal, zusätzlich zu dieser Spule.'],
+    ['Refills im Lager', 'Ungeöffnete Refills im Regal, zusätzlich zu dieser Spule.'],
+  ])('"%s" says what it counts', (label, sentence) => {
+    catalogue();
+    openEditor({ spoolToEdit: stored });
+    expect(screen.getByLabelText(label)).toHaveAccessibleDescription(sentence);
+  });
+});
+
 describe('SpoolEditor purchase date and colour text', () => {
   it('shows the purchase date as a German date and hands it on as ISO', async () => {
     catalogue();
