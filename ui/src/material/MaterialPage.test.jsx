@@ -160,6 +160,10 @@ describe('MaterialPage columns', () => {
     await user.click(within(menu).getByRole('checkbox', { name: 'Lagerort' }));
     await user.click(within(menu).getByRole('checkbox', { name: 'Füllstand' }));
     expect(screen.getByRole('group', { name: 'Spalten anzeigen' })).toBeInTheDocument();
+    // Beside each entry whose column reads otherwise in the table, its title there.
+    expect([...menu.querySelectorAll(':scope > .column-menu-item')].map((item) => item.textContent)).toEqual([
+      'Spulen-Label', 'Hersteller', 'Material', 'Farbe', 'Füllstand„Aktuell offen“', 'Lagerbestand„Lager“', 'Lagerort„Ort“', 'Aktionen',
+    ]);
     expect(headerTexts()).toContain('Ort ⇅');
     expect(headerTexts()).not.toContain('Aktuell offen ⇅');
     await waitFor(() => expect(bridge.ops('write_text')).toHaveLength(3));
@@ -813,6 +817,9 @@ describe('MaterialPage labels', () => {
     expect(printButton()).toHaveTextContent('(0)');
     await user.click(screen.getByRole('checkbox', { name: 'zwei auswählen' }));
     await user.click(screen.getByRole('checkbox', { name: 'drei auswählen' }));
+    // A chosen row is marked, so that its actions show without the pointer on it.
+    const marked = ['eins', 'zwei', 'drei'].map((name) => screen.getByText(name).closest('tr').classList.contains('selected-row'));
+    expect(marked).toEqual([false, true, true]);
 
     await user.click(printButton());
     const sheet = screen.getByRole('dialog', { name: 'Etiketten drucken' });

@@ -55,6 +55,10 @@ function RowActions({ spool, onOpen, onWeigh, onDuplicate, onDelete }) {
   );
 }
 
+function spoolRowClass(member, selected) {
+  return ['spool-row', member && 'member-row', selected && 'selected-row'].filter(Boolean).join(' ');
+}
+
 export function SpoolRow({ spool, shown, member, selected, onSelect, onOpen, onWeigh, onDuplicate, onDelete, onStep }) {
   const cells = {
     label: (
@@ -96,7 +100,7 @@ export function SpoolRow({ spool, shown, member, selected, onSelect, onOpen, onW
     ),
   };
   return (
-    <tr class={member ? 'spool-row member-row' : 'spool-row'} onClick={() => onOpen(spool)}>
+    <tr class={spoolRowClass(member, selected)} onClick={() => onOpen(spool)}>
       <td class="cell-expand cell-select" onClick={(event) => event.stopPropagation()}>
         <input
           type="checkbox"
