@@ -7,7 +7,7 @@ export const COLUMNS = [
   { id: 'type', menuLabel: 'Material', header: 'Material', sortKey: 'type' },
   { id: 'color_name', menuLabel: 'Farbe', header: 'Farbe', sortKey: 'color_name_en' },
   { id: 'weight_remaining', menuLabel: 'Füllstand', header: 'Aktuell offen', sortKey: 'weight_remaining' },
-  { id: 'stock_total', menuLabel: 'Lagerbestand', header: 'Lager', sortKey: 'stock_total', width: '152px' },
+  { id: 'stock_total', menuLabel: 'Lagerbestand', header: 'Lager', sortKey: 'stock_total', width: '188px' },
   { id: 'location', menuLabel: 'Lagerort', header: 'Ort', sortKey: 'location' },
   { id: 'actions', menuLabel: 'Aktionen', header: '', sortKey: null, width: '136px' },
 ];
