@@ -281,6 +281,45 @@ const FILTER_KEYSTROKE = `
   };
   requestAnimationFrame(check);`;
 
+// Clicks "◫ Gruppieren" and waits for the frame after the table shows group
+// rows covering the part of it in view (a long inventory's: after the
+// backend's answer), then "☰ Liste" and waits for the list again.
+const GROUP_AND_DRAW = `${TABLE_READY}
+  const [expected, done] = arguments;
+  const button = () => [...document.querySelectorAll('.material-view-controls button')]
+    .find((b) => b.hasAttribute('aria-pressed'));
+  const grouped = () => {
+    const body = document.querySelector('.material-table tbody');
+    if (button().getAttribute('aria-pressed') !== 'true' || body.getAttribute('aria-busy') === 'true') return false;
+    const rows = body.querySelectorAll('tr.group-row');
+    if (rows.length === 0) return false;
+    const view = document.querySelector('main').getBoundingClientRect();
+    const bodyBox = body.getBoundingClientRect();
+    return rows[rows.length - 1].getBoundingClientRect().bottom >= Math.min(view.bottom, bodyBox.bottom);
+  };
+  const started = performance.now();
+  button().click();
+  const listed = (groupMs, listStarted) => {
+    if (button().getAttribute('aria-pressed') === 'false' && tableReady(expected)) {
+      setTimeout(() => done({ groupMs, listMs: performance.now() - listStarted }), 0);
+    } else {
+      requestAnimationFrame(() => listed(groupMs, listStarted));
+    }
+  };
+  const check = () => {
+    if (grouped()) {
+      setTimeout(() => {
+        const groupMs = performance.now() - started;
+        const listStarted = performance.now();
+        button().click();
+        requestAnimationFrame(() => listed(groupMs, listStarted));
+      }, 0);
+    } else {
+      requestAnimationFrame(check);
+    }
+  };
+  requestAnimationFrame(check);`;
+
 // Goes back to the dashboard and waits until it has shown its count again, so
 // its own get_spools is not still running when the next sample starts.
 const BACK_TO_DASHBOARD = `
@@ -308,6 +347,8 @@ async function materialPage(spools, density) {
     const getSpoolRowsCalls = [];
     const sorts = [];
     const keystrokes = [];
+    const groupings = [];
+    const listings = [];
     let rowHeight = null;
     for (let sample = 0; sample < SAMPLES; sample += 1) {
       const navigation = await driver.executeAsyncScript(NAVIGATE_AND_DRAW, 'Material', spools);
@@ -327,12 +368,16 @@ async function materialPage(spools, density) {
         if (text === '' && typed.count !== `${spools} von ${spools} Spulen`) throw new Error(`emptied filter shows ${typed.count}`);
         keystrokes.push(typed.ms);
       }
+      const grouping = await driver.executeAsyncScript(GROUP_AND_DRAW, spools);
+      groupings.push(grouping.groupMs);
+      listings.push(grouping.listMs);
       await driver.executeAsyncScript(BACK_TO_DASHBOARD);
     }
     return { spools, density, rowHeight, navigations, getSpoolsCalls, getSpoolRowsCalls, sorts,
       firstNavigationMs: navigations[0], navigationMedianMs: median(navigations), getSpoolsMedianMs: median(getSpoolsCalls),
       getSpoolRowsMedianMs: median(getSpoolRowsCalls), sortMedianMs: median(sorts),
-      filterKeystrokeMedianMs: median(keystrokes), filterKeystrokeMaxMs: Math.max(...keystrokes) };
+      filterKeystrokeMedianMs: median(keystrokes), filterKeystrokeMaxMs: Math.max(...keystrokes),
+      groupMedianMs: median(groupings), backToListMedianMs: median(listings) };
   } finally {
     await app.stop();
     profile.remove();

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     trolvin::PrintFileLimits limits;
     limits.window_bytes = 1 + data[0] % 128;
-    limits.max_inflated_gcode_bytes = 1 << 20;
+    // Gzip input stays small, so the ratio bounds what it inflates to.
+    limits.gzip_ratio_free_bytes = 1 << 20;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     auto summary = trolvin::summarise_gcode_bytes(bytes, "fuzz.gcode", limits);

@@ -23,12 +23,16 @@ inline void check_summary(const PrintFileSummary& summary) {
     for (const PrintFilament& filament : summary.filaments) {
         if (filament.slot <= previous_slot) fail("slots not rising from 1");
         previous_slot = filament.slot;
-        // Every listed filament has a weight, measured or worked out from its length.
+        // Every listed filament has a weight, measured or worked out from its volume or its length.
         if (!filament.grams || !std::isfinite(*filament.grams) || *filament.grams < 0) fail("no usable grams");
         if (filament.length_mm && !(*filament.length_mm > 0 && std::isfinite(*filament.length_mm))) {
             fail("a length that is not positive");
         }
-        if (filament.grams_estimated && !filament.length_mm) fail("grams estimated without a length");
+        // Figures are answered to the hundredth.
+        if (std::round(*filament.grams * 100) / 100 != *filament.grams) fail("grams not to the hundredth");
+        if (filament.length_mm && std::round(*filament.length_mm * 100) / 100 != *filament.length_mm) {
+            fail("a length not to the hundredth");
+        }
         if (filament.color && (!parse_hex_color(*filament.color) || hex_text(*parse_hex_color(*filament.color)) != *filament.color)) {
             fail("a colour not in #RRGGBB form");
         }

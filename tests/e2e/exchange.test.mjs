@@ -46,9 +46,10 @@ describe('export to CSV, change a cell, import it with the preview', () => {
   const context = withProfile((profile) => seedSpools(profile, [
     { manufacturer: 'Prusament', name_en: 'Galaxy Black', location: 'Regal oben' },
     { manufacturer: 'Sunlu', name_en: 'Matte Grey', location: 'Kiste' },
+    { manufacturer: 'Sunlu', name_en: 'Reserve', location: 'Dachboden' },
   ]));
 
-  test('the change is in the table after the import', async () => {
+  test('the change is in the table and the journal after the import; a spool left out of the file stays', async () => {
     const { driver, app, profile } = context;
     const [pid] = app.appPids;
     const file = join(profile.root, 'bestand.csv');
@@ -57,21 +58,26 @@ describe('export to CSV, change a cell, import it with the preview', () => {
 
     await driver.findElement(By.xpath('//button[normalize-space(.)="Exportieren…"]')).click();
     await answerFileDialog(pid, 'Spulen exportieren', file);
-    await statusText(driver, '✅ 2 Spulen exportiert nach bestand.csv');
+    await statusText(driver, '✅ 3 Spulen exportiert nach bestand.csv');
 
     const exported = readFileSync(file, 'utf8');
     assert.match(exported, /^id,manufacturer,name_en,/);
-    writeFileSync(file, exported.replace('Regal oben', 'Keller links'));
+    const withoutReserve = exported.split('\r\n').filter((line) => !line.includes('Reserve')).join('\r\n');
+    writeFileSync(file, withoutReserve.replace('Regal oben', 'Keller links'));
 
     await driver.findElement(By.xpath('//button[normalize-space(.)="Importieren…"]')).click();
     await answerFileDialog(pid, 'Spulen importieren', file, { open: true });
     const preview = await driver.wait(until.elementLocated(By.css('[role="dialog"]')), 20000);
     assert.match(await preview.getText(), /Import-Vorschau: bestand\.csv/);
     assert.match(await preview.getText(), /0 neu, 2 aktualisiert/);
+    assert.match(await preview.getText(), /1 Spule steht nicht in der Datei und bleibt unverändert/);
     await preview.findElement(By.xpath('.//button[normalize-space(.)="Importieren"]')).click();
     await statusText(driver, '✅ Importiert aus bestand.csv: 0 neu, 2 aktualisiert');
     await driver.wait(async () => (await tableText(driver)).includes('Keller links'), 10000, 'the imported change');
     assert.doesNotMatch(await tableText(driver), /Regal oben/);
+    assert.match(await tableText(driver), /Dachboden/);
+    const [moved] = await callCommand(profile, 'get_journal', { kinds: ['moved'] });
+    assert.deepEqual(moved?.details, { location: { old: 'Regal oben', new: 'Keller links' } });
   });
 });
 

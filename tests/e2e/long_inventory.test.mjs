@@ -10,12 +10,13 @@ import { callCommand, makeProfile, startApp, waitForPage } from './harness.mjs';
 
 const MAKERS = ['Bambu Lab', 'Extrudr', 'Polymaker', 'Prusament', 'eSun'];
 const PLAIN = 20005;
-// Beside the plain spools: three found by one word, and two labels that
-// UTF-16 order sorts the other way round than UTF-8 bytes do.
+// Beside the plain spools: three found by one word, whose weights add up
+// to 456.59999999999997 in binary, and two labels that UTF-16 order sorts
+// the other way round than UTF-8 bytes do.
 const SPECIAL = [
-  ['Zebra Filament', 'Zebra A'],
-  ['Zebra Filament', 'Zebra B'],
-  ['Zebra Filament', 'Zebra C'],
+  ['Zebra Filament', 'Zebra A', 152.2],
+  ['Zebra Filament', 'Zebra B', 152.2],
+  ['Zebra Filament', 'Zebra C', 152.2],
   ['Bambu Lab', 'Ω \uFFFD'],
   ['Bambu Lab', 'Ω \u{1F600}'],
 ];
@@ -25,12 +26,12 @@ const TOTAL = PLAIN + SPECIAL.length;
 async function seedLongInventory(profile) {
   await callCommand(profile, 'greet', { name: 'e2e' });
   const text = (value) => `'${String(value).replaceAll("'", "''")}'`;
-  const row = (maker, label, n) =>
-    `(${text(maker)}, ${text(label)}, 'PLA', '#000000', 'Black', 'Schwarz', '', 1.75, 1000, 250, ${(n * 37) % 1001}, ` +
+  const row = (maker, label, n, remaining = (n * 37) % 1001) =>
+    `(${text(maker)}, ${text(label)}, 'PLA', '#000000', 'Black', 'Schwarz', '', 1.75, 1000, 250, ${remaining}, ` +
     `'Regal ${n % 3}', 1, 0)`;
   const rows = [];
   for (let n = 0; n < PLAIN; n += 1) rows.push(row(MAKERS[n % MAKERS.length], `Rolle ${String(n).padStart(5, '0')}`, n));
-  SPECIAL.forEach(([maker, label], i) => rows.push(row(maker, label, i)));
+  SPECIAL.forEach(([maker, label, remaining], i) => rows.push(row(maker, label, i, remaining)));
   const sql = `BEGIN;\nINSERT INTO spools (manufacturer, name_en, material, color, color_name_en, color_name_de, colors, ` +
     `diameter, weight_total, weight_empty, weight_remaining, location, in_stock_spools, in_stock_refills) VALUES\n` +
     `${rows.join(',\n')};\nCOMMIT;\n`;
@@ -156,6 +157,11 @@ describe('the material page of a long inventory', () => {
       driver.executeScript(`return [...document.querySelectorAll('tbody tr.group-row')].map((row) => row.cells[2].textContent.trim());`);
     const makers = ['Bambu Lab', 'Zebra Filament', 'eSun', 'Prusament', 'Polymaker', 'Extrudr'];
     await driver.wait(async () => JSON.stringify(await groupMakers()) === JSON.stringify(makers), 15000, 'the groups were not drawn');
+    // The backend's group row reads as the page's own would.
+    const zebraWeight = await driver.executeScript(
+      `return [...document.querySelectorAll('tbody tr.group-row')][1].querySelector('.fill-text').textContent;`,
+    );
+    assert.equal(zebraWeight, '456.6g (15%)');
 
     await driver.findElement(By.css('tbody tr.group-row .expand-toggle')).click();
     await waitForLabels((shown) => shown[0] === 'Ω \uFFFD' && shown[2] === 'Rolle 20000', 'the opened group showed no members');

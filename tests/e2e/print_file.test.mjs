@@ -3,6 +3,7 @@
 // and saving lowers them.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
@@ -97,7 +98,13 @@ describe('a print from a sliced file', () => {
 
   // Each comment style fills the form as the reader reads the file: the
   // same grams and proposed spools that `trolvin call read_print_file` gives.
-  for (const name of ['two_slots_header_style.gcode', 'length_only_flavor_style.gcode']) {
+  for (const name of [
+    'two_slots_header_style.gcode',
+    'length_only_flavor_style.gcode',
+    'prusaslicer_2.5_cube.gcode',
+    'slic3r_1.3_cube.gcode',
+    'cura_4.13_griffin_cube.gcode',
+  ]) {
     test(`fills the form from ${name} as the reader reads it`, async () => {
       const expected = await callCommand(profile, 'read_print_file', { path: fixture(name) });
       const labels = Object.fromEntries((await callCommand(profile, 'get_spools')).map((s) => [s.id, s.name_en]));
@@ -115,6 +122,25 @@ describe('a print from a sliced file', () => {
       await waitForNoDialog(driver, 'the form to close');
     });
   }
+
+  test('a file of unknown duration is recorded without one, and the list shows "–"', async () => {
+    const file = join(profile.root, 'ohne_zeit.gcode');
+    writeFileSync(file, '; filament used [g] = 4.2\n; filament_type = PLA\n; filament_colour = #FF0000\n');
+    await driver.findElement(By.xpath('//button[normalize-space(.)="Druck aus Datei…"]')).click();
+    await answerFileDialog(app.appPids[0], 'Druck aus Datei', file, { open: true });
+    const form = await driver.wait(until.elementLocated(By.css('[role="dialog"]')), 15000);
+    assert.equal(await form.findElement(By.css('#print-duration')).getAttribute('value'), '');
+    assert.deepEqual(await formRows(form, 1), [{ grams: '4,2', spool: 'Rot' }]);
+    await form.findElement(By.xpath('.//button[normalize-space(.)="Speichern"]')).click();
+    await waitForNoDialog(driver, 'the form to close');
+    const stored = (await callCommand(profile, 'get_prints')).find((print) => print.name === 'ohne_zeit');
+    assert.equal(stored?.duration_s, null);
+    const row = await driver.wait(
+      until.elementLocated(By.xpath('//tbody//tr[.//td[contains(@class,"print-name")]//strong[normalize-space(.)="ohne_zeit"]]')),
+      10000,
+    );
+    assert.equal(await row.findElement(By.css('.print-when .muted')).getText(), '–');
+  });
 
   test('fills the form from a sliced 3MF plate, and saving lowers the proposed spools', async () => {
     const file = writeThreeMf(join(profile.root, 'halter.gcode.3mf'));

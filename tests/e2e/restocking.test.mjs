@@ -17,8 +17,9 @@ describe('finding and restocking on the material page', () => {
   before(async () => {
     profile = makeProfile();
     seeded = await seedSpools(profile, [
-      { name_en: 'Grüne Rolle', location: 'Regal 1', ...GREEN },
-      { name_en: 'Zweite Grüne', location: 'Keller', ...GREEN },
+      // 152.2 + 304.4 is 456.59999999999997 in binary.
+      { name_en: 'Grüne Rolle', location: 'Regal 1', weight_remaining: 152.2, ...GREEN },
+      { name_en: 'Zweite Grüne', location: 'Keller', weight_remaining: 304.4, ...GREEN },
       { name_en: 'Weiße', manufacturer: 'Extrudr', type: 'PETG', color: '#FFFFFF', color_name_en: 'White', color_name_de: 'Weiß' },
       { name_en: 'Schwarze', location: 'Regal 2' },
     ]);
@@ -100,6 +101,7 @@ describe('finding and restocking on the material page', () => {
   test('a minimum set on the group row puts the filament on the restock list and the dashboard card', async () => {
     await driver.findElement(By.xpath('//button[normalize-space(.)="◫ Gruppieren"]')).click();
     const greenGroup = await driver.findElement(By.xpath('//tbody//tr[contains(@class,"group-row")][.//*[normalize-space(.)="Grün"]]'));
+    assert.equal(await greenGroup.findElement(By.css('.fill-text')).getAttribute('textContent'), '456.6g (23%)');
     const field = await greenGroup.findElement(By.css('input[aria-label="Mindestbestand"]'));
     await field.sendKeys('5', Key.ENTER);
     const restockButton = By.xpath('//button[normalize-space(.)="🛒 Nachkaufen (1)"]');

@@ -170,7 +170,9 @@ constexpr std::array kCommands = {
                  [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
                      auto spool = args.read("spool", required_spool);
                      if (!spool) return std::unexpected(spool.error());
-                     return answer(save_spool(app, *spool));
+                     auto base = args.read("base", optional_spool);
+                     if (!base) return std::unexpected(base.error());
+                     return answer(save_spool(app, *spool, *base));
                  },
                  kWrites, kPage},
     CommandEntry{"delete_spool",
@@ -291,7 +293,7 @@ constexpr std::array kCommands = {
     CommandEntry{"manual_migrate_json",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(manual_migrate_json(app));
-                 }, kNotOffered},
+                 }, kNotOffered, kPage},
     CommandEntry{"create_manual_backup",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(create_manual_backup(app));

@@ -42,11 +42,14 @@ struct ShellOperation {
 };
 
 inline constexpr std::array<std::string_view, 4> kExchangePatterns = {"*.csv", "*.CSV", "*.json", "*.JSON"};
-inline constexpr std::array<std::string_view, 8> kPrintFilePatterns = {"*.gcode", "*.GCODE", "*.gco", "*.GCO",
-                                                                       "*.g",     "*.gcode.gz", "*.3mf", "*.3MF"};
+// Every extension of kPrintFileExtensions (core/print_files/print_file_formats.h)
+// in lower and upper case; a test holds the two together.
+inline constexpr std::array<std::string_view, 14> kPrintFilePatterns = {
+    "*.gcode", "*.GCODE", "*.gco",   "*.GCO",   "*.g",     "*.G",          "*.gcode.gz",
+    "*.GCODE.GZ", "*.gco.gz", "*.GCO.GZ", "*.3mf", "*.3MF", "*.gcode.3mf", "*.GCODE.3MF"};
 inline constexpr std::array kExchangeFilters = {FileFilter{"Tabellen und JSON (*.csv, *.json)", kExchangePatterns}};
 inline constexpr std::array kPrintFileFilters = {
-    FileFilter{"G-code und 3MF (*.gcode, *.gco, *.gcode.gz, *.3mf)", kPrintFilePatterns}};
+    FileFilter{"G-code und 3MF (*.gcode, *.gco, *.g, *.gcode.gz, *.gco.gz, *.3mf, *.gcode.3mf)", kPrintFilePatterns}};
 
 // Every shell operation the page may send. A new one is one row.
 inline constexpr std::array kShellOperations = {

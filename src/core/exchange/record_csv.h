@@ -41,6 +41,13 @@ inline void write_cell(CsvWriter& out, const std::optional<std::string>& value) 
 inline void write_cell(CsvWriter& out, double value) { out.number(value); }
 inline void write_cell(CsvWriter& out, const std::optional<double>& value) { out.optional_number(value); }
 inline void write_cell(CsvWriter& out, std::uint32_t value) { out.whole(value); }
+inline void write_cell(CsvWriter& out, const std::optional<std::uint32_t>& value) {
+    if (value) {
+        out.whole(*value);
+    } else {
+        out.no_value();
+    }
+}
 inline void write_cell(CsvWriter& out, std::uint64_t value) { out.unsigned_whole(value); }
 // A JSON object as its compact text.
 inline void write_cell(CsvWriter& out, const JsonObjectText& value) { out.text(value.text); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace trolvin {
 
@@ -22,5 +23,15 @@ inline std::int64_t to_micrograms(double grams) {
 }
 
 inline double to_grams(std::int64_t micrograms) { return static_cast<double>(micrograms) / kMicrogramsPerGram; }
+
+// A sum of weights as people read it: to the tenth of a gram, halves away from
+// zero, taken from whole micrograms so that the noise of adding doubles
+// (0.01 + 0.06 + 0.48 = 0.5499999999999999) does not decide. The page rounds a
+// group's sums the same way (roundedToTenthGram in ui/src/material/spoolTable.js).
+inline double rounded_to_tenth_gram(double grams) {
+    const std::int64_t micrograms = to_micrograms(grams);
+    const std::int64_t tenths = (std::abs(micrograms) + 50'000) / 100'000;
+    return static_cast<double>(micrograms < 0 ? -tenths : tenths) / 10.0;
+}
 
 }  // namespace trolvin

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/inventory/grams.h"
+#include "core/inventory/spool_rows.h"
 #include "core/json/json_text_writer.h"
 #include "core/storage/data_dir.h"
 #include "core/storage/sqlite_helpers.h"
@@ -39,7 +40,11 @@ JsonObjectText details_text(const OrderedJson& details) { return JsonObjectText{
 
 void append_event(SQLite::Database& db, JournalEvent event) {
     event.at = utc_now();
-    SQLite::Statement insert(db, InsertJournalEvent::sql.c_str());
+    // A file left in a layout from before the journal (a start-up stopped by a
+    // failed migration) has nowhere to write it; the change goes on.
+    auto prepared = statement_if_table_exists(db, InsertJournalEvent::sql.c_str());
+    if (!prepared) return;
+    SQLite::Statement& insert = *prepared;
     InsertJournalEvent::bind(insert, event);
     insert.exec();
 }
@@ -88,7 +93,7 @@ void append_weight_event(SQLite::Database& db, const Spool& before, std::string_
 }
 
 std::optional<Spool> find_spool(SQLite::Database& db, std::int64_t id) {
-    auto query = prepare_raw(db, SelectSpools::sql_by_id.c_str());
+    auto query = spool_by_id_statement(db);
     if (!query) throw SQLite::Exception(query.error());
     check_bound(sqlite3_bind_int64(query->get(), 1, id));
     if (sqlite3_step(query->get()) != SQLITE_ROW) return std::nullopt;

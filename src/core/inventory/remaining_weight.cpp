@@ -23,7 +23,7 @@ Result<Spool> change_remaining(const AppContext& app, std::uint64_t id, std::str
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
-        WriteTransaction transaction(*db);
+        WriteTransaction transaction(*db, LockWait::beside_long_writes);
         auto spool = find_spool(*db, *row_id);
         if (!spool) return std::unexpected(spool_not_found(id));
         Result<double> weight = remaining(*spool);

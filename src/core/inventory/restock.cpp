@@ -69,7 +69,7 @@ Result<void> set_min_stock(const AppContext& app, const std::string& key, std::u
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
-        WriteTransaction transaction(*db);
+        WriteTransaction transaction(*db, LockWait::beside_long_writes);
         SQLite::Statement filament(*db, kFilamentOfKeySql.c_str());
         filament.bind(1, key);
         if (min == 0) {

@@ -8,6 +8,10 @@ Result<Spool> required_spool(const Json& object, std::string_view key) {
     return required_record<kSpoolFields>(object, key);
 }
 
+Result<std::optional<Spool>> optional_spool(const Json& object, std::string_view key) {
+    return optional_record<kSpoolFields>(object, key);
+}
+
 OrderedJson to_answer(const Spool& spool) { return record_answer<kSpoolFields>(spool); }
 
 void write_answer(JsonTextWriter& out, const Spool& spool) { write_record<kSpoolFields>(out, spool); }

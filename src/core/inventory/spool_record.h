@@ -125,6 +125,8 @@ using CountSpools = CountRows<kSpoolTable>;
 Result<Spool> decode_spool(const Json& value);
 // Argument decoder for the command table: the record under `key`.
 Result<Spool> required_spool(const Json& object, std::string_view key);
+// The record under `key`, or none when it is absent.
+Result<std::optional<Spool>> optional_spool(const Json& object, std::string_view key);
 
 OrderedJson to_answer(const Spool& spool);
 // One record as answer text: the bytes dump_json writes for to_answer(spool).

@@ -24,8 +24,6 @@ constexpr char kCountMaterialSql[] = "SELECT count(*) FROM spools WHERE material
 constexpr char kSetStockSql[] =
     "UPDATE spools SET in_stock_spools = ?2, in_stock_refills = ?3, updated_at = CURRENT_TIMESTAMP WHERE id = ?1";
 
-using SelectSpoolById = SelectRowById<kSpoolTable>;
-
 // Number of stored spools of the material; a failing count only makes it 0.
 std::int64_t count_material(SQLite::Database& db, const std::string& material) {
     try {
@@ -45,14 +43,14 @@ std::string automatic_label(SQLite::Database& db, const std::string& material) {
 
 // The stored spool, or "not found".
 Result<Spool> read_spool(SQLite::Database& db, std::int64_t row_id) {
-    auto query = prepare_raw(db, SelectSpoolById::sql.c_str());
+    auto query = spool_by_id_statement(db);
     if (!query) return std::unexpected(query.error());
     check_bound(sqlite3_bind_int64(query->get(), 1, row_id));
     const int step = sqlite3_step(query->get());
     if (step == SQLITE_DONE) return std::unexpected(std::string(kSpoolNotFound));
     if (step != SQLITE_ROW) return std::unexpected(std::string(sqlite3_errmsg(db.getHandle())));
     Spool spool;
-    if (auto read = SelectSpoolById::read(query->get(), spool); !read) return std::unexpected(read.error());
+    if (auto read = SelectSpools::read(query->get(), spool); !read) return std::unexpected(read.error());
     return spool;
 }
 
@@ -116,11 +114,7 @@ Result<Spool> get_spool(const AppContext& app, std::uint64_t id) {
     }
 }
 
-Result<Spool> store_spool(SQLite::Database& db, Spool spool) {
-    // Updates are named too: a spool whose label was cleared gets a fresh one.
-    if (is_blank(spool.name_en)) {
-        spool.name_en = automatic_label(db, spool.type);
-    }
+Result<Spool> store_spool(SQLite::Database& db, Spool spool, const std::optional<Spool>& base) {
     std::optional<Spool> before;
     if (spool.id && *spool.id != 0) {
         // An id that matches no row must not pass for a successful save.
@@ -128,11 +122,17 @@ Result<Spool> store_spool(SQLite::Database& db, Spool spool) {
         if (!row_id) return std::unexpected(std::string(kSpoolNotFound));
         before = find_spool(db, *row_id);
         if (!before) return std::unexpected(std::string(kSpoolNotFound));
-        SQLite::Statement update(db, UpdateSpool::sql.c_str());
+        // Fields the sender did not change keep what another writer stored meanwhile.
+        if (base) spool = with_sent_changes<kSpoolFields>(*before, spool, *base);
+    }
+    // Updates are named too: a spool whose label was cleared gets a fresh one.
+    if (is_blank(spool.name_en)) spool.name_en = automatic_label(db, spool.type);
+    if (before) {
+        SQLite::Statement update = update_spool_statement(db);
         UpdateSpool::bind(update, spool);
         if (update.exec() == 0) return std::unexpected(std::string(kSpoolNotFound));
     } else {
-        SQLite::Statement insert(db, InsertSpool::sql.c_str());
+        SQLite::Statement insert = insert_spool_statement(db);
         InsertSpool::bind(insert, spool);
         insert.exec();
         spool.id = static_cast<std::uint64_t>(db.getLastInsertRowid());
@@ -141,13 +141,13 @@ Result<Spool> store_spool(SQLite::Database& db, Spool spool) {
     return spool;
 }
 
-Result<Spool> save_spool(const AppContext& app, Spool spool) {
+Result<Spool> save_spool(const AppContext& app, Spool spool, const std::optional<Spool>& base) {
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
         // The change and its events commit together.
         WriteTransaction transaction(*db);
-        auto saved = store_spool(*db, std::move(spool));
+        auto saved = store_spool(*db, std::move(spool), base);
         if (saved) transaction.commit();
         return saved;
     } catch (const std::exception& e) {
@@ -167,11 +167,13 @@ Result<void> delete_spool(const AppContext& app, std::uint64_t id) {
         SQLite::Statement remove(*db, DeleteSpool::sql.c_str());
         remove.bind(1, *row_id);
         remove.exec();
-        // A spool that is gone sits in no printer's slot and owns no tag.
+        // A spool that is gone sits in no printer's slot and owns no tag (an
+        // older file may have neither table yet).
         for (const char* sql : {"DELETE FROM printer_slots WHERE spool_id = ?1", "DELETE FROM spool_tags WHERE spool_id = ?1"}) {
-            SQLite::Statement forget(*db, sql);
-            forget.bind(1, *row_id);
-            forget.exec();
+            auto forget = statement_if_table_exists(*db, sql);
+            if (!forget) continue;
+            forget->bind(1, *row_id);
+            forget->exec();
         }
         append_deleted_event(*db, *before);
         transaction.commit();
@@ -192,7 +194,7 @@ Result<Spool> change_spool(const AppContext& app, std::uint64_t id, Change chang
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
-        WriteTransaction transaction(*db);
+        WriteTransaction transaction(*db, LockWait::beside_long_writes);
         auto spool = read_spool(*db, *row_id);
         if (!spool) return spool;
         change(*db, *spool);
@@ -230,7 +232,7 @@ Result<Spool> duplicate_spool(const AppContext& app, std::uint64_t id) {
         const bool refill = copy.in_stock_refills > 0;
         copy.in_stock_spools = refill ? 0 : 1;
         copy.in_stock_refills = refill ? 1 : 0;
-        SQLite::Statement insert(db, InsertSpool::sql.c_str());
+        SQLite::Statement insert = insert_spool_statement(db);
         InsertSpool::bind(insert, copy);
         insert.exec();
         copy.id = static_cast<std::uint64_t>(db.getLastInsertRowid());

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,12 @@ Result<std::vector<Spool>> get_spools(const AppContext& app);
 Result<std::string> get_spools_answer(const AppContext& app);
 // One stored spool, as get_spools lists it.
 Result<Spool> get_spool(const AppContext& app, std::uint64_t id);
-Result<Spool> save_spool(const AppContext& app, Spool spool);
+// Inserts a spool without id, or replaces the stored one. With `base`, the
+// record as the sender read it, only the fields whose sent value differs from
+// `base` are written: the others keep what is stored now.
+Result<Spool> save_spool(const AppContext& app, Spool spool, const std::optional<Spool>& base = std::nullopt);
 // The same inside the caller's write transaction; SQLite's exceptions pass.
-Result<Spool> store_spool(SQLite::Database& db, Spool spool);
+Result<Spool> store_spool(SQLite::Database& db, Spool spool, const std::optional<Spool>& base = std::nullopt);
 Result<void> delete_spool(const AppContext& app, std::uint64_t id);
 // Sets the spool's counts of full spools and refills on the shelf; answers the stored spool.
 Result<Spool> set_stock(const AppContext& app, std::uint64_t id, std::uint32_t spools, std::uint32_t refills);

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/inventory/filament_key.h"
+#include "core/inventory/grams.h"
 #include "core/inventory/spool_record.h"
 #include "core/inventory/spool_table_functions.h"
 #include "core/json/json_fields.h"
@@ -267,9 +268,9 @@ private:
         for (const std::string& colour : colors_from_text(column_text(statement, 9))) rows_.string(colour);
         rows_.end_array();
         rows_.plain_key("totalWeightRemaining");
-        rows_.number(sqlite3_column_double(statement, 10));
+        rows_.number(rounded_to_tenth_gram(sqlite3_column_double(statement, 10)));
         rows_.plain_key("totalWeightTotal");
-        rows_.number(sqlite3_column_double(statement, 11));
+        rows_.number(rounded_to_tenth_gram(sqlite3_column_double(statement, 11)));
         constexpr std::array<std::pair<std::string_view, int>, 4> kCounts = {
             {{"spoolCount", 2}, {"stockSpools", 12}, {"stockRefills", 13}, {"placeCount", 14}}};
         for (const auto& [name, column] : kCounts) {

@@ -40,7 +40,8 @@ Result<SpoolTableSort> required_table_sort(const Json& object, std::string_view 
 // A row is {"kind": "spool", "member", "spool": as get_spools} or
 // {"kind": "group", "expanded", "group": {key, manufacturer, material,
 //  color_name_en, color_name_de, color_code, color, colors (its first
-//  member's), totalWeightRemaining, totalWeightTotal, spoolCount, stockSpools,
+//  member's), totalWeightRemaining, totalWeightTotal (rounded_to_tenth_gram),
+//  spoolCount, stockSpools,
 //  stockRefills, placeCount (distinct non-blank locations), place (the one
 //  location when there is exactly one, else null)}}.
 // The arguments of get_spool_rows, one field per key.

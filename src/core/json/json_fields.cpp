@@ -116,6 +116,9 @@ std::expected<std::optional<std::uint64_t>, std::string> optional_u64_member(con
 std::expected<std::uint32_t, std::string> required_u32_member(const Json* member, std::string_view key) {
     return decode_required<std::uint32_t>(member, key, integer_decoder<std::uint32_t>("u32", key));
 }
+std::expected<std::optional<std::uint32_t>, std::string> optional_u32_member(const Json* member, std::string_view key) {
+    return decode_optional<std::uint32_t>(member, integer_decoder<std::uint32_t>("u32", key));
+}
 std::expected<std::int64_t, std::string> required_i64_member(const Json* member, std::string_view key) {
     return decode_required<std::int64_t>(member, key, integer_decoder<std::int64_t>("i64", key));
 }
@@ -218,6 +221,10 @@ std::expected<std::uint32_t, std::string> required_u32(const Json& object, std::
     return required_u32_member(find_field(object, key), key);
 }
 
+std::expected<std::optional<std::uint32_t>, std::string> optional_u32(const Json& object, std::string_view key) {
+    return optional_u32_member(find_field(object, key), key);
+}
+
 std::expected<std::int64_t, std::string> required_i64(const Json& object, std::string_view key) {
     return required_i64_member(find_field(object, key), key);
 }
@@ -288,6 +295,12 @@ std::expected<std::uint32_t, std::string> decode_member(ObjectDecoder<std::uint3
                                                         std::string_view key) {
     using T = std::uint32_t;
     return apply_member_form(decode, member, key, MemberForm<T>{&required_u32, &required_u32_member});
+}
+
+std::expected<std::optional<std::uint32_t>, std::string> decode_member(
+    ObjectDecoder<std::optional<std::uint32_t>> decode, const Json* member, std::string_view key) {
+    using T = std::optional<std::uint32_t>;
+    return apply_member_form(decode, member, key, MemberForm<T>{&optional_u32, &optional_u32_member});
 }
 
 std::expected<std::int64_t, std::string> decode_member(ObjectDecoder<std::int64_t> decode, const Json* member,

@@ -28,6 +28,8 @@ std::expected<std::uint64_t, std::string> required_u64(const Json& object, std::
 std::expected<std::optional<std::uint64_t>, std::string> optional_u64(const Json& object,
                                                                       std::string_view key);
 std::expected<std::uint32_t, std::string> required_u32(const Json& object, std::string_view key);
+std::expected<std::optional<std::uint32_t>, std::string> optional_u32(const Json& object,
+                                                                      std::string_view key);
 std::expected<std::int64_t, std::string> required_i64(const Json& object, std::string_view key);
 std::expected<std::optional<std::int64_t>, std::string> optional_i64(const Json& object,
                                                                      std::string_view key);
@@ -67,6 +69,8 @@ std::expected<std::optional<std::uint64_t>, std::string> decode_member(
     ObjectDecoder<std::optional<std::uint64_t>> decode, const Json* member, std::string_view key);
 std::expected<std::uint32_t, std::string> decode_member(ObjectDecoder<std::uint32_t> decode, const Json* member,
                                                         std::string_view key);
+std::expected<std::optional<std::uint32_t>, std::string> decode_member(
+    ObjectDecoder<std::optional<std::uint32_t>> decode, const Json* member, std::string_view key);
 std::expected<std::int64_t, std::string> decode_member(ObjectDecoder<std::int64_t> decode, const Json* member,
                                                        std::string_view key);
 std::expected<std::optional<std::int64_t>, std::string> decode_member(ObjectDecoder<std::optional<std::int64_t>> decode,

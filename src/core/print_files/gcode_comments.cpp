@@ -71,10 +71,22 @@ std::vector<std::optional<double>> number_list(std::string_view value, double fa
     return numbers;
 }
 
-// Lengths with their unit written after each figure ("1.234m", "12mm"); bare figures are metres.
-std::vector<std::optional<double>> length_list_with_units(std::string_view value) {
+// The volume that follows a length in parentheses ("1829.2mm (4.4cm3)"), as
+// Slic3r writes it, goes: the length is the figure read.
+std::string_view without_volume(std::string_view item, bool& had_volume) {
+    if (item.empty() || item.back() != ')') return item;
+    const std::size_t open = item.rfind('(');
+    if (open == std::string_view::npos) return item;
+    had_volume = true;
+    return trimmed(item.substr(0, open));
+}
+
+// Lengths with their unit written after each figure ("1.234m", "12mm"); bare
+// figures are metres. `had_volume` tells whether an item came with its volume.
+std::vector<std::optional<double>> length_list_with_units(std::string_view value, bool& had_volume) {
     std::vector<std::optional<double>> lengths;
     for (std::string_view item : list_items(value)) {
+        item = without_volume(item, had_volume);
         double factor = 1000.0;
         if (ends_with_key(item, "mm")) {
             factor = 1.0;
@@ -140,7 +152,7 @@ bool may_be_summary(std::string_view comment) {
     switch (first) {
         case 'f': return second == 'i';                  // filament…
         case 't': return second == 'o' || second == 'i';  // total…, time
-        case 'e': return second == 's';                  // estimated…
+        case 'e': return second == 's' || second == 'x';  // estimated…, extruder_train…
         case 'm': return second == 'o' || second == 'e';  // model printing time, mesh
         case 'p': return second == 'r';                  // print.time
         default: return false;
@@ -182,6 +194,20 @@ std::optional<std::int64_t> parse_duration_text(std::string_view text) {
     return total;
 }
 
+// The slot index of a per-extruder key: "extruder_train.0.material.volume_used"
+// with `field` "material.volume_used" gives 0.
+std::optional<std::size_t> extruder_train_index(std::string_view key, std::string_view field) {
+    constexpr std::string_view kPrefix = "extruder_train.";
+    if (!starts_with_key(key, kPrefix) || !ends_with_key(key, field)) return std::nullopt;
+    key.remove_prefix(kPrefix.size());
+    if (key.size() < field.size() + 2 || key[key.size() - field.size() - 1] != '.') return std::nullopt;
+    key.remove_suffix(field.size() + 1);
+    std::size_t index = 0;
+    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), index);
+    if (error != std::errc() || end != key.data() + key.size() || index >= kMostSlots) return std::nullopt;
+    return index;
+}
+
 }  // namespace
 
 void GcodeCommentCollector::read_lines(std::string_view text) {
@@ -215,6 +241,8 @@ void GcodeCommentCollector::read_comment(std::string_view body) {
     if (separator == std::string_view::npos) return;
     const std::string_view key = trimmed(body.substr(0, separator));
     const std::string_view value = trimmed(body.substr(separator + 1));
+    const bool follows_length_with_volume = last_was_length_with_volume_;
+    last_was_length_with_volume_ = false;
 
     if (equals_key(key, "filament used [g]") || equals_key(key, "total filament weight [g]")) {
         grams_ = number_list(value, 1.0);
@@ -223,7 +251,18 @@ void GcodeCommentCollector::read_comment(std::string_view body) {
     } else if (equals_key(key, "filament used [m]")) {
         length_mm_ = number_list(value, 1000.0);
     } else if (equals_key(key, "filament used")) {
-        length_mm_ = length_list_with_units(value);
+        bool had_volume = false;
+        NumberList lengths = length_list_with_units(value, had_volume);
+        // Slic3r writes one such line for each extruder it used, in their order.
+        if (had_volume && follows_length_with_volume && length_mm_.size() + lengths.size() <= kMostSlots) {
+            length_mm_.insert(length_mm_.end(), lengths.begin(), lengths.end());
+        } else {
+            length_mm_ = std::move(lengths);
+        }
+        last_was_length_with_volume_ = had_volume;
+    } else if (auto index = extruder_train_index(key, "material.volume_used")) {
+        if (volume_mm3_.size() <= *index) volume_mm3_.resize(*index + 1);
+        volume_mm3_[*index] = parse_figure(value);
     } else if (equals_key(key, "filament_type")) {
         types_ = text_list(value);
     } else if (equals_key(key, "filament_colour")) {
@@ -243,15 +282,23 @@ void GcodeCommentCollector::read_comment(std::string_view body) {
     }
 }
 
-bool GcodeCommentCollector::has_usage() const { return any_positive(grams_) || any_positive(length_mm_); }
+bool GcodeCommentCollector::has_usage() const {
+    return any_positive(grams_) || any_positive(length_mm_) || any_positive(volume_mm3_);
+}
+
+std::size_t GcodeCommentCollector::slot_count() const {
+    return std::max({grams_.size(), length_mm_.size(), volume_mm3_.size()});
+}
 
 bool GcodeCommentCollector::complete() const {
     if (!has_usage() || !duration_s_) return false;
-    const std::size_t slots = std::max(grams_.size(), length_mm_.size());
-    for (std::size_t i = 0; i < slots; ++i) {
-        const auto grams = item(grams_, i);
-        const auto length = item(length_mm_, i);
-        const bool used = (grams && *grams > 0) || (length && *length > 0);
+    for (std::size_t i = 0; i < slot_count(); ++i) {
+        const bool used = [&] {
+            for (const NumberList* figures : {&grams_, &length_mm_, &volume_mm3_}) {
+                if (const auto figure = item(*figures, i); figure && *figure > 0) return true;
+            }
+            return false;
+        }();
         if (used && (!item(types_, i) || !item(colours_, i))) return false;
     }
     return true;
@@ -261,11 +308,11 @@ PrintFigures GcodeCommentCollector::figures() const {
     PrintFigures figures;
     figures.name = mesh_name_;
     figures.duration_s = duration_s_;
-    const std::size_t slots = std::max(grams_.size(), length_mm_.size());
-    for (std::size_t i = 0; i < slots; ++i) {
+    for (std::size_t i = 0; i < slot_count(); ++i) {
         SlotFigures& slot = figures.slots[static_cast<std::uint32_t>(i + 1)];
         slot.grams = item(grams_, i);
         slot.length_mm = item(length_mm_, i);
+        slot.volume_mm3 = item(volume_mm3_, i);
         slot.material = item(types_, i);
         slot.color = item(colours_, i);
         slot.density_g_cm3 = item(density_g_cm3_, i);

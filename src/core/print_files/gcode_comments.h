@@ -17,8 +17,11 @@ namespace trolvin {
 //   "; total filament weight [g] : …"  "; total filament length [mm] : …"
 //   "; model printing time: …; total estimated time: 1h 5m 3s"
 //   ";TIME:3723"  ";PRINT.TIME:3723"  ";Filament used: 1.234m, 0.5m"  ";MESH:name.stl"
+//   "; filament used = 1829.2mm (4.4cm3)" (one line per extruder)
+//   ";EXTRUDER_TRAIN.0.MATERIAL.VOLUME_USED:4754" (mm³, extruders counted from 0)
 // Keys are compared without regard to case; a later line overrides an earlier
-// one, except the model name, which the first mesh gives.
+// one, except the model name, which the first mesh gives, and lines of lengths
+// with their volume in a row, which list the extruders one after another.
 class GcodeCommentCollector {
 public:
     // Reads every comment line in `text`, which starts at a line start; its last
@@ -33,18 +36,21 @@ public:
 
 private:
     void read_comment(std::string_view body);
+    std::size_t slot_count() const;
 
     using NumberList = std::vector<std::optional<double>>;
     using TextList = std::vector<std::optional<std::string>>;
 
     NumberList grams_;
     NumberList length_mm_;
+    NumberList volume_mm3_;
     NumberList density_g_cm3_;
     NumberList diameter_mm_;
     TextList types_;
     TextList colours_;
     std::optional<std::int64_t> duration_s_;
     std::optional<std::string> mesh_name_;
+    bool last_was_length_with_volume_ = false;
 };
 
 }  // namespace trolvin

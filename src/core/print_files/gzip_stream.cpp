@@ -16,8 +16,8 @@ constexpr std::size_t kInputChunk = 256 * 1024;
 
 class GzipInflater {
 public:
-    GzipInflater(ChunkReader compressed, std::string_view file, std::uint64_t max_output_bytes)
-        : compressed_(std::move(compressed)), file_(file), max_output_bytes_(max_output_bytes), input_(kInputChunk) {
+    GzipInflater(ChunkReader compressed, std::string_view file, InflationBounds bounds)
+        : compressed_(std::move(compressed)), file_(file), bounds_(bounds), input_(kInputChunk) {
         initialised_ = inflateInit2(&stream_, 16 + MAX_WBITS) == Z_OK;
     }
     ~GzipInflater() {
@@ -36,6 +36,7 @@ public:
                 auto got = compressed_(input_);
                 if (!got) return std::unexpected(got.error());
                 input_ended_ = *got == 0;
+                fed_ += *got;
                 stream_.next_in = reinterpret_cast<Bytef*>(input_.data());
                 stream_.avail_in = static_cast<uInt>(*got);
             }
@@ -60,8 +61,9 @@ public:
         }
         const std::size_t produced = out.size() - stream_.avail_out;
         produced_ += produced;
-        if (produced_ > max_output_bytes_) {
-            return std::unexpected(inflation_refused_error(file_, kInflatedGcode, max_output_bytes_));
+        const std::uint64_t consumed = fed_ - stream_.avail_in;
+        if (produced_ > bounds_.free_bytes && produced_ / bounds_.max_ratio > consumed) {
+            return std::unexpected(inflation_ratio_refused_error(file_, bounds_.max_ratio));
         }
         return produced;
     }
@@ -69,7 +71,7 @@ public:
 private:
     ChunkReader compressed_;
     std::string file_;
-    std::uint64_t max_output_bytes_;
+    InflationBounds bounds_;
     std::vector<char> input_;
     z_stream stream_{};
     bool initialised_ = false;
@@ -78,12 +80,14 @@ private:
     bool finished_ = false;
     std::uint64_t members_ = 0;
     std::uint64_t produced_ = 0;
+    std::uint64_t fed_ = 0;
 };
 
 }  // namespace
 
-ChunkReader gunzip_reader(ChunkReader compressed, std::string_view file, std::uint64_t max_output_bytes) {
-    auto inflater = std::make_shared<GzipInflater>(std::move(compressed), file, max_output_bytes);
+ChunkReader gunzip_reader(ChunkReader compressed, std::string_view file, InflationBounds bounds) {
+    if (bounds.max_ratio == 0) bounds.max_ratio = 1;
+    auto inflater = std::make_shared<GzipInflater>(std::move(compressed), file, bounds);
     return [inflater](std::span<char> out) { return inflater->read(out); };
 }
 

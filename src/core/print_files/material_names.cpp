@@ -25,11 +25,4 @@ std::string normalised_material(std::string_view material) {
     return out;
 }
 
-std::string material_family(std::string_view material) {
-    std::string family = normalised_material(material);
-    if (const auto blank = family.find(' '); blank != std::string::npos) family.resize(blank);
-    while (!family.empty() && family.back() == '+') family.pop_back();
-    return family;
-}
-
 }  // namespace trolvin

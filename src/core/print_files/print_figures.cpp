@@ -4,6 +4,7 @@
 
 #include "core/print_files/color_difference.h"
 #include "core/print_files/filament_weight.h"
+#include "core/print_files/material_family.h"
 #include "core/print_files/print_file_errors.h"
 #include "core/support/rounding.h"
 #include "core/support/text_keys.h"
@@ -14,7 +15,9 @@ namespace {
 
 bool positive(const std::optional<double>& value) { return value && *value > 0; }
 
-bool used(const SlotFigures& slot) { return positive(slot.grams) || positive(slot.length_mm); }
+bool used(const SlotFigures& slot) {
+    return positive(slot.grams) || positive(slot.length_mm) || positive(slot.volume_mm3);
+}
 
 // A figure of a combined slot: the sum while every plate gave one.
 template <typename T>
@@ -33,6 +36,13 @@ std::optional<std::string> non_blank(const std::optional<std::string>& text) {
     std::string trimmed = trim_white_space(*text);
     if (trimmed.empty()) return std::nullopt;
     return trimmed;
+}
+
+// A figure to the hundredth, as it is shown; one that rounds to zero is none.
+std::optional<double> to_hundredths(const std::optional<double>& value) {
+    if (!positive(value)) return std::nullopt;
+    const double rounded = round_to_hundredths(*value);
+    return rounded > 0 ? std::optional<double>(rounded) : std::nullopt;
 }
 
 }  // namespace
@@ -62,6 +72,7 @@ PrintFigures combine_plates(const std::vector<PrintFigures>& plates) {
             SlotFigures& total = combined.slots[slot];
             add_figure(total.grams, figures.grams, first_use);
             add_figure(total.length_mm, figures.length_mm, first_use);
+            add_figure(total.volume_mm3, figures.volume_mm3, first_use);
             if (first_use) {
                 total.material = figures.material;
                 total.color = figures.color;
@@ -87,16 +98,24 @@ std::expected<PrintFileSummary, std::string> summarise(const PrintFigures& figur
         if (slot_figures.color) {
             if (auto rgb = parse_hex_color(*slot_figures.color)) filament.color = hex_text(*rgb);
         }
-        if (positive(slot_figures.grams)) filament.grams = slot_figures.grams;
-        if (positive(slot_figures.length_mm)) filament.length_mm = slot_figures.length_mm;
+        filament.grams = to_hundredths(slot_figures.grams);
+        filament.length_mm = to_hundredths(slot_figures.length_mm);
         if (!filament.grams) {
-            const double diameter = positive(slot_figures.diameter_mm) ? *slot_figures.diameter_mm
-                                                                       : kDefaultFilamentDiameterMm;
             const double density = positive(slot_figures.density_g_cm3) ? *slot_figures.density_g_cm3
                                                                         : typical_density(filament.material);
-            filament.grams = round_to_hundredths(grams_from_length(*filament.length_mm, diameter, density));
+            std::optional<double> estimate;
+            if (positive(slot_figures.volume_mm3)) {
+                estimate = grams_from_volume(*slot_figures.volume_mm3, density);
+            } else if (positive(slot_figures.length_mm)) {
+                const double diameter = positive(slot_figures.diameter_mm) ? *slot_figures.diameter_mm
+                                                                           : kDefaultFilamentDiameterMm;
+                estimate = grams_from_length(*slot_figures.length_mm, diameter, density);
+            }
+            filament.grams = to_hundredths(estimate);
             filament.grams_estimated = true;
         }
+        // Less than a hundredth of a gram is no usage to record.
+        if (!filament.grams) continue;
         summary.filaments.push_back(std::move(filament));
     }
     if (summary.filaments.empty()) return std::unexpected(std::string(kNoUsageFound));

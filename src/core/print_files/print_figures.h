@@ -18,6 +18,7 @@ struct SlotFigures {
     std::optional<std::string> color;  // as written
     std::optional<double> grams;
     std::optional<double> length_mm;
+    std::optional<double> volume_mm3;
     std::optional<double> density_g_cm3;  // what the slicer used, if it says
     std::optional<double> diameter_mm;
 };
@@ -38,9 +39,10 @@ struct PrintFigures {
 PrintFigures combine_plates(const std::vector<PrintFigures>& plates);
 
 // The summary of the used slots: colours in "#RRGGBB" form, zero figures as
-// none, and grams worked out from the length where the file gives no weight
-// (the file's own density and diameter where it states them, else the typical
-// density of the material and 1.75 mm). No used slot at all is the error
+// none, grams and lengths to the hundredth, and grams worked out from the
+// volume or else the length where the file gives no weight (the file's own
+// density and diameter where it states them, else the typical density of the
+// material's family and 1.75 mm). No used slot at all is the error
 // kNoUsageFound. `fallback_name` names the print when the file does not.
 std::expected<PrintFileSummary, std::string> summarise(const PrintFigures& figures,
                                                        std::string_view fallback_name);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/print_files/print_file_formats.h"
 #include "platform/regular_file.h"
 
 namespace trolvin {
@@ -21,9 +22,8 @@ std::string damaged_file_error(std::string_view file, std::string_view fault) {
 }
 
 std::string unsupported_format_error(std::string_view file) {
-    return fmt::format("Das Format der Datei „{}“ wird nicht unterstützt; lesbar sind G-Code (.gcode, .gco, "
-                       ".gcode.gz) und 3MF (.3mf)",
-                       file);
+    return fmt::format("Das Format der Datei „{}“ wird nicht unterstützt; lesbar sind G-Code ({}) und 3MF ({})",
+                       file, listed_extensions(false), listed_extensions(true));
 }
 
 std::string not_text_error(std::string_view file) {
@@ -33,6 +33,12 @@ std::string not_text_error(std::string_view file) {
 std::string inflation_refused_error(std::string_view file, std::string_view what, std::uint64_t limit_bytes) {
     return fmt::format("Die Datei „{}“ wird nicht entpackt: {} wäre größer als {} (mögliche ZIP-Bombe)", file,
                        what, size_text(limit_bytes));
+}
+
+std::string inflation_ratio_refused_error(std::string_view file, std::uint64_t ratio) {
+    return fmt::format("Die Datei „{}“ wird nicht entpackt: der entpackte G-Code wäre mehr als {}-mal so groß wie "
+                       "die gepackten Daten (mögliche ZIP-Bombe)",
+                       file, ratio);
 }
 
 std::string read_error(std::string_view file) {

@@ -12,8 +12,15 @@ struct PrintFileLimits {
     // First look at either end; the whole windows are read only when it leaves
     // the usage, the time or a used slot's material or colour out.
     std::size_t first_look_bytes = std::size_t{64} << 10;
-    // All G-code inflated from one file (gzip, or the plates inside a 3MF).
+    // All G-code inflated from the plates inside one 3MF.
     std::uint64_t max_inflated_gcode_bytes = std::uint64_t{2} << 30;
+    // Gzip G-code is read to its end however long it is, while it inflates at
+    // most `max_gzip_ratio` times the compressed bytes taken so far (G-code
+    // packs 3 to 20 times; deflate can reach about 1000). The first
+    // `gzip_ratio_free_bytes` are free of the ratio: a short head of repeated
+    // lines packs far better than a whole file.
+    std::uint64_t gzip_ratio_free_bytes = std::uint64_t{64} << 20;
+    std::uint64_t max_gzip_ratio = 100;
     // One XML entry of a 3MF.
     std::uint64_t max_metadata_bytes = std::uint64_t{16} << 20;
     // Entries in a 3MF; slicers write a few dozen.

@@ -8,6 +8,7 @@
 #include "core/print_files/gzip_stream.h"
 #include "core/print_files/libzip.h"
 #include "core/print_files/print_file_errors.h"
+#include "core/print_files/print_file_formats.h"
 #include "platform/regular_file.h"
 #include "core/print_files/three_mf_reader.h"
 #include "core/print_files/zip_file_source.h"
@@ -15,39 +16,6 @@
 namespace trolvin {
 
 namespace {
-
-enum class PrintFileFormat { gcode, gzip_gcode, three_mf };
-
-struct Extension {
-    std::string_view text;
-    PrintFileFormat format;
-};
-
-// Longest first: the first that ends the name decides.
-constexpr std::array kExtensions = {
-    Extension{".gcode.3mf", PrintFileFormat::three_mf}, Extension{".gcode.gz", PrintFileFormat::gzip_gcode},
-    Extension{".gco.gz", PrintFileFormat::gzip_gcode},  Extension{".gcode", PrintFileFormat::gcode},
-    Extension{".gco", PrintFileFormat::gcode},          Extension{".3mf", PrintFileFormat::three_mf},
-    Extension{".g", PrintFileFormat::gcode},
-};
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool ends_with_extension(std::string_view name, std::string_view extension) {
-    if (name.size() <= extension.size()) return false;
-    const std::string_view tail = name.substr(name.size() - extension.size());
-    for (std::size_t i = 0; i < extension.size(); ++i) {
-        if (lower(tail[i]) != extension[i]) return false;
-    }
-    return true;
-}
-
-const Extension* extension_of(std::string_view file_name) {
-    for (const Extension& extension : kExtensions) {
-        if (ends_with_extension(file_name, extension.text)) return &extension;
-    }
-    return nullptr;
-}
 
 ChunkReader bytes_reader(std::string_view bytes) {
     return [bytes](std::span<char> buffer) mutable -> std::expected<std::size_t, std::string> {
@@ -60,7 +28,8 @@ ChunkReader bytes_reader(std::string_view bytes) {
 
 std::expected<PrintFigures, std::string> read_gzip(ChunkReader compressed, std::string_view file,
                                                    const PrintFileLimits& limits) {
-    return read_gcode_stream(gunzip_reader(std::move(compressed), file, limits.max_inflated_gcode_bytes), file);
+    return read_gcode_stream(gunzip_reader(std::move(compressed), file, {limits.gzip_ratio_free_bytes, limits.max_gzip_ratio}),
+                             file);
 }
 
 std::expected<PrintFigures, std::string> read_gcode_file(platform::RegularFile& file, std::string_view file_name,
@@ -102,14 +71,16 @@ std::string print_name_from_file_name(std::string_view file_name) {
     if (const std::size_t slash = file_name.find_last_of('/'); slash != std::string_view::npos) {
         file_name.remove_prefix(slash + 1);
     }
-    if (const Extension* extension = extension_of(file_name)) file_name.remove_suffix(extension->text.size());
+    if (const PrintFileExtension* extension = print_file_extension_of(file_name)) {
+        file_name.remove_suffix(extension->text.size());
+    }
     return std::string(file_name);
 }
 
 std::expected<PrintFileSummary, std::string> summarise_print_file(const std::filesystem::path& path,
                                                                   const PrintFileLimits& limits) {
     const std::string file_name = path.filename().string();
-    const Extension* extension = extension_of(file_name);
+    const PrintFileExtension* extension = print_file_extension_of(file_name);
     if (extension == nullptr) return std::unexpected(unsupported_format_error(file_name));
     auto file = platform::RegularFile::open(path);
     if (!file) return std::unexpected(open_error(file_name, file.error()));

@@ -10,9 +10,9 @@
 
 namespace trolvin {
 
-// What a sliced print file says it uses. The format follows the name:
-// ".gcode", ".gco", ".g" (gzip content is recognised), ".gcode.gz", ".gco.gz",
-// ".3mf". Only a regular file is opened. Errors are the texts a user sees:
+// What a sliced print file says it uses. The format follows the name, by
+// kPrintFileExtensions (gzip content of a file named as plain G-code is
+// recognised). Only a regular file is opened. Errors are the texts a user sees:
 // kNoUsageFound when the file holds no usage, else a damaged, unreadable or
 // unsupported file, naming it without its folder.
 std::expected<PrintFileSummary, std::string> summarise_print_file(const std::filesystem::path& path,
@@ -26,8 +26,8 @@ std::expected<PrintFileSummary, std::string> summarise_three_mf_bytes(std::strin
                                                                       std::string_view file_name,
                                                                       const PrintFileLimits& limits = {});
 
-// The print's name when the file gives none: the file name without the
-// extensions above ("Halter.gcode.3mf" -> "Halter").
+// The print's name when the file gives none: the file name without its
+// extension ("Halter.gcode.3mf" -> "Halter").
 std::string print_name_from_file_name(std::string_view file_name);
 
 }  // namespace trolvin

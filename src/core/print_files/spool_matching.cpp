@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "core/print_files/color_difference.h"
+#include "core/print_files/material_family.h"
 #include "core/print_files/material_names.h"
 
 namespace trolvin {

@@ -15,8 +15,9 @@ inline constexpr double kSameColourTolerance = 5.0;
 
 // The spool proposed for one filament of a print file, or none.
 // 1. Candidates: spools of the same material family (material_family: "PLA
-//    Basic" and "PLA Matte" stand in for "PLA", "PLA-CF" does not). A filament
-//    without a material, or whose family no spool has, gets no proposal.
+//    Basic", "PLA Matte" and "PLA-CF" stand in for "PLA", "TPU 95A" for
+//    "FLEX"). A filament without a material, or whose family no spool has, gets
+//    no proposal.
 // 2. Colour: the CIEDE2000 distance from the filament's colour to the spool's
 //    colour or, for a multi-colour spool, the nearest of its colours. Only the
 //    candidates within kSameColourTolerance of the nearest stay. A filament

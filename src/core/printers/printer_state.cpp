@@ -68,7 +68,7 @@ Result<void> store_link_state(const AppContext& app, std::uint64_t printer_id, c
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
-        WriteTransaction transaction(*db);
+        WriteTransaction transaction(*db, LockWait::beside_long_writes);
         OrderedJson trays = OrderedJson::array();
         for (const ReportedTray& tray : state.trays) trays.push_back(stored_tray(tray));
         SQLite::Statement upsert(*db, kUpsertState);

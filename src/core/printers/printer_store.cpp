@@ -207,7 +207,7 @@ Result<OrderedJson> save_printer(const AppContext& app, const PrinterDraft& draf
     if (!db) return std::unexpected(db.error());
     std::uint64_t id = 0;
     try {
-        WriteTransaction transaction(*db);
+        WriteTransaction transaction(*db, LockWait::beside_long_writes);
         const bool update = draft.id.has_value();
         if (update) {
             auto row_id = printer_row_id(*draft.id);
@@ -277,7 +277,7 @@ Result<void> delete_printer(const AppContext& app, std::uint64_t id) {
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
-        WriteTransaction transaction(*db);
+        WriteTransaction transaction(*db, LockWait::beside_long_writes);
         const auto printer = find_printer(*db, *row_id);
         if (!printer) return std::unexpected(printer_not_found(id));
         for (const char* sql : {kForgetPrinterOfPrints, kDeleteSlots, kDeleteState, kDeleteJobs, kDeletePrinter}) {
@@ -302,7 +302,7 @@ Result<OrderedJson> set_slot_spool(const AppContext& app, std::uint64_t printer_
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
-        WriteTransaction transaction(*db);
+        WriteTransaction transaction(*db, LockWait::beside_long_writes);
         const auto printer = find_printer(*db, *row_id);
         if (!printer) return std::unexpected(printer_not_found(printer_id));
         if (!is_known_slot(printer->kind, slot)) {
@@ -339,7 +339,7 @@ Result<void> pin_printer_certificate(const AppContext& app, std::uint64_t id, co
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
-        WriteTransaction transaction(*db);
+        WriteTransaction transaction(*db, LockWait::beside_long_writes);
         SQLite::Statement pin(*db, kSetCertificate);
         pin.bind(1, *row_id);
         pin.bind(2, sha256);
@@ -357,7 +357,7 @@ Result<OrderedJson> accept_printer_certificate(const AppContext& app, std::uint6
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
-        WriteTransaction transaction(*db);
+        WriteTransaction transaction(*db, LockWait::beside_long_writes);
         SQLite::Statement forget(*db, kSetCertificate);
         forget.bind(1, *row_id);
         forget.bind(2);
@@ -376,7 +376,7 @@ Result<OrderedJson> create_spool_from_tray(const AppContext& app, std::uint64_t 
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
-        WriteTransaction transaction(*db);
+        WriteTransaction transaction(*db, LockWait::beside_long_writes);
         const auto printer = find_printer(*db, *row_id);
         if (!printer) return std::unexpected(printer_not_found(printer_id));
         const std::vector<ReportedTray> trays = reported_trays(*db, *row_id);

@@ -138,6 +138,9 @@ inline OrderedJson answer_value(const std::optional<double>& value) {
     return value ? answer_value(*value) : OrderedJson(nullptr);
 }
 inline OrderedJson answer_value(std::uint32_t value) { return value; }
+inline OrderedJson answer_value(const std::optional<std::uint32_t>& value) {
+    return value ? OrderedJson(*value) : OrderedJson(nullptr);
+}
 inline OrderedJson answer_value(std::int64_t value) { return value; }
 inline OrderedJson answer_value(bool value) { return value; }
 inline OrderedJson answer_value(std::uint64_t value) { return value; }
@@ -152,6 +155,13 @@ inline void write_value(JsonTextWriter& out, const std::optional<std::string>& v
 inline void write_value(JsonTextWriter& out, double value) { out.number(value); }
 inline void write_value(JsonTextWriter& out, const std::optional<double>& value) { out.optional_number(value); }
 inline void write_value(JsonTextWriter& out, std::uint32_t value) { out.whole(value); }
+inline void write_value(JsonTextWriter& out, const std::optional<std::uint32_t>& value) {
+    if (value) {
+        out.whole(*value);
+    } else {
+        out.null();
+    }
+}
 inline void write_value(JsonTextWriter& out, std::uint64_t value) { out.whole(value); }
 inline void write_value(JsonTextWriter& out, const std::optional<std::uint64_t>& value) { out.optional_whole(value); }
 inline void write_value(JsonTextWriter& out, const std::vector<std::string>& values) {
@@ -193,6 +203,33 @@ Result<typename std::remove_cvref_t<decltype(Fields)>::RecordType> required_reco
     auto it = object.find(key);
     if (it == object.end()) return std::unexpected(fmt::format("missing field `{}`", key));
     return decode_record<Fields>(*it);
+}
+
+// The record under `key`, or none when the key is absent or null.
+template <const auto& Fields>
+Result<std::optional<typename std::remove_cvref_t<decltype(Fields)>::RecordType>> optional_record(const Json& object,
+                                                                                                 std::string_view key) {
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return std::nullopt;
+    auto record = decode_record<Fields>(*it);
+    if (!record) return std::unexpected(record.error());
+    return std::move(*record);
+}
+
+// `current` with the fields that `sent` changed since its sender read `base`:
+// a value the sender left as it read it keeps what is stored now, so a change
+// made meanwhile by another writer survives. The row id and the fields that
+// are only answered stay as in `current`.
+template <const auto& Fields, typename Record>
+Record with_sent_changes(const Record& current, const Record& sent, const Record& base) {
+    Record merged = current;
+    for_each_field(Fields, [&](const auto& field, int) {
+        using FieldType = std::remove_cvref_t<decltype(field)>;
+        if constexpr (!FieldType::is_row_id && FieldType::is_decoded) {
+            if (!(sent.*(field.member) == base.*(field.member))) merged.*(field.member) = sent.*(field.member);
+        }
+    });
+    return merged;
 }
 
 // The record as an answer object, its keys in field order.

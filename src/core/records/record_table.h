@@ -121,24 +121,8 @@ void bind_value(Statement& statement, int index, const std::string& value) {
     bind_text(statement, index, value);
 }
 template <typename Statement>
-void bind_value(Statement& statement, int index, const std::optional<std::string>& value) {
-    if (value) {
-        bind_text(statement, index, *value);
-    } else {
-        bind_null(statement, index);
-    }
-}
-template <typename Statement>
 void bind_value(Statement& statement, int index, double value) {
     bind_real(statement, index, value);
-}
-template <typename Statement>
-void bind_value(Statement& statement, int index, const std::optional<double>& value) {
-    if (value) {
-        bind_real(statement, index, *value);
-    } else {
-        bind_null(statement, index);
-    }
 }
 template <typename Statement>
 void bind_value(Statement& statement, int index, std::uint32_t value) {
@@ -149,6 +133,8 @@ void bind_value(Statement& statement, int index, std::int64_t value) {
     bind_integer(statement, index, value);
 }
 // A reference to another table's row: an id beyond SQLite's range names none.
+// Callers refuse such an id first, with their own error, so this only guards
+// against binding it wrapped.
 template <typename Statement>
 void bind_value(Statement& statement, int index, std::uint64_t id) {
     const auto row_id = to_row_id(id);
@@ -160,17 +146,14 @@ template <typename Statement>
 void bind_value(Statement& statement, int index, const std::vector<std::string>& values) {
     bind_text(statement, index, colors_to_text(values));
 }
-// A row id beyond SQLite's signed range names no row; callers refuse it first,
-// with their own error, so this only guards against binding it wrapped.
-template <typename Statement>
-void bind_value(Statement& statement, int index, const std::optional<std::uint64_t>& id) {
-    if (!id) {
+// An optional value: NULL when absent, else bound as the value itself.
+template <typename Statement, typename Value>
+void bind_value(Statement& statement, int index, const std::optional<Value>& value) {
+    if (value) {
+        bind_value(statement, index, *value);
+    } else {
         bind_null(statement, index);
-        return;
     }
-    const auto row_id = to_row_id(*id);
-    if (!row_id) throw std::out_of_range("row id beyond the range of SQLite row ids");
-    bind_integer(statement, index, *row_id);
 }
 
 // Reading one column into the field's member.
@@ -179,6 +162,13 @@ inline void read_value(RowReader& row, int index, std::optional<std::string>& in
 inline void read_value(RowReader& row, int index, double& into) { into = row.real(index); }
 inline void read_value(RowReader& row, int index, std::optional<double>& into) { into = row.optional_real(index); }
 inline void read_value(RowReader& row, int index, std::uint32_t& into) {
+    into = row.whole<std::uint32_t>(index, "u32");
+}
+inline void read_value(RowReader& row, int index, std::optional<std::uint32_t>& into) {
+    if (row.is_null(index)) {
+        into.reset();
+        return;
+    }
     into = row.whole<std::uint32_t>(index, "u32");
 }
 inline void read_value(RowReader& row, int index, std::uint64_t& into) { into = row.whole<std::uint64_t>(index, "u64"); }
@@ -201,6 +191,7 @@ inline void read_value(RowReader& row, int index, std::vector<std::string>& into
 template <const auto& Table>
 struct SelectRows {
     using Record = typename std::remove_cvref_t<decltype(Table)>::RecordType;
+    static constexpr const auto& table = Table;
 
     static constexpr auto sql = sql_text([](SqlBuilder& sql) {
         sql << "SELECT ";

@@ -72,6 +72,8 @@ inline constexpr std::array kAddedColumns = {
     AddedColumn{"spools", "variant_id", "INTEGER"},      // since step v2: a spool's catalogue variant
     AddedColumn{"filament_variants", "colors", "TEXT"},  // step "v5", gradient colours
     AddedColumn{"prints", "printer_id", "INTEGER"},       // a print a printer reported
+    // A print's duration, which may be unknown: `duration_s` is NOT NULL.
+    AddedColumn{"prints", "duration_seconds", "INTEGER", "UPDATE prints SET duration_seconds = duration_s"},
 };
 
 // The additive tables, created after the steps v1..v4 when the file lacks one

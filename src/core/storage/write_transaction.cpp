@@ -2,11 +2,27 @@
 
 #include <sqlite3.h>
 
+#include "core/storage/data_dir.h"
+
 namespace trolvin {
 
-WriteTransaction::WriteTransaction(SQLite::Database& db)
+WriteTransaction::WriteTransaction(SQLite::Database& db, LockWait wait)
     : db_(db), nested_(sqlite3_get_autocommit(db.getHandle()) == 0) {
-    db_.exec(nested_ ? "SAVEPOINT write_step" : "BEGIN IMMEDIATE");
+    if (nested_) {
+        db_.exec("SAVEPOINT write_step");
+        return;
+    }
+    // Only the lock is waited for longer: every later statement keeps the
+    // connection's own timeout.
+    const bool longer = wait == LockWait::beside_long_writes;
+    if (longer) sqlite3_busy_timeout(db_.getHandle(), kLongWriteWaitMs);
+    try {
+        db_.exec("BEGIN IMMEDIATE");
+    } catch (...) {
+        if (longer) sqlite3_busy_timeout(db_.getHandle(), kBusyTimeoutMs);
+        throw;
+    }
+    if (longer) sqlite3_busy_timeout(db_.getHandle(), kBusyTimeoutMs);
 }
 
 WriteTransaction::~WriteTransaction() {

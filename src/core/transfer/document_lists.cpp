@@ -271,4 +271,10 @@ void DocumentLists::write(SQLite::Database& db) const {
     replace_rows<UpdateRow<kJournalTable>, InsertRow<kJournalTable, AllColumns>>(db, journal_.records);
 }
 
+std::unordered_set<std::uint64_t> DocumentLists::journalled_spools() const {
+    std::unordered_set<std::uint64_t> spools;
+    for (const auto& [number, event] : journal_.records) spools.insert(event.spool_id);
+    return spools;
+}
+
 }  // namespace trolvin

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,9 @@ public:
 
     // Stores every record; throws SQLite::Exception. Runs inside the import's transaction.
     void write(SQLite::Database& db) const;
+
+    // The spools whose events the file's journal holds: their journal is the file's.
+    std::unordered_set<std::uint64_t> journalled_spools() const;
 
 private:
     template <typename Record>

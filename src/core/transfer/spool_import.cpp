@@ -1,12 +1,16 @@
 #include "core/transfer/spool_import.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <exception>
 #include <unordered_set>
 
+#include "core/inventory/journal.h"
+#include "core/inventory/spool_rows.h"
+#include "core/records/row_walk.h"
 #include "core/storage/data_dir.h"
 #include "core/storage/sqlite_binding.h"
 #include "core/storage/write_transaction.h"
@@ -26,10 +30,17 @@ constexpr char kSeenIdLine[] = "SELECT line FROM import_seen_ids WHERE id = ?1";
 constexpr char kSpoolExists[] = "SELECT 1 FROM spools WHERE id = ?1";
 constexpr char kLargestSpoolId[] = "SELECT coalesce(max(id), 0) FROM spools";
 
-// Imported records keep their ids, so the insert names the id column too.
-using InsertSpoolWithId = InsertRow<kSpoolTable, AllColumns>;
-
-constexpr char kFileChanged[] = "Die Datei hat sich während des Imports geändert; nichts wurde übernommen";
+// The file's records, checked, in file order, waiting for the write: the file
+// is read (and a long one parsed) before the write lock is taken, so the
+// transaction that writes them is short. A temporary table, as above.
+constexpr auto kStagedSpoolTable = table("import_staged", kSpoolFields, {.order_by = "seq", .stamped_on_update = ""});
+constexpr auto kCreateStagedSpools = sql_text([](SqlBuilder& sql) {
+    sql << "CREATE TEMP TABLE import_staged (seq INTEGER PRIMARY KEY, ";
+    write_columns<AllColumns>(sql, kSpoolFields, false);
+    sql << ")";
+});
+using StageSpool = InsertRow<kStagedSpoolTable, AllColumns>;
+using SelectStagedSpools = SelectRows<kStagedSpoolTable>;
 
 // Id 0 means "no id", as in save_spool.
 void normalise_id(Spool& spool) {
@@ -43,11 +54,16 @@ std::string refusal_text(const ImportRefusal& refusal, bool json) {
     return fmt::format("{} {}, {} „{}“: {}", place, refusal.line, column, refusal.column, refusal.reason);
 }
 
-// The first pass: what each record would do, and every fault; nothing stored changes.
+// The first pass: what each record would do, and every fault; each readable
+// record is staged. Nothing stored changes.
 class ImportPlanner {
 public:
     ImportPlanner(SQLite::Database& db, ImportPreview& preview)
-        : note_seen_(db, kNoteSeenId), seen_line_(db, kSeenIdLine), exists_(db, kSpoolExists), preview_(preview) {}
+        : note_seen_(db, kNoteSeenId),
+          seen_line_(db, kSeenIdLine),
+          exists_(db, kSpoolExists),
+          stage_(db, StageSpool::sql.c_str()),
+          preview_(preview) {}
 
     void refuse(ImportRefusal refusal) {
         ++preview_.refused_total;
@@ -58,6 +74,7 @@ public:
         normalise_id(spool);
         if (!spool.id) {
             ++preview_.new_spools;
+            stage(spool);
             return;
         }
         const auto row_id = to_row_id(*spool.id);
@@ -82,62 +99,77 @@ public:
         const bool stored = exists_.executeStep();
         exists_.reset();
         ++(stored ? preview_.updated_spools : preview_.new_spools);
-        if (!stored) new_ids_.insert(*row_id);
+        stage(spool);
     }
 
     std::int64_t largest_id() const { return largest_id_; }
-    // The ids of the file that no stored row has.
-    const std::unordered_set<std::int64_t>& new_ids() const { return new_ids_; }
 
 private:
+    void stage(const Spool& spool) {
+        StageSpool::bind(stage_, spool);
+        stage_.exec();
+        stage_.reset();
+    }
+
     SQLite::Statement note_seen_;
     SQLite::Statement seen_line_;
     SQLite::Statement exists_;
+    SQLite::Statement stage_;
     ImportPreview& preview_;
     std::int64_t largest_id_ = 0;
-    std::unordered_set<std::int64_t> new_ids_;
 };
 
-// The second pass, once nothing was refused: every record stored.
+// The second pass, under the write lock: every staged record stored, and
+// journalled as a save would be, unless the file's own journal tells the
+// spool's story.
 class ImportWriter {
 public:
-    // `new_ids`: ids the planning found in no stored row; the transaction
-    // holds the write lock since, so they are inserted without a try to update.
-    ImportWriter(SQLite::Database& db, std::int64_t next_id, const std::unordered_set<std::int64_t>& new_ids)
-        : update_(db, UpdateSpool::sql.c_str()),
-          insert_(db, InsertSpoolWithId::sql.c_str()),
+    ImportWriter(SQLite::Database& db, std::int64_t next_id, std::unordered_set<std::uint64_t> journalled)
+        : db_(db),
+          update_(update_spool_statement(db)),
+          insert_(insert_spool_with_id_statement(db)),
           next_id_(next_id),
-          new_ids_(new_ids) {}
+          journalled_(std::move(journalled)) {}
 
     void write(Spool& spool) {
-        normalise_id(spool);
-        ++written_;
+        std::optional<Spool> before;
         if (!spool.id) {
             // An id after every other: no stored row has it.
             spool.id = static_cast<std::uint64_t>(next_id_++);
-            insert(spool);
-            return;
+        } else {
+            // Checked while planning; the row may have come or gone since.
+            before = find_spool(db_, *to_row_id(*spool.id));
         }
-        const auto row_id = to_row_id(*spool.id);
-        if (row_id && new_ids_.contains(*row_id)) return insert(spool);
-        replace_row<UpdateSpool, InsertSpoolWithId>(update_, insert_, spool);
+        if (before) {
+            UpdateSpool::bind(update_, spool);
+            update_.exec();
+            update_.reset();
+            ++updated_;
+        } else {
+            InsertSpoolWithId::bind(insert_, spool);
+            insert_.exec();
+            insert_.reset();
+            ++inserted_;
+        }
+        if (!journalled_.contains(*spool.id)) append_saved_events(db_, before, spool);
     }
 
-    std::uint64_t written() const { return written_; }
+    std::uint64_t inserted() const { return inserted_; }
+    std::uint64_t updated() const { return updated_; }
 
 private:
-    void insert(const Spool& spool) {
-        InsertSpoolWithId::bind(insert_, spool);
-        insert_.exec();
-        insert_.reset();
-    }
-
+    SQLite::Database& db_;
     SQLite::Statement update_;
     SQLite::Statement insert_;
     std::int64_t next_id_;
-    const std::unordered_set<std::int64_t>& new_ids_;
-    std::uint64_t written_ = 0;
+    std::unordered_set<std::uint64_t> journalled_;
+    std::uint64_t inserted_ = 0;
+    std::uint64_t updated_ = 0;
 };
+
+std::uint64_t stored_spool_count(SQLite::Database& db) {
+    return static_cast<std::uint64_t>(db.execAndGet(CountSpools::sql.c_str()).getInt64());
+}
 
 }  // namespace
 
@@ -153,15 +185,18 @@ Result<ImportPreview> import_spools(const AppContext& app, const std::filesystem
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
-        // Planned and written in one transaction: the counts hold for what is
-        // written. A preview ends by rolling back.
-        WriteTransaction transaction(*db);
+        // Read, checked and staged without the write lock: it writes only the
+        // connection's temporary tables, and its reads see one state of the
+        // file throughout. Another writer goes on meanwhile.
+        SQLite::Transaction reading(*db);
         db->exec(kCreateSeenIds);
+        db->exec(kCreateStagedSpools.c_str());
         ImportPlanner planner(*db, preview);
         auto planned = spools->read([&](std::size_t line, Spool& spool) { planner.plan(line, spool); },
                                     [&](ImportRefusal refusal) { planner.refuse(std::move(refusal)); });
         if (!planned) return std::unexpected(planned.error());
         preview.lists = spools->lists().plan(*db, [&](ImportRefusal refusal) { planner.refuse(std::move(refusal)); });
+        preview.not_in_file = stored_spool_count(*db) - preview.updated_spools;
         if (dry_run) return preview;
         if (preview.refused_total > 0) {
             return std::unexpected(fmt::format("Import abgebrochen, nichts wurde übernommen: {} {} nicht lesbar; "
@@ -170,18 +205,25 @@ Result<ImportPreview> import_spools(const AppContext& app, const std::filesystem
                                                preview.refused_total == 1 ? "Eintrag ist" : "Einträge sind",
                                                refusal_text(preview.refused.front(), json)));
         }
+        // Keeps the staged records for the write.
+        reading.commit();
 
-        const std::int64_t largest_stored = db->execAndGet(kLargestSpoolId).getInt64();
-        ImportWriter writer(*db, std::max(largest_stored, planner.largest_id()) + 1, planner.new_ids());
-        bool changed = false;
-        auto written = spools->read([&](std::size_t, Spool& spool) { writer.write(spool); },
-                                    [&](ImportRefusal) { changed = true; });
-        if (!written) return std::unexpected(written.error());
-        if (changed || writer.written() != preview.new_spools + preview.updated_spools) {
-            return std::unexpected(std::string(kFileChanged));
-        }
+        // The one short write: the staged records, their events and the
+        // document's lists. The file's own events come first, with their ids;
+        // the import's events follow them.
+        WriteTransaction transaction(*db, LockWait::beside_long_writes);
         spools->lists().write(*db);
+        const std::uint64_t stored_before = stored_spool_count(*db);
+        const std::int64_t largest_stored = db->execAndGet(kLargestSpoolId).getInt64();
+        ImportWriter writer(*db, std::max(largest_stored, planner.largest_id()) + 1,
+                            spools->lists().journalled_spools());
+        auto written = for_each_row<SelectStagedSpools, Spool>(*db, [&](Spool& spool) { writer.write(spool); });
+        if (!written) return std::unexpected(written.error());
         transaction.commit();
+        // What was done, should another writer have added or removed a spool since the reading.
+        preview.new_spools = writer.inserted();
+        preview.updated_spools = writer.updated();
+        preview.not_in_file = stored_before - writer.updated();
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
     }
@@ -206,6 +248,7 @@ OrderedJson to_answer(const ImportPreview& preview) {
                                std::pair{kJournalList, &preview.lists.journal}}) {
         if (*counts) answer[std::string(key)] = {{"new", (*counts)->new_records}, {"updated", (*counts)->updated}};
     }
+    answer["not_in_file"] = preview.not_in_file;
     return answer;
 }
 

@@ -25,11 +25,15 @@ struct ImportPreview {
     std::vector<std::string> unknown_columns;
     std::string format;  // the format read: "csv", "csv-de" or "json"
     ListPlans lists;     // the JSON document's further lists, those it has
+    std::uint64_t not_in_file = 0;  // stored spools the file does not name: they stay as they are
 };
 
 // Reads an exchange file (spool_exchange_format.h) and tells what importing it
 // would do. Without `dry_run` it then imports it: all records in one write
-// transaction, or, when any record is refused, nothing at all (an error).
+// transaction, taken only once the whole file is read and checked, or, when
+// any record is refused, nothing at all (an error). Every change of a spool is
+// journalled as a save would journal it, unless the file's own journal holds
+// that spool's events.
 // Records keep their ids: an id that is stored updates that spool, any other
 // id is inserted as it is; a record without id gets one after every id of the
 // inventory and of the file. The document's projects, prints and journal

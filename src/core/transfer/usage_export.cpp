@@ -28,7 +28,7 @@ struct PrintUsageRow {
     std::string printed_at;
     std::string name;
     std::string status;
-    std::uint32_t duration_s = 0;
+    std::optional<std::uint32_t> duration_s;
     std::optional<std::uint64_t> project_id;
     std::optional<std::string> project_name;
     std::uint64_t spool_id = 0;
@@ -43,7 +43,7 @@ inline constexpr auto kPrintUsageRowFields = record_fields<PrintUsageRow>(
     "a print's usage", field(&PrintUsageRow::print_id, "print_id", required_u64),
     field(&PrintUsageRow::printed_at, "printed_at", required_string),
     field(&PrintUsageRow::name, "name", required_string), field(&PrintUsageRow::status, "status", required_string),
-    field(&PrintUsageRow::duration_s, "duration_s", required_u32),
+    field(&PrintUsageRow::duration_s, "duration_s", optional_u32),
     field(&PrintUsageRow::project_id, "project_id", optional_u64),
     field(&PrintUsageRow::project_name, "project_name", optional_string),
     field(&PrintUsageRow::spool_id, "spool_id", required_u64),
@@ -53,7 +53,7 @@ inline constexpr auto kPrintUsageRowFields = record_fields<PrintUsageRow>(
     field(&PrintUsageRow::notes, "notes", string_or_empty));
 
 // The cost of a usage is known when its price per gram is.
-constexpr char kSelectPrintUsageRows[] = R"(SELECT p.id, p.printed_at, p.name, p.status, p.duration_s, p.project_id,
+constexpr char kSelectPrintUsageRows[] = R"(SELECT p.id, p.printed_at, p.name, p.status, p.duration_seconds, p.project_id,
     j.name, u.spool_id, s.name_en, u.material, u.grams, u.grams * u.price_per_gram, p.notes
 FROM prints p JOIN print_usages u ON u.print_id = p.id
     LEFT JOIN projects j ON j.id = p.project_id LEFT JOIN spools s ON s.id = u.spool_id
@@ -74,7 +74,9 @@ Result<void> for_each_print_usage_row(SQLite::Database& db, Each&& each) {
             row.printed_at = query.getColumn(1).getString();
             row.name = query.getColumn(2).getString();
             row.status = query.getColumn(3).getString();
-            row.duration_s = static_cast<std::uint32_t>(query.getColumn(4).getInt64());
+            row.duration_s = query.getColumn(4).isNull()
+                                 ? std::nullopt
+                                 : std::optional<std::uint32_t>(static_cast<std::uint32_t>(query.getColumn(4).getInt64()));
             row.project_id = query.getColumn(5).isNull()
                                  ? std::nullopt
                                  : std::optional<std::uint64_t>(static_cast<std::uint64_t>(query.getColumn(5).getInt64()));

@@ -30,16 +30,17 @@ OrderedJson answer_value(const std::vector<PrintUsage>& usages);
 // The list under `key`: at least one usage, each with grams above 0.
 Result<std::vector<PrintUsage>> required_usages(const Json& object, std::string_view key);
 
-// One print: when (local "YYYY-MM-DDTHH:MM"), "done", "failed" or "cancelled"
-// (a failed or cancelled print used filament too), and the spools it drew
-// from. `grams` and `cost` are worked out from the usages; `cost` is null
+// One print: when (local "YYYY-MM-DDTHH:MM"), how long (null: not known),
+// "done", "failed" or "cancelled" (a failed or cancelled print used filament
+// too), and the spools it drew from. Notes, project and duration may be left
+// out. `grams` and `cost` are worked out from the usages; `cost` is null
 // unless every usage's price per gram was known. `printer_id` names the
 // printer that reported it; null for a print entered by hand.
 struct Print {
     std::optional<std::uint64_t> id;
     std::string name;
     std::string printed_at;
-    std::uint32_t duration_s = 0;
+    std::optional<std::uint32_t> duration_s;
     std::string status;
     std::string notes;
     std::optional<std::uint64_t> project_id;
@@ -56,7 +57,7 @@ inline constexpr auto kPrintFields = record_fields<Print>(
     row_id(&Print::id, "id"),
     field(&Print::name, "name", required_string),
     field(&Print::printed_at, "printed_at", required_string),
-    field(&Print::duration_s, "duration_s", required_u32),
+    field(&Print::duration_s, "duration_s", optional_u32).stored_as("duration_seconds"),
     field(&Print::status, "status", required_string),
     field(&Print::notes, "notes", string_or_empty),
     field(&Print::project_id, "project_id", optional_u64),

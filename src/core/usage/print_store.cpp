@@ -229,7 +229,7 @@ Result<Print> record_print(const AppContext& app, const Print& print) {
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
-        WriteTransaction transaction(*db);
+        WriteTransaction transaction(*db, LockWait::beside_long_writes);
         auto stored = insert_print(*db, print);
         if (stored) transaction.commit();
         return stored;
@@ -244,7 +244,7 @@ Result<Print> update_print(const AppContext& app, const Print& print) {
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
-        WriteTransaction transaction(*db);
+        WriteTransaction transaction(*db, LockWait::beside_long_writes);
         if (!find_print(*db, *row_id)) return std::unexpected(print_not_found(*print.id));
         if (auto project = check_project(*db, print.project_id); !project) return std::unexpected(project.error());
         if (auto printer = check_printer(*db, print.printer_id); !printer) return std::unexpected(printer.error());
@@ -288,7 +288,7 @@ Result<void> delete_print(const AppContext& app, std::uint64_t id) {
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
-        WriteTransaction transaction(*db);
+        WriteTransaction transaction(*db, LockWait::beside_long_writes);
         const auto print = find_print(*db, *row_id);
         if (!print) return std::unexpected(print_not_found(id));
         const SpoolTotals totals = totals_of(stored_usages(*db, *row_id));

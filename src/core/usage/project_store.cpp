@@ -83,7 +83,7 @@ Result<Project> save_project(const AppContext& app, const Project& project) {
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
-        WriteTransaction transaction(*db);
+        WriteTransaction transaction(*db, LockWait::beside_long_writes);
         std::int64_t id = 0;
         if (update) {
             SQLite::Statement statement(*db, UpdateProject::sql.c_str());
@@ -110,7 +110,7 @@ Result<void> delete_project(const AppContext& app, std::uint64_t id) {
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
-        WriteTransaction transaction(*db);
+        WriteTransaction transaction(*db, LockWait::beside_long_writes);
         SQLite::Statement remove(*db, DeleteProject::sql.c_str());
         remove.bind(1, *row_id);
         if (remove.exec() == 0) return std::unexpected(project_not_found(id));

@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <fnmatch.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,8 @@
 
 #include "core/bridge/command_table.h"
 #include "core/bridge/page_request.h"
+#include "core/bridge/shell_operations.h"
+#include "core/print_files/print_file_formats.h"
 #include "testing/spool_test_support.h"
 #include "testing/test_support.h"
 
@@ -85,7 +89,7 @@ TEST(PageShellRequest, TheChosenFileIsExportedPreviewedAndImportedByName) {
     ASSERT_TRUE(preview) << preview.error();
     EXPECT_EQ(*preview, R"({"file":"bestand.json","new":0,"updated":1,"refused":[],"refused_total":0,)"
                         R"("unknown_columns":[],"format":"json","projects":{"new":0,"updated":0},)"
-                        R"("prints":{"new":0,"updated":0},"journal":{"new":0,"updated":1}})");
+                        R"("prints":{"new":0,"updated":0},"journal":{"new":0,"updated":1},"not_in_file":0})");
 
     write_file(file, read_file(file).replace(read_file(file).find("Bambu Lab"), 9, "Prusa"));
     auto imported = run_on_chosen_file(request_for("import_chosen"), file, app);
@@ -159,6 +163,32 @@ TEST(PageShellRequest, EveryRowOfTheTableIsWholeAndThePageSendsEachOne) {
         EXPECT_EQ(page_ops.erase(answered_here), 1u) << answered_here;
     }
     EXPECT_EQ(page_ops, ops);
+}
+
+// The dialog for print files offers what the reader reads, in either case
+// as the reader takes it, and its label names each.
+TEST(PageShellRequest, ThePrintFileDialogOffersEveryExtensionTheReaderTakes) {
+    ASSERT_EQ(kPrintFileFilters.size(), 1u);
+    const FileFilter& filter = kPrintFileFilters[0];
+    const auto offered = [&](const std::string& name) {
+        return std::any_of(filter.patterns.begin(), filter.patterns.end(), [&](std::string_view pattern) {
+            return fnmatch(std::string(pattern).c_str(), name.c_str(), 0) == 0;
+        });
+    };
+    for (const PrintFileExtension& extension : kPrintFileExtensions) {
+        const std::string lower = "druck" + std::string(extension.text);
+        std::string upper = lower;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+        EXPECT_TRUE(offered(lower)) << lower;
+        EXPECT_TRUE(offered(upper)) << upper;
+        EXPECT_NE(std::string(filter.label).find("*" + std::string(extension.text) + (&extension == &kPrintFileExtensions.back() ? ")" : ",")),
+                  std::string::npos)
+            << extension.text;
+    }
+    // And nothing the reader would refuse.
+    for (std::string_view pattern : filter.patterns) {
+        EXPECT_NE(print_file_extension_of("druck" + std::string(pattern.substr(1))), nullptr) << pattern;
+    }
 }
 
 TEST(PageShellRequest, AnOperationWithoutACommandRunsNothingOnAFile) {

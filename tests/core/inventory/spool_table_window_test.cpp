@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -225,15 +227,15 @@ TEST_F(SpoolTableWindowTest, FiltersAsThePage) {
     }
 }
 
-// One row per filament in the order of its first member, its sums added in
-// the members' order as the page adds them (0.1 + 0.2 + 0.3 is not
-// 0.3 + 0.2 + 0.1 in floating point), an open group followed by its members.
+// One row per filament in the order of its first member, its sums shown to
+// the tenth of a gram in every order (0.01 + 0.06 + 0.48 is 0.5499999999999999,
+// 0.48 + 0.06 + 0.01 is 0.55), an open group followed by its members.
 TEST_F(SpoolTableWindowTest, GroupsAsThePage) {
     const Json colours = {{"colors", Json::array({"#111111", "#222222"})}};
-    store({"Bambu", "a", "PLA", "Red", 0.1, 1, 0, "Regal"}, colours);
+    store({"Bambu", "a", "PLA", "Red", 0.01, 1, 0, "Regal"}, colours);
     store({"Bambu", "b", "PLA", "Blue", 5, 0, 3, " "});
-    store({"Bambu", "c", "PLA", "Red", 0.3, 2, 1, "Regal"}, {{"colors", Json::array()}});
-    store({"Bambu", "d", "PLA", "Red", 0.2, 0, 0, ""});
+    store({"Bambu", "c", "PLA", "Red", 0.48, 2, 1, "Regal"}, {{"colors", Json::array()}});
+    store({"Bambu", "d", "PLA", "Red", 0.06, 0, 0, ""});
     store({"Anker", "e", "PLA", "Green", 1, 0, 0, "Keller"});
     store({"Anker", "f", "PLA", "Green", 2, 0, 0, "Regal"});
     open_db(app).exec("UPDATE spools SET weight_total = 9e999 WHERE id = 6");
@@ -247,7 +249,7 @@ TEST_F(SpoolTableWindowTest, GroupsAsThePage) {
     const Json red = answer["rows"][0]["group"];
     EXPECT_EQ(red["key"], "Bambu|PLA|Red|Rot|10200|#FF0000");
     EXPECT_EQ(red["colors"], Json::array({"#111111", "#222222"}));
-    EXPECT_EQ(red["totalWeightRemaining"].get<double>(), 0.1 + 0.2 + 0.3);
+    EXPECT_EQ(red["totalWeightRemaining"].get<double>(), 0.6);
     EXPECT_EQ(red["totalWeightTotal"].get<double>(), 3001.5);
     EXPECT_EQ(red["spoolCount"], 3);
     EXPECT_EQ(red["stockSpools"], 3);
@@ -266,8 +268,38 @@ TEST_F(SpoolTableWindowTest, GroupsAsThePage) {
     request["sort"]["direction"] = "desc";
     const Json descending = rows(request);
     EXPECT_EQ(shown(descending), (std::vector<std::string>{"gBlue", "gGreen", "gRed"}));
-    EXPECT_EQ(descending["rows"][2]["group"]["totalWeightRemaining"].get<double>(), 0.3 + 0.2 + 0.1);
+    EXPECT_EQ(descending["rows"][2]["group"]["totalWeightRemaining"].get<double>(), 0.6);
     EXPECT_EQ(descending["rows"][2]["group"]["colors"], Json::array());  // spool 3 leads now
+}
+
+// The cases the page's Vitest suite checks too (spoolTable.test.js): a group's
+// sums in the window are what the page shows for the same members.
+TEST_F(SpoolTableWindowTest, GroupSumsAreRoundedAsThePageRoundsThem) {
+    std::ifstream file(std::string(TROLVIN_TEST_FIXTURES) + "/group_weight_cases.json", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const Json cases = Json::parse(text)["cases"];
+    ASSERT_FALSE(cases.empty());
+    // One filament per case (told apart by its colour name), its members in the listed order by name.
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string colour = "Case" + std::to_string(i);
+        std::size_t member = 0;
+        for (const Json& grams : cases[i]["members"]) {
+            const std::string name = colour + "-" + std::to_string(member++);
+            store({"Bambu", name.c_str(), "PLA", colour.c_str(), grams.get<double>(), 0, 0, ""},
+                  {{"weight_total", grams}});
+        }
+    }
+    Json request = args("name_en", "asc");
+    request["grouped"] = true;
+    const Json answer = rows(request);
+    ASSERT_EQ(answer["rows"].size(), cases.size());
+    for (const Json& row : answer["rows"]) {
+        const Json& group = row["group"];
+        const Json& c = cases[std::stoul(group["color_name_en"].get<std::string>().substr(4))];
+        SCOPED_TRACE(c["label"].get<std::string>());
+        EXPECT_EQ(group["totalWeightRemaining"].get<double>(), c["shown"].get<double>());
+        EXPECT_EQ(group["totalWeightTotal"].get<double>(), c["shown"].get<double>());
+    }
 }
 
 // Open groups with several members are followed by them, in the table's
@@ -357,6 +389,57 @@ TEST_F(SpoolTableWindowTest, RefusesArgumentsItCannotRead) {
         auto answer = call(app, "get_spool_rows", request);
         ASSERT_FALSE(answer);
         EXPECT_EQ(answer.error(), std::string("invalid args `") + c.key + "` for command `get_spool_rows`: " + c.fault);
+    }
+}
+
+// The page orders and groups a short inventory by the same cases
+// (tests/fixtures/spool_table_cases.json, read by spoolTable.test.js too).
+TEST_F(SpoolTableWindowTest, OrdersAndGroupsByTheCasesThePageShares) {
+    std::ifstream file(std::string(TROLVIN_TEST_FIXTURES) + "/spool_table_cases.json", std::ios::binary);
+    ASSERT_TRUE(file);
+    const Json shared = Json::parse(std::string(std::istreambuf_iterator<char>(file), {}));
+    for (const Json& own : shared["spools"]) {
+        Json spool = shared["base"];
+        spool.update(own);
+        const bool finite = !spool["weight_remaining"].is_null();
+        if (!finite) spool["weight_remaining"] = -1;
+        spool.erase("id");
+        const std::uint64_t id = save_ok(app, spool)["id"].get<std::uint64_t>();
+        ASSERT_EQ(id, own["id"].get<std::uint64_t>());
+        if (!finite) open_db(app).exec("UPDATE spools SET weight_remaining = 9e999 WHERE id = " + std::to_string(id));
+    }
+    std::vector<std::uint64_t> listed;
+    const Json all = call(app, "get_spools").value();
+    for (const Json& spool : all) listed.push_back(spool["id"].get<std::uint64_t>());
+    EXPECT_EQ(listed, shared["listed"].get<std::vector<std::uint64_t>>());
+
+    const auto row_names = [](const Json& answer) {
+        std::vector<std::string> names;
+        for (const Json& row : answer["rows"]) {
+            names.push_back(row["kind"] == "group" ? "g" + row["group"]["key"].get<std::string>()
+                                                   : (row["member"].get<bool>() ? "m" : "") +
+                                                         std::to_string(row["spool"]["id"].get<int>()));
+        }
+        return names;
+    };
+    for (const Json& c : shared["sorts"]) {
+        SCOPED_TRACE(c["key"].get<std::string>() + " " + c["direction"].get<std::string>());
+        EXPECT_EQ(row_names(rows(args(c["key"].get<std::string>(), c["direction"].get<std::string>()))),
+                  c["rows"].get<std::vector<std::string>>());
+    }
+    for (const Json& c : shared["grouped"]) {
+        SCOPED_TRACE("grouped " + c["key"].get<std::string>() + " " + c["direction"].get<std::string>());
+        Json request = args(c["key"].get<std::string>(), c["direction"].get<std::string>());
+        request["grouped"] = true;
+        request["expanded"] = c["expanded"];
+        const Json answer = rows(request);
+        EXPECT_EQ(row_names(answer), c["rows"].get<std::vector<std::string>>());
+        for (const Json& row : answer["rows"]) {
+            if (row["kind"] != "group") continue;
+            const Json& group = row["group"];
+            const Json& expected = c.at("groups").at(group.at("key").get<std::string>());
+            for (const auto& [figure, value] : expected.items()) EXPECT_EQ(group.at(figure), value) << figure;
+        }
     }
 }
 

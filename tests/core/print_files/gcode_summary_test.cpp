@@ -35,6 +35,16 @@ std::vector<FamilyCase> family_cases() {
         {"length_only_flavor_style.gcode",
          {"Halter", 3723, {filament(1, std::nullopt, std::nullopt, 4.47, 1500, true),
                            filament(2, std::nullopt, std::nullopt, 0.75, 250, true)}}},
+        // Real files of a 5 mm cube. PrusaSlicer: 59.11 mm of 1.75 mm PLA, its
+        // density left at 0, so PLA's 1.24: 0.18 g; 1m 33s.
+        {"prusaslicer_2.5_cube.gcode",
+         {"prusaslicer_2.5_cube", 93, {filament(1, "PLA", "#29B2B2", 0.18, 59.11, true)}}},
+        // Slic3r: "20.4mm (0.1cm3)" of 3 mm filament, no material, no time: 0.18 g.
+        {"slic3r_1.3_cube.gcode",
+         {"slic3r_1.3_cube", std::nullopt, {filament(1, std::nullopt, "#FFFFFF", 0.18, 20.4, true)}}},
+        // Cura, Griffin: 223 mm³ at PLA's 1.24 g/cm³ = 0.28 g; 145 s; the mesh names it.
+        {"cura_4.13_griffin_cube.gcode",
+         {"cube", 145, {filament(1, std::nullopt, std::nullopt, 0.28, std::nullopt, true)}}},
     };
 }
 
@@ -99,6 +109,31 @@ std::vector<TextCase> missing_field_cases() {
          PrintFileSummary{"t", std::nullopt, {filament(1, std::nullopt, std::nullopt, 1, std::nullopt)}}},
         {"negative and non-numeric figures count as missing", "; filament used [g] = -3, x, 2\n",
          PrintFileSummary{"t", std::nullopt, {filament(3, std::nullopt, std::nullopt, 2, std::nullopt)}}},
+        {"lengths in metres come out to the hundredth", ";Filament used: 1.89346m\n; filament used [g] = 5.6789\n",
+         PrintFileSummary{"t", std::nullopt, {filament(1, std::nullopt, std::nullopt, 5.68, 1893.46)}}},
+        {"Slic3r: one line per extruder, each with its volume",
+         "; filament used = 1829.2mm (4.4cm3)\n; filament used = 100.0mm (0.2cm3)\n; total filament cost = 0.0\n"
+         "; filament_type = PLA;PETG\n",
+         PrintFileSummary{"t", std::nullopt, {filament(1, "PLA", std::nullopt, 5.46, 1829.2, true),
+                                              filament(2, "PETG", std::nullopt, 0.31, 100, true)}}},
+        {"Slic3r: a later summary replaces an earlier one",
+         "; filament used = 10mm (0.0cm3)\n; filament_type = PLA\n; filament used = 1829.2mm (4.4cm3)\n",
+         PrintFileSummary{"t", std::nullopt, {filament(1, "PLA", std::nullopt, 5.46, 1829.2, true)}}},
+        {"Griffin: volumes per extruder counted from 0, the material's GUID is no name",
+         ";FLAVOR:Griffin\n;EXTRUDER_TRAIN.0.MATERIAL.VOLUME_USED:4754\n"
+         ";EXTRUDER_TRAIN.0.MATERIAL.GUID:506c9f0d-e3aa-4bd4-b2d2-23e2425b1aa9\n"
+         ";EXTRUDER_TRAIN.1.MATERIAL.VOLUME_USED:0\n;EXTRUDER_TRAIN.2.MATERIAL.VOLUME_USED:1000\n"
+         ";PRINT.TIME:7410\n",
+         PrintFileSummary{"t", 7410, {filament(1, std::nullopt, std::nullopt, 5.89, std::nullopt, true),
+                                      filament(3, std::nullopt, std::nullopt, 1.24, std::nullopt, true)}}},
+        {"Griffin: a material's density applies to its volume",
+         ";EXTRUDER_TRAIN.0.MATERIAL.VOLUME_USED:1000\n; filament_type = TPU95A\n",
+         PrintFileSummary{"t", std::nullopt, {filament(1, "TPU95A", std::nullopt, 1.21, std::nullopt, true)}}},
+        {"Griffin: a malformed extruder number is no slot",
+         ";EXTRUDER_TRAIN.x.MATERIAL.VOLUME_USED:1000\n;EXTRUDER_TRAIN.99999.MATERIAL.VOLUME_USED:1000\n", no_usage},
+        {"figures below a hundredth are none: the length gives the grams",
+         "; filament used [g] = 0.004, 0.003\n; filament used [mm] = 1000, 0.004\n",
+         PrintFileSummary{"t", std::nullopt, {filament(1, std::nullopt, std::nullopt, 2.98, 1000, true)}}},
         {"types and time but no usage", "; filament_type = PLA\n;TIME:100\n", no_usage},
         {"every slot unused", "; filament used [g] = 0, 0\n; filament used [mm] = 0, 0\n", no_usage},
         {"a comment after code is not a summary", "G1 X1 E2 ; filament used [g] = 5\n", no_usage},
@@ -245,8 +280,10 @@ TEST(GcodeSummary, DamagedOrOversizedGzipIsRefused) {
     const std::string gzip = gzip_bytes(text);
     std::string corrupted = gzip;
     for (std::size_t i = 20; i < 40; ++i) corrupted[i] = static_cast<char>(corrupted[i] ^ 0x5A);
+    // The moves pack far better than 2:1.
     PrintFileLimits tight;
-    tight.max_inflated_gcode_bytes = 4096;
+    tight.gzip_ratio_free_bytes = 4096;
+    tight.max_gzip_ratio = 2;
 
     struct Case {
         std::string label;
@@ -259,7 +296,7 @@ TEST(GcodeSummary, DamagedOrOversizedGzipIsRefused) {
         {"no trailer", gzip.substr(0, gzip.size() - 4), {}, damaged_file_error("t.gcode.gz", "die gzip-Daten sind unvollständig")},
         {"bytes changed", corrupted, {}, damaged_file_error("t.gcode.gz", "die gzip-Daten sind fehlerhaft")},
         {"garbage after a member", gzip + "garbage", {}, damaged_file_error("t.gcode.gz", "die gzip-Daten sind fehlerhaft")},
-        {"inflates beyond the cap", gzip, tight, inflation_refused_error("t.gcode.gz", kInflatedGcode, 4096)},
+        {"inflates beyond the ratio", gzip, tight, inflation_ratio_refused_error("t.gcode.gz", 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -7,6 +7,7 @@
 
 #include "testing/print_file_test_support.h"
 #include "core/print_files/print_file_errors.h"
+#include "core/print_files/print_file_formats.h"
 #include "core/print_files/print_file_reader.h"
 
 namespace trolvin::testing {
@@ -73,6 +74,26 @@ TEST(PrintFileOpen, ExtensionsDecideTheFormatWhateverTheirCase) {
     write_file(dir.path() / "f.3mf", gcode);
     EXPECT_EQ(summarise_print_file(dir.path() / "f.3mf"),
               std::unexpected(damaged_file_error("f.3mf", "kein lesbares ZIP-Archiv (unvollständig oder kein 3MF)")));
+}
+
+TEST(PrintFileOpen, TheRefusalNamesEveryExtensionThatIsRead) {
+    EXPECT_EQ(unsupported_format_error("modell.stl"),
+              "Das Format der Datei „modell.stl“ wird nicht unterstützt; lesbar sind G-Code (.gcode, .gco, .g, "
+              ".gcode.gz, .gco.gz) und 3MF (.3mf, .gcode.3mf)");
+    // Each one named is read: a G-code name takes plain or gzip content, a 3MF name an archive.
+    TempDir dir;
+    const std::string gcode = "; filament used [g] = 5\n";
+    for (const PrintFileExtension& extension : kPrintFileExtensions) {
+        const std::string name = std::string("druck") + std::string(extension.text);
+        SCOPED_TRACE(name);
+        const std::string content = extension.format == PrintFileFormat::three_mf
+                                        ? zip_bytes({{"Metadata/plate_1.gcode", gcode}})
+                                        : extension.format == PrintFileFormat::gzip_gcode ? gzip_bytes(gcode) : gcode;
+        write_file(dir.path() / name, content);
+        auto summary = summarise_print_file(dir.path() / name);
+        ASSERT_TRUE(summary) << summary.error();
+        EXPECT_EQ(summary->name, "druck");
+    }
 }
 
 TEST(PrintFileOpen, PrintNameFromTheFileName) {

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,6 +60,18 @@ TEST_F(ReadPrintFileCommand, AnswersTheSummaryWithProposedSpools) {
                                           {"grams_estimated", false}}}},
                                    })
                            .dump());
+}
+
+TEST_F(ReadPrintFileCommand, FiguresAreAnsweredToTheHundredthAndSlicerNamesFindTheirFamily) {
+    const std::uint64_t tpu = save("TPU 95A", "#FFFFFF", 500);
+    // 1.89346 m is 1893.4599999999998 mm in binary; the grams come from it at TPU's density.
+    write_file(files.path() / "flex.gcode", ";Filament used: 1.89346m\n; filament_type = FLEX\n;TIME:60\n");
+    auto answer = dispatch("read_print_file", Json{{"path", (files.path() / "flex.gcode").string()}}.dump(), app);
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(*answer, fmt::format(R"({{"name":"flex","duration_s":60,"filaments":[{{"slot":1,"material":"FLEX",)"
+                                   R"("color":null,"grams":5.51,"length_mm":1893.46,"proposed_spool_id":{},)"
+                                   R"("grams_estimated":true}}]}})",
+                                   tpu));
 }
 
 TEST_F(ReadPrintFileCommand, UnknownsAreNullAndUnmatchedSlotsStayOpen) {

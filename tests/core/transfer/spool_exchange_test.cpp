@@ -171,9 +171,20 @@ TEST_P(RoundTrip, ExportImportIntoAnEmptyInventoryExportsTheSameBytes) {
     EXPECT_EQ(read_file(file("second")), read_file(file("first")));
     EXPECT_EQ(call(empty, "get_spools").value(), call(app, "get_spools").value());
 
+    SQLite::Database copy = open_db(empty);
+    EXPECT_EQ(journal_mismatch(copy), "");
     if (!GetParam().carries_usage) {
         EXPECT_FALSE(preview->contains("prints")) << preview->dump();
-        EXPECT_EQ(usage_rows(empty), std::vector<std::string>());
+        // The spools alone travel: each arrives with the event of its creation, and nothing else is stored.
+        std::vector<std::string> rows;
+        for (const char* table : {"projects", "prints", "print_usages"}) {
+            for (std::string& row : table_rows(empty, table)) rows.push_back(table + (": " + row));
+        }
+        EXPECT_EQ(rows, std::vector<std::string>());
+        const Json journal = call(empty, "get_journal").value();
+        std::vector<std::string> kinds;
+        for (const Json& event : journal) kinds.push_back(event["kind"]);
+        EXPECT_EQ(kinds, (std::vector<std::string>{"created", "created"}));
         return;
     }
     const Json document = Json::parse(read_file(file("first")));
@@ -184,8 +195,6 @@ TEST_P(RoundTrip, ExportImportIntoAnEmptyInventoryExportsTheSameBytes) {
     for (const char* command : {"get_prints", "get_projects", "get_journal"}) {
         EXPECT_EQ(call(empty, command).value(), call(app, command).value()) << command;
     }
-    SQLite::Database copy = open_db(empty);
-    EXPECT_EQ(journal_mismatch(copy), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, RoundTrip,
@@ -303,7 +312,11 @@ TEST_F(SpoolExchangeTest, UnknownKeysOfTheListsAreNamedAndListsLeftOutAreNotCoun
     EXPECT_EQ(print["cost"], nullptr);
     EXPECT_EQ(call(app, "get_usage_stats", {{"from", "2026-12-01"}, {"to", "2026-12-01"}, {"bucket", "day"}}).value(),
               Json::array({{{"bucket_start", "2026-12-01"}, {"material", "PLA"}, {"grams", 2.0}}}));
-    EXPECT_EQ(table_rows(app, "journal_events"), std::vector<std::string>()) << "an import writes no event";
+    // A document without journal: its spool's arrival is the one event, the prints move no weight.
+    const Json journal = call(app, "get_journal").value();
+    ASSERT_EQ(journal.size(), 1u) << journal.dump();
+    EXPECT_EQ(journal[0]["kind"], "created");
+    EXPECT_EQ(journal[0]["spool_id"], 5);
 }
 
 TEST_F(SpoolExchangeTest, PreviewCountsNewAndUpdatedAndTheImportKeepsIdsAndGivesOthersFreshOnes) {

@@ -87,6 +87,19 @@ TEST_F(UsageExportTest, PrintsAreOneRowPerUsageOldestFirstInEachDialect) {
     EXPECT_EQ(document["usages"][2]["spool_label"], nullptr);
 }
 
+TEST_F(UsageExportTest, AnUnknownDurationIsAnEmptyCell) {
+    Json print = print_of(Json::array({{{"spool_id", 1}, {"grams", 1}}}), "Leer", "2026-12-02T10:00");
+    print["duration_s"] = nullptr;
+    const Json recorded = ok("record_print", {{"print", print}});
+    auto rows = export_to("export_prints", "drucke.csv", "csv");
+    ASSERT_TRUE(rows) << rows.error();
+    const std::string row = fmt::format("\r\n{},2026-12-02 10:00:00,Leer,done,,,,1,", recorded["id"].get<std::uint64_t>());
+    EXPECT_NE(read_file(files.path() / "drucke.csv").find(row), std::string::npos) << read_file(files.path() / "drucke.csv");
+    rows = export_to("export_prints", "drucke.json", "json");
+    ASSERT_TRUE(rows) << rows.error();
+    EXPECT_EQ(Json::parse(read_file(files.path() / "drucke.json"))["usages"].back()["duration_s"], nullptr);
+}
+
 TEST_F(UsageExportTest, TheJournalIsOneRowPerEventOldestFirst) {
     Json events = ok("get_journal");
     std::reverse(events.begin(), events.end());

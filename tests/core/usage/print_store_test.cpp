@@ -71,6 +71,51 @@ TEST_F(PrintsTest, AStoredPrintHasTheShapeAndCostOfItsUsages) {
     EXPECT_TRUE(stored["cost"].is_null());
 }
 
+TEST_F(PrintsTest, WhatAScriptDoesNotKnowMayBeNullOrLeftOut) {
+    const auto id = spool(800);
+    const Json usage = {{{"spool_id", id}, {"grams", 10}}};
+    Json unknown_duration = print_of(usage);
+    unknown_duration["duration_s"] = nullptr;
+    Json left_out = print_of(usage);
+    for (const char* key : {"duration_s", "notes", "project_id"}) left_out.erase(key);
+    struct Case {
+        const char* what;
+        Json print;
+        Json duration;
+    };
+    const std::vector<Case> cases = {
+        {"a known duration", print_of(usage), 5400},
+        {"an unknown duration", unknown_duration, nullptr},
+        {"duration, notes and project left out", left_out, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json recorded = ok("record_print", {{"print", c.print}});
+        EXPECT_EQ(recorded["duration_s"], c.duration);
+        EXPECT_EQ(recorded["notes"], "");
+        EXPECT_EQ(recorded["project_id"], nullptr);
+        const Json listed = ok("get_prints");
+        ASSERT_FALSE(listed.empty());
+        EXPECT_EQ(listed[0]["duration_s"], c.duration);
+
+        // And back: an update may leave them out too, or make them known.
+        Json changed = recorded;
+        changed["duration_s"] = 60;
+        EXPECT_EQ(ok("update_print", {{"print", changed}})["duration_s"], 60);
+        for (const char* key : {"duration_s", "notes", "project_id"}) changed.erase(key);
+        EXPECT_EQ(ok("update_print", {{"print", changed}})["duration_s"], nullptr);
+        EXPECT_EQ(ok("get_prints")[0]["duration_s"], nullptr);
+    }
+    // Still strict about what is sent.
+    for (const Json& bad : {Json("60"), Json(-1), Json(1.5), Json(4294967296)}) {
+        Json print = print_of(usage);
+        print["duration_s"] = bad;
+        auto answer = call(app, "record_print", {{"print", print}});
+        ASSERT_FALSE(answer) << bad.dump();
+        EXPECT_NE(answer.error().find("expected u32 at field `duration_s`"), std::string::npos) << answer.error();
+    }
+}
+
 TEST_F(PrintsTest, BadPrintsAreRefusedWithTheirKeyAndNothingIsWritten) {
     const auto id = spool(800);
     const Json usage = {{{"spool_id", id}, {"grams", 10}}};

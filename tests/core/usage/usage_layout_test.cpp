@@ -50,5 +50,36 @@ TEST(UsageLayout, ADatabaseFromBeforeOpensWithNothingLost) {
     EXPECT_EQ(layout(), before);
 }
 
+// Before a duration could be unknown, every print had one in `duration_s`.
+TEST(UsageLayout, DurationsOfAnEarlierFileAreKept) {
+    TestAppContext app;
+    init_schema(app);
+    {
+        SQLite::Database db = open_db(app);
+        db.exec("DROP TABLE prints");
+        db.exec("CREATE TABLE prints (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, printed_at TEXT NOT NULL, "
+                "duration_s INTEGER NOT NULL DEFAULT 0, status TEXT NOT NULL, notes TEXT NOT NULL DEFAULT '', "
+                "project_id INTEGER, created_at DATETIME DEFAULT CURRENT_TIMESTAMP, "
+                "updated_at DATETIME DEFAULT CURRENT_TIMESTAMP)");
+        db.exec("INSERT INTO prints (name, printed_at, duration_s, status) VALUES ('Alt', '2026-10-01T10:00', 5400, 'done'), "
+                "('Kurz', '2026-10-02T10:00', 0, 'failed')");
+    }
+    init_schema(app);
+    auto prints = call(app, "get_prints");
+    ASSERT_TRUE(prints) << prints.error();
+    ASSERT_EQ(prints->size(), 2u);
+    EXPECT_EQ((*prints)[0]["duration_s"], 0);
+    EXPECT_EQ((*prints)[1]["duration_s"], 5400);
+    // A second start copies nothing again: an unknown duration stays unknown.
+    {
+        SQLite::Database db = open_db(app);
+        db.exec("UPDATE prints SET duration_seconds = NULL WHERE name = 'Kurz'");
+    }
+    init_schema(app);
+    prints = call(app, "get_prints");
+    ASSERT_TRUE(prints) << prints.error();
+    EXPECT_EQ((*prints)[0]["duration_s"], nullptr);
+}
+
 }  // namespace
 }  // namespace trolvin::testing

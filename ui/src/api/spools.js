@@ -18,6 +18,21 @@ export async function getSpools() {
   return spools;
 }
 
+// The material page's one question per show: the summary, whose change token
+// says whether the list kept from the last look is still the data; the list is
+// loaded only when it is not, and not at all above `listAtMost` spools (the
+// page then asks for windows of rows). Answers {summary, spools: list or null}.
+export async function getInventory(listAtMost) {
+  const summary = await invoke('get_inventory_summary');
+  if (summary?.spools > listAtMost) return { summary, spools: null };
+  if (kept !== null && kept.token === summary.change_token) return { summary, spools: kept.spools };
+  const spools = await invoke('get_spools');
+  // A change between the two calls leaves the kept list under the older token:
+  // the next look loads again, an old list never passes for current.
+  kept = { token: summary.change_token, spools };
+  return { summary, spools };
+}
+
 // One window of the material table, filtered, sorted and grouped by the
 // backend: view is {sort: {key, direction}, filter, grouped, expanded: [group
 // keys], offset, limit}; the answer {spools, shown, total, open, rows}.
@@ -34,8 +49,11 @@ export function getInventorySummary() {
   return invoke('get_inventory_summary');
 }
 
-export function saveSpool(spool) {
-  return invoke('save_spool', { spool });
+// base: the record as the editor loaded it, or null for a new spool. The
+// backend then writes only the fields that differ from it, so a weigh-in or a
+// print recorded meanwhile by another program is not undone.
+export function saveSpool(spool, base = null) {
+  return invoke('save_spool', base == null ? { spool } : { spool, base });
 }
 
 export function deleteSpool(id) {

@@ -3,6 +3,7 @@
 // deleted spool still reads well.
 import { germanDate } from './dates.js';
 import { germanNumber, gramsText } from './numbers.js';
+import { spoolField } from './spoolFields.js';
 
 // The kinds of event in the order the journal's filter offers them.
 export const EVENT_KINDS = [
@@ -16,38 +17,18 @@ export const EVENT_KINDS = [
   { kind: 'deleted', label: 'Gelöscht' },
 ];
 
-// The spool fields an "edited" event may name, by their labels in the editor.
-const FIELD_LABELS = {
-  manufacturer: 'Hersteller',
-  name_en: 'Label',
-  name_de: 'Name (DE)',
-  type: 'Material',
-  color: 'Farbton',
-  color_name_en: 'Farbe (EN)',
-  color_name_de: 'Farbe (DE)',
-  color_code: 'Farbcode',
-  colors: 'Farben',
-  diameter: 'Durchmesser',
-  weight_total: 'Füllgewicht',
-  weight_empty: 'Leergewicht',
-  weight_remaining: 'Rest',
-  location: 'Ort',
-  in_stock_spools: 'Spulen',
-  in_stock_refills: 'Refills',
-  price: 'Preis',
-  purchase_date: 'Kaufdatum',
-};
-
-const GRAM_FIELDS = new Set(['weight_total', 'weight_empty', 'weight_remaining']);
+function fieldLabel(key) {
+  return spoolField(key)?.label ?? key;
+}
 
 function valueText(field, value) {
   if (value === null || value === undefined || value === '') return '–';
   if (Array.isArray(value)) return value.length ? value.join(', ') : '–';
   if (typeof value === 'number') {
-    if (GRAM_FIELDS.has(field)) return gramsText(value);
+    if (spoolField(field)?.value === 'grams') return gramsText(value);
     return germanNumber(value, 2);
   }
-  if (field === 'purchase_date') return germanDate(value);
+  if (spoolField(field)?.value === 'date') return germanDate(value);
   return String(value);
 }
 
@@ -68,7 +49,7 @@ function usedSentence(event) {
 
 function changesText(details) {
   return Object.entries(details ?? {})
-    .map(([field, pair]) => `${FIELD_LABELS[field] ?? field}: ${change(field, pair)}`)
+    .map(([field, pair]) => `${fieldLabel(field)}: ${change(field, pair)}`)
     .join('; ');
 }
 

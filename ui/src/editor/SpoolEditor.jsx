@@ -14,9 +14,14 @@ import TemplatePicker from '../templates/TemplatePicker.jsx';
 import { gramsText } from '../common/numbers.js';
 import { CorrectRemainingDialog, WeighDialog } from './RemainingDialogs.jsx';
 import { defaultSpoolForm, spoolToForm, stockCounts, withTypedStock } from './spoolForm.js';
+import { RECORD_FIELDS } from '../common/spoolFields.js';
 import SpoolEvents from './SpoolEvents.jsx';
 import './SpoolEditor.css';
 import './RemainingDialogs.css';
+
+// The spool's plain text fields the editor draws from the field list, among
+// the spool's own fields.
+const TEXT_INPUT_FIELDS = RECORD_FIELDS.filter((field) => field.form?.input);
 
 function Field({ id, label, wide, children }) {
   return (
@@ -301,9 +306,11 @@ export default function SpoolEditor({ spoolToEdit = null, minStock, onSave, onCl
                     {textInput('label', 'spool-label', { placeholder: 'Leer lassen für Auto-Gen (z. B. PLA #1)' })}
                     <small class="editor-hint">{`Auto: ${form.material} #?`}</small>
                   </Field>
-                  <Field id="spool-location" label="Lagerort">
-                    {textInput('location', 'spool-location', { placeholder: 'z.B. Regal 1' })}
-                  </Field>
+                  {TEXT_INPUT_FIELDS.map(({ key, form: { name, input } }) => (
+                    <Field key={key} id={`spool-${name}`} label={input.label}>
+                      {textInput(name, `spool-${name}`, { placeholder: input.placeholder })}
+                    </Field>
+                  ))}
                   <Field id="spool-price" label="Preis (€)">
                     {numberInput('price', 'spool-price', 2)}
                   </Field>

@@ -16,7 +16,7 @@ import { formToSpool } from './spoolForm.js';
 export async function saveSpoolForm(form, existingSpool) {
   let saved;
   try {
-    saved = await saveSpool(formToSpool(form, existingSpool));
+    saved = await saveSpool(formToSpool(form, existingSpool), existingSpool);
   } catch (error) {
     console.error('Fehler beim Speichern:', error);
     window.alert('Fehler beim Speichern: ' + quotedErrorText(error));

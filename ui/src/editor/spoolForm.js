@@ -3,25 +3,64 @@
 // page) save through formToSpool so that they send the same record.
 
 import { localDateString } from '../common/dates.js';
+import { RECORD_FIELDS } from '../common/spoolFields.js';
 
-const NUMBER_FIELDS = ['diameter', 'empty_weight', 'initial_weight', 'price'];
+// Records carry numbers or null; the form keeps NaN for "no number" so that
+// every number field has one kind of value.
+function toFormNumber(value) {
+  return typeof value === 'number' ? value : Number.NaN;
+}
+
+function jsonNumber(value) {
+  const n = Number(value);
+  return Number.isFinite(n) ? n : null;
+}
+
+// Each kind of form field: what a new form holds, the form's value of a
+// record's, and the record's value of the form's (undefined: the key is left
+// out of the record).
+const FORM_KINDS = {
+  text: { initial: () => '', fromSpool: (value) => value ?? '', toSpool: (value) => value },
+  optional_text: {
+    initial: () => '',
+    fromSpool: (value) => value ?? '',
+    toSpool: (value) => (value ? value : undefined),
+  },
+  colour: { initial: () => '#000000', fromSpool: (value) => value ?? '', toSpool: (value) => value },
+  list: {
+    initial: () => [],
+    fromSpool: (value) => (Array.isArray(value) ? [...value] : []),
+    toSpool: (value) => [...(value ?? [])],
+  },
+  number: { initial: () => 0, fromSpool: toFormNumber, toSpool: jsonNumber },
+  optional_number: {
+    initial: () => 0,
+    fromSpool: (value) => (value ? value : 0),
+    toSpool: (value) => {
+      const n = Number(value);
+      return Number.isFinite(n) && n !== 0 ? n : undefined;
+    },
+  },
+  date: {
+    initial: (now) => localDateString(now),
+    fromSpool: (value, now) => (value ? value : localDateString(now)),
+    toSpool: (value) => (value ? value : undefined),
+  },
+};
+
+const FORM_FIELDS = RECORD_FIELDS.filter((field) => field.form);
+
+const NUMBER_FIELDS = FORM_FIELDS.filter((field) => ['number', 'optional_number'].includes(field.form.kind)).map(
+  (field) => field.form.name,
+);
+
+function formFields(value) {
+  return Object.fromEntries(FORM_FIELDS.map((field) => [field.form.name, value(field, FORM_KINDS[field.form.kind])]));
+}
 
 export function defaultSpoolForm(now = new Date()) {
   return {
-    manufacturer: '',
-    material: '',
-    label: '',
-    color_name_en: '',
-    color_name_de: '',
-    color_code: '',
-    color: '#000000',
-    colors: [],
-    diameter: 0,
-    empty_weight: 0,
-    initial_weight: 0,
-    location: '',
-    price: 0,
-    purchase_date: localDateString(now),
+    ...formFields((_field, kind) => kind.initial(now)),
     is_refill: false,
     ...untypedStock(),
   };
@@ -39,12 +78,6 @@ function untypedStock(spool = null) {
   };
 }
 
-// Records carry numbers or null; the form keeps NaN for "no number" so that
-// every number field has one kind of value.
-function toFormNumber(value) {
-  return typeof value === 'number' ? value : Number.NaN;
-}
-
 function isRefillRecord(spool) {
   return (spool.in_stock_refills ?? 0) > 0;
 }
@@ -52,20 +85,7 @@ function isRefillRecord(spool) {
 export function spoolToForm(spool, now = new Date()) {
   return {
     id: spool.id,
-    manufacturer: spool.manufacturer ?? '',
-    material: spool.type ?? '',
-    label: spool.name_en ?? '',
-    color_name_en: spool.color_name_en ?? '',
-    color_name_de: spool.color_name_de ?? '',
-    color_code: spool.color_code ?? '',
-    color: spool.color ?? '',
-    colors: Array.isArray(spool.colors) ? [...spool.colors] : [],
-    diameter: toFormNumber(spool.diameter),
-    empty_weight: toFormNumber(spool.weight_empty),
-    initial_weight: toFormNumber(spool.weight_total),
-    location: spool.location ?? '',
-    price: spool.price ? spool.price : 0,
-    purchase_date: spool.purchase_date ? spool.purchase_date : localDateString(now),
+    ...formFields((field, kind) => kind.fromSpool(spool[field.key], now)),
     is_refill: isRefillRecord(spool),
     ...untypedStock(spool),
   };
@@ -97,39 +117,26 @@ export function isNumberField(field) {
   return NUMBER_FIELDS.includes(field);
 }
 
-function jsonNumber(value) {
-  const n = Number(value);
-  return Number.isFinite(n) ? n : null;
-}
-
 // Builds the Spool record that save_spool receives. For a new spool
 // (existingSpool null) the remaining weight is the initial weight; an edited
 // record keeps its remaining weight, its German name and, unless the spool
 // type was switched in the form, its stock counts.
 export function formToSpool(form, existingSpool = null) {
+  const stock = stockCounts(form, existingSpool);
+  // The fields the form holds no input for.
+  const byRule = {
+    name_de: () => existingSpool?.name_de ?? undefined,
+    weight_remaining: () => (existingSpool ? existingSpool.weight_remaining : jsonNumber(form.initial_weight)),
+    in_stock_spools: () => stock.spools,
+    in_stock_refills: () => stock.refills,
+  };
   const spool = {};
   if (form.id !== undefined && form.id !== null) spool.id = form.id;
-  spool.manufacturer = form.manufacturer;
-  spool.name_en = form.label;
-  if (existingSpool && existingSpool.name_de != null) spool.name_de = existingSpool.name_de;
-  spool.type = form.material;
-  spool.color = form.color;
-  spool.color_name_en = form.color_name_en;
-  spool.color_name_de = form.color_name_de;
-  if (form.color_code) spool.color_code = form.color_code;
-  spool.colors = [...(form.colors ?? [])];
-  spool.diameter = jsonNumber(form.diameter);
-  spool.weight_total = jsonNumber(form.initial_weight);
-  spool.weight_empty = jsonNumber(form.empty_weight);
-  spool.weight_remaining = existingSpool
-    ? existingSpool.weight_remaining
-    : jsonNumber(form.initial_weight);
-  spool.location = form.location;
-  const stock = stockCounts(form, existingSpool);
-  spool.in_stock_spools = stock.spools;
-  spool.in_stock_refills = stock.refills;
-  const price = Number(form.price);
-  if (Number.isFinite(price) && price !== 0) spool.price = price;
-  if (form.purchase_date) spool.purchase_date = form.purchase_date;
+  for (const field of RECORD_FIELDS) {
+    const value = field.form
+      ? FORM_KINDS[field.form.kind].toSpool(form[field.form.name])
+      : byRule[field.key]?.();
+    if (value !== undefined) spool[field.key] = value;
+  }
   return spool;
 }

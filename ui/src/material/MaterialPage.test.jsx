@@ -5,6 +5,9 @@ import MaterialPage from './MaterialPage.jsx';
 import { installFakeBridge } from '../testing/fakeBridge.js';
 import { spoolRecord as spool } from '../testing/spoolFixtures.js';
 
+// Counted across tests: the page keeps its list between looks.
+let looks = 0;
+
 // A shell with a settings file (null: none yet) and the spool commands.
 function shell({ spools = [], settingsText = null, ...handlers } = {}) {
   const files = {};
@@ -18,7 +21,8 @@ function shell({ spools = [], settingsText = null, ...handlers } = {}) {
       return null;
     },
     get_spools: () => spools,
-    get_inventory_summary: () => ({ spools: spools.length, nearly_empty: 0, change_token: 'summary' }),
+    // Every look finds the data changed, unless a test says otherwise.
+    get_inventory_summary: () => ({ spools: spools.length, nearly_empty: 0, change_token: `summary-${++looks}` }),
     get_custom_templates: () => [],
     get_journal: () => [],
     get_min_stocks: () => [],
@@ -264,6 +268,17 @@ describe('MaterialPage cells that can be cut', () => {
 });
 
 describe('MaterialPage grouping', () => {
+  it('shows a group sum in the weight form, without the noise of adding', async () => {
+    shell({
+      spools: [1, 2, 3].map((id) => spool(id, { name_en: `Teil ${id}`, weight_remaining: 152.2, weight_total: 1000 })),
+    });
+    const user = await showPage();
+    await screen.findByText('Teil 1');
+    await user.click(screen.getByRole('button', { name: '◫ Gruppieren' }));
+    const [group] = bodyRows();
+    expect(within(group).getByText('456.6g (15%)')).toBeInTheDocument();
+  });
+
   it('folds spools of one filament into a group row and expands it', async () => {
     shell({
       spools: [
@@ -383,6 +398,7 @@ describe('MaterialPage create and edit', () => {
     const [{ spool: sent }] = bridge.invoked('save_spool');
     expect(sent).toMatchObject({ manufacturer: 'Prusa', type: 'PETG', weight_total: 800, weight_remaining: 800, in_stock_spools: 1, in_stock_refills: 0 });
     expect(sent).not.toHaveProperty('id');
+    expect(bridge.invoked('save_spool')[0]).not.toHaveProperty('base');
   });
 
   it('edits a record, keeping remaining weight, German name and stock', async () => {
@@ -404,6 +420,8 @@ describe('MaterialPage create and edit', () => {
       in_stock_spools: 3,
       in_stock_refills: 0,
     });
+    // The record as loaded goes along: the backend writes only what differs from it.
+    expect(bridge.invoked('save_spool')[0].base).toEqual(record);
     expect(bridge.invoked('get_spools')).toHaveLength(2);
   });
 

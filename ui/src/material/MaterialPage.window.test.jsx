@@ -7,6 +7,8 @@ import { spoolRecord as spool } from '../testing/spoolFixtures.js';
 import { groupSpools } from './spoolTable.js';
 import { WINDOWED_ABOVE } from './spoolWindow.js';
 
+let looks = 0;
+
 // A long inventory as the backend answers it: `stored` stands for its first
 // rows (the backend's order is its own affair here), `count` for its size.
 function longShell({ stored, count = WINDOWED_ABOVE + 1, ...handlers }) {
@@ -14,7 +16,7 @@ function longShell({ stored, count = WINDOWED_ABOVE + 1, ...handlers }) {
     exists: () => false,
     mkdir: () => null,
     write_text: () => null,
-    get_inventory_summary: () => ({ spools: count, nearly_empty: 0, change_token: 'summary' }),
+    get_inventory_summary: () => ({ spools: count, nearly_empty: 0, change_token: `summary-${++looks}` }),
     get_spool_rows: ({ offset, limit, grouped }) => {
       const rows = grouped
         ? groupSpools(stored).map((group) => ({ kind: 'group', expanded: false, group }))

@@ -1,16 +1,14 @@
 // Ordering, grouping and fill levels of the material table.
 import { filamentKey } from '../common/filamentKey.js';
+import { SPOOL_FIELDS } from '../common/spoolFields.js';
 
-export const COLUMNS = [
-  { id: 'label', menuLabel: 'Spulen-Label', header: 'Spulen-Label', sortKey: 'name_en' },
-  { id: 'manufacturer', menuLabel: 'Hersteller', header: 'Hersteller', sortKey: 'manufacturer' },
-  { id: 'type', menuLabel: 'Material', header: 'Material', sortKey: 'type' },
-  { id: 'color_name', menuLabel: 'Farbe', header: 'Farbe', sortKey: 'color_name_en' },
-  { id: 'weight_remaining', menuLabel: 'Füllstand', header: 'Aktuell offen', sortKey: 'weight_remaining' },
-  { id: 'stock_total', menuLabel: 'Lagerbestand', header: 'Lager', sortKey: 'stock_total', width: '188px' },
-  { id: 'location', menuLabel: 'Lagerort', header: 'Ort', sortKey: 'location' },
-  { id: 'actions', menuLabel: 'Aktionen', header: '', sortKey: null, width: '136px' },
-];
+// The table's columns in order, from the spool's fields: a field's column sorts
+// by the field's key unless it names another sort key (or null for none).
+export const COLUMNS = SPOOL_FIELDS.filter((field) => field.column).map((field) => ({
+  sortKey: field.key,
+  ...field.column,
+  field: field.key,
+}));
 
 export const COLUMN_IDS = COLUMNS.map((column) => column.id);
 
@@ -102,6 +100,8 @@ export function groupSpools(sortedSpools) {
     if (place.trim() !== '') places.get(key).add(place);
   }
   for (const group of groups.values()) {
+    group.totalWeightRemaining = roundedToTenthGram(group.totalWeightRemaining);
+    group.totalWeightTotal = roundedToTenthGram(group.totalWeightTotal);
     const distinct = places.get(group.key);
     group.placeCount = distinct.size;
     group.place = distinct.size === 1 ? [...distinct][0] : null;
@@ -143,6 +143,21 @@ export function fillColor(percent) {
   if (percent < 33) return '#f97316';
   if (percent < 66) return '#eab308';
   return '#3b82f6';
+}
+
+// A sum of weights as people read it: to the tenth of a gram, halves away
+// from zero, taken from whole micrograms so that the noise of adding doubles
+// (0.01 + 0.06 + 0.48 = 0.5499999999999999) does not decide. The backend's
+// grouped window rounds the same way (rounded_to_tenth_gram in
+// src/core/inventory/grams.h).
+export function roundedToTenthGram(grams) {
+  if (typeof grams !== 'number' || !Number.isFinite(grams)) return 0;
+  const clamped = Math.min(Math.max(grams, -1e12), 1e12);
+  const micrograms = Math.sign(clamped) * Math.round(Math.abs(clamped) * 1e6);
+  const tenths = Math.floor((Math.abs(micrograms) + 50000) / 100000);
+  // Never -0: the backend's integer tenths have no sign of their own.
+  if (tenths === 0) return 0;
+  return (micrograms < 0 ? -tenths : tenths) / 10;
 }
 
 // Shortest form: 420, 420.5 (a point, not a comma).

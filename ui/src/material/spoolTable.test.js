@@ -1,15 +1,24 @@
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import {
   fillColor,
   fillPercent,
   groupLocation,
+  groupedRows,
   groupSpools,
+  listRows,
   nextSort,
   sortSpools,
   visibleColumnsFrom,
   allColumnsVisible,
 } from './spoolTable.js';
 import { spoolRecord as spool } from '../testing/spoolFixtures.js';
+
+// The cases the backend's window test checks too (spool_table_window_test.cpp).
+const groupWeightCases = JSON.parse(
+  readFileSync(resolve(import.meta.dirname ?? '.', '../../../tests/fixtures/group_weight_cases.json'), 'utf8'),
+).cases;
 
 const ids = (list) => list.map((s) => s.id);
 
@@ -89,6 +98,15 @@ describe('groupSpools', () => {
     });
   });
 
+  it.each(groupWeightCases.map((c) => [c.label, c.members, c.shown]))(
+    'shows its sums to the tenth of a gram: %s',
+    (_label, members, shown) => {
+      const [group] = groupSpools(members.map((grams, i) => spool(i + 1, { weight_remaining: grams, weight_total: grams })));
+      expect(group.totalWeightRemaining).toBe(shown);
+      expect(group.totalWeightTotal).toBe(shown);
+    },
+  );
+
   // The figures a group row shows, which the backend's window answers alike.
   it('counts the members, their stock and their distinct places', () => {
     const [group] = groupSpools([
@@ -136,5 +154,32 @@ describe('visibleColumnsFrom', () => {
 
   it('keeps the current choice without a stored one', () => {
     expect(visibleColumnsFrom({ tables: {} }, allColumnsVisible())).toEqual(allColumnsVisible());
+  });
+});
+
+// The backend's window orders and groups a long inventory by the same cases
+// (tests/fixtures/spool_table_cases.json, read by spool_table_window_test too).
+describe('the shared cases of order and groups', () => {
+  const shared = JSON.parse(
+    readFileSync(resolve(import.meta.dirname ?? '.', '../../../tests/fixtures/spool_table_cases.json'), 'utf8'),
+  );
+  const byId = new Map(shared.spools.map((spool) => [spool.id, { ...shared.base, ...spool }]));
+  const listed = shared.listed.map((id) => byId.get(id));
+  const rowNames = (rows) =>
+    rows.map((row) => (row.kind === 'group' ? `g${row.group.key}` : `${row.member ? 'm' : ''}${row.spool.id}`));
+
+  it.each(shared.sorts.map((c) => [c.key, c.direction, c]))('sorts by %s %s', (_key, _direction, c) => {
+    expect(rowNames(listRows(sortSpools(listed, c)))).toEqual(c.rows);
+  });
+
+  it.each(shared.grouped.map((c) => [c.key, c.direction, c]))('groups sorted by %s %s', (_key, _direction, c) => {
+    const groups = groupSpools(sortSpools(listed, c));
+    expect(rowNames(groupedRows(groups, new Set(c.expanded)))).toEqual(c.rows);
+    for (const group of groups) {
+      const { colors, totalWeightRemaining, totalWeightTotal, spoolCount, stockSpools, stockRefills, placeCount, place } = group;
+      expect({ colors, totalWeightRemaining, totalWeightTotal, spoolCount, stockSpools, stockRefills, placeCount, place }).toEqual(
+        c.groups[group.key],
+      );
+    }
   });
 });

@@ -4,11 +4,20 @@ import { Fragment } from 'preact';
 import { decimalFieldProblem, decimalFieldText, parseDecimal } from '../common/numbers.js';
 import TruncatedText from '../common/TruncatedText.jsx';
 import { ColorCell, FillLevel, MaterialCell, StockCell, StockStepper } from './spoolCells.jsx';
-import { groupLocation } from './spoolTable.js';
+import { COLUMNS, groupLocation } from './spoolTable.js';
 
-// The first column and the eight data columns: rows that stand for the whole
-// width span all of them, also while columns are hidden.
-const FULL_WIDTH = 9;
+// The first column and every data column: rows that stand for the whole width
+// span all of them, also while columns are hidden.
+const FULL_WIDTH = 1 + COLUMNS.length;
+
+// A column without a cell of its own shows its field's text.
+function fieldCell(row, column) {
+  return (
+    <td>
+      <TruncatedText text={row[column.field] ?? ''} />
+    </td>
+  );
+}
 
 // "✎", "⚖", "⧉" (Duplizieren) and "🗑" side by side; none counts as a click on the row too.
 function RowActions({ spool, onOpen, onWeigh, onDuplicate, onDelete }) {
@@ -110,7 +119,7 @@ export function SpoolRow({ spool, shown, member, selected, onSelect, onOpen, onW
         />
       </td>
       {shown.map((column) => (
-        <Fragment key={column.id}>{cells[column.id]}</Fragment>
+        <Fragment key={column.id}>{cells[column.id] ?? fieldCell(spool, column)}</Fragment>
       ))}
     </tr>
   );
@@ -197,7 +206,7 @@ export function GroupRow({ group, shown, expanded, onToggle, min, onSetMin }) {
         ) : null}
       </td>
       {shown.map((column) => (
-        <Fragment key={column.id}>{cells[column.id]}</Fragment>
+        <Fragment key={column.id}>{cells[column.id] ?? <td />}</Fragment>
       ))}
     </tr>
   );

@@ -88,6 +88,14 @@ describe('PrintsPage list', () => {
     expect(within(halter).queryByText(/0,00/)).not.toBeInTheDocument();
   });
 
+  it('shows a dash for a print of unknown duration', async () => {
+    shell({ prints: [printRecord(13, { name: 'Vase', duration_s: null, grams: 3, cost: 0.5 })] });
+    await showPage();
+    await waitFor(() => expect(rows()).toHaveLength(1));
+    const when = rows()[0].querySelector('.print-when');
+    expect(within(when).getByText('–')).toBeInTheDocument();
+  });
+
   it('says so when nothing is recorded', async () => {
     shell();
     await showPage();
@@ -357,6 +365,20 @@ describe('PrintsPage from a sliced file', () => {
       duration_s: 3720,
       usages: [{ spool_id: 1, grams: 3.68 }, { spool_id: 3, grams: 2.41 }],
     });
+  });
+
+  it('records a file of unknown duration with null, not 0', async () => {
+    const bridge = shell({
+      choose_print_file: () => ({ ...summary, duration_s: null, filaments: [summary.filaments[0]] }),
+      record_print: ({ print }) => ({ ...print, id: 9 }),
+    });
+    const user = await showPage();
+    await user.click(screen.getByRole('button', { name: 'Druck aus Datei…' }));
+    const form = within(await screen.findByRole('dialog', { name: 'Druck erfassen' }));
+    expect(form.getByLabelText('Dauer (Minuten)')).toHaveValue('');
+    await user.click(form.getByRole('button', { name: 'Speichern' }));
+    await waitFor(() => expect(bridge.invoked('record_print')).toHaveLength(1));
+    expect(bridge.invoked('record_print')[0].print.duration_s).toBeNull();
   });
 
   it('opens nothing when the dialog is cancelled, and tells a file it cannot read', async () => {

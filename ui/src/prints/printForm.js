@@ -100,7 +100,8 @@ export function formToPrint(form) {
   if (form.id !== null && form.id !== undefined) print.id = form.id;
   print.name = form.name.trim();
   print.printed_at = `${parseGermanDate(form.date)}T${parseTimeOfDay(form.time)}`;
-  print.duration_s = form.duration.trim() === '' ? 0 : Number(form.duration) * 60;
+  // An empty duration is unknown, which is not a print of no time.
+  print.duration_s = form.duration.trim() === '' ? null : Number(form.duration) * 60;
   print.status = form.status;
   print.notes = form.notes;
   print.project_id = form.project_id === '' ? null : Number(form.project_id);

@@ -29,7 +29,17 @@ describe('the print form', () => {
         { spool_id: 2, grams: 12.5 },
       ],
     });
-    expect(formToPrint({ ...filled, id: 9 })).toMatchObject({ id: 9, project_id: null, duration_s: 0 });
+    expect(formToPrint({ ...filled, id: 9 })).toMatchObject({ id: 9, project_id: null, duration_s: null });
+  });
+
+  it('keeps an unknown duration unknown on its way through the form', () => {
+    const stored = {
+      id: 4, name: 'Vase', printed_at: '2026-03-01T09:05', duration_s: null, status: 'done', notes: '',
+      project_id: null, usages: [{ spool_id: 4, grams: 12 }],
+    };
+    const form = printToForm(stored);
+    expect(form.duration).toBe('');
+    expect(formToPrint(form)).toEqual(stored);
   });
 
   it('reads a stored print back into the same record', () => {

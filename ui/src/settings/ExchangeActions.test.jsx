@@ -83,6 +83,25 @@ describe('ExchangeActions', () => {
     expect(dialog()).not.toHaveTextContent('Projekte');
   });
 
+  it.each([
+    [3, '3 Spulen stehen nicht in der Datei und bleiben unverändert'],
+    [1, '1 Spule steht nicht in der Datei und bleibt unverändert'],
+  ])('says that %i stored spools the file leaves out stay as they are', async (count, sentence) => {
+    installFakeBridge({ preview_import: () => ({ ...CLEAN_PREVIEW, not_in_file: count }) });
+    render(<ExchangeActions />);
+    fireEvent.click(screen.getByRole('button', { name: 'Importieren…' }));
+    await screen.findByRole('dialog');
+    expect(dialog()).toHaveTextContent(sentence);
+  });
+
+  it('says nothing of spools left alone when the file names every stored one', async () => {
+    installFakeBridge({ preview_import: () => ({ ...CLEAN_PREVIEW, not_in_file: 0 }) });
+    render(<ExchangeActions />);
+    fireEvent.click(screen.getByRole('button', { name: 'Importieren…' }));
+    await screen.findByRole('dialog');
+    expect(dialog()).not.toHaveTextContent('nicht in der Datei');
+  });
+
   it('shows every refused entry with line, column and reason and offers no import', async () => {
     const bridge = installFakeBridge({ preview_import: () => REFUSED_PREVIEW });
     render(<ExchangeActions />);

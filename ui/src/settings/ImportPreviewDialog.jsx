@@ -20,6 +20,13 @@ function listCounts(preview) {
   );
 }
 
+// The stored spools the file does not name: an import never removes them.
+function leftAloneText(count) {
+  return count === 1
+    ? '1 Spule steht nicht in der Datei und bleibt unverändert'
+    : `${count} Spulen stehen nicht in der Datei und bleiben unverändert`;
+}
+
 export default function ImportPreviewDialog({ preview, busy, onImport, onCancel }) {
   const refusedTotal = preview.refused_total ?? preview.refused.length;
   const hidden = refusedTotal - preview.refused.length;
@@ -31,6 +38,7 @@ export default function ImportPreviewDialog({ preview, busy, onImport, onCancel 
         <p class="import-preview-counts">
           {preview.new} neu, {preview.updated} aktualisiert
         </p>
+        {preview.not_in_file > 0 && <p class="import-preview-left-alone">{leftAloneText(preview.not_in_file)}</p>}
         {listCounts(preview).length > 0 && <p class="import-preview-lists">{listCounts(preview).join('; ')}</p>}
         {preview.unknown_columns.length > 0 && (
           <p class="import-preview-unknown">Unbekannte Spalten (ignoriert): {preview.unknown_columns.join(', ')}</p>

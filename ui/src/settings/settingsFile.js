@@ -9,6 +9,11 @@ import { quotedErrorText } from '../common/errorText.js';
 
 export const SETTINGS_FILE = 'settings.json';
 
+// The document written when there is no file, key for key as earlier versions
+// wrote it: it is a stored format, not the table's column list. Its `name_en`,
+// `color` and `product_code` are no column ids and are ignored when read
+// (visibleColumnsFrom); `label` and `color_name` are shown by the table's own
+// default.
 export function defaultSettings() {
   return {
     tables: {

@@ -1,0 +1,67 @@
+// The material page's header: the view (columns, row height, grouping), the
+// exchange files, the label sheet, the restock list and a new spool.
+import ExchangeActions from '../settings/ExchangeActions.jsx';
+import { ColumnMenu } from './tableHeader.jsx';
+
+export default function MaterialHeader({
+  settings,
+  menuOpen,
+  onMenuOpen,
+  grouped,
+  onGrouped,
+  onImported,
+  chosenCount,
+  onLabels,
+  restockCount,
+  restockOpen,
+  onRestockOpen,
+  onNewSpool,
+}) {
+  return (
+    <div class="material-header">
+      <h1>Materialverwaltung</h1>
+      <div class="material-view-controls">
+        <button
+          type="button"
+          class="material-button"
+          aria-expanded={menuOpen ? 'true' : 'false'}
+          onClick={() => onMenuOpen(!menuOpen)}
+        >
+          👁 Ansicht
+        </button>
+        {menuOpen && (
+          <ColumnMenu
+            visibleColumns={settings.visibleColumns}
+            onToggle={settings.toggleColumn}
+            density={settings.density}
+            onDensityChange={settings.setDensity}
+            onClose={() => onMenuOpen(false)}
+          />
+        )}
+        <button
+          type="button"
+          class={grouped ? 'material-button pressed' : 'material-button'}
+          aria-pressed={grouped ? 'true' : 'false'}
+          onClick={() => onGrouped(!grouped)}
+        >
+          {grouped ? '☰ Liste' : '◫ Gruppieren'}
+        </button>
+      </div>
+      <ExchangeActions onImported={onImported} />
+      <button type="button" class="material-button" disabled={chosenCount === 0} onClick={onLabels}>
+        🏷 Etiketten drucken ({chosenCount})
+      </button>
+      <button
+        type="button"
+        class={restockOpen ? 'material-button pressed' : 'material-button'}
+        aria-pressed={restockOpen ? 'true' : 'false'}
+        onClick={() => onRestockOpen(!restockOpen)}
+      >
+        🛒 Nachkaufen ({restockCount})
+      </button>
+      <button type="button" class="material-button material-button-primary" onClick={onNewSpool}>
+        + Neue Spule
+      </button>
+    </div>
+  );
+}

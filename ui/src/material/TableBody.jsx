@@ -1,0 +1,39 @@
+// The material table's body: the drawn rows between the spacers that stand in
+// for the rest, or the empty state.
+import { EmptyRow, GroupRow, SpacerRow, SpoolRow } from './tableRows.jsx';
+
+const EMPTY_TEXT = 'Keine Spulen vorhanden. Füge eine neue Spule hinzu!';
+
+// rowActions: the spool rows' select, open, weigh, duplicate, delete and stock
+// step; groupActions: the group rows' toggle and minimum.
+export default function TableBody({ empty, rows, space, shown, selected, minimums, rowActions, groupActions }) {
+  if (empty) return <EmptyRow text={EMPTY_TEXT} />;
+  return (
+    <>
+      <SpacerRow key="space-above" height={space.above} />
+      {rows.map((row) =>
+        row.kind === 'group' ? (
+          <GroupRow
+            key={row.key}
+            group={row.group}
+            shown={shown}
+            expanded={row.expanded}
+            onToggle={groupActions.onToggle}
+            min={minimums.get(row.group.key)}
+            onSetMin={groupActions.onSetMin}
+          />
+        ) : (
+          <SpoolRow
+            key={row.key}
+            spool={row.spool}
+            shown={shown}
+            member={row.member}
+            selected={selected.has(row.spool.id)}
+            {...rowActions}
+          />
+        ),
+      )}
+      <SpacerRow key="space-below" height={space.below} />
+    </>
+  );
+}
