@@ -1,10 +1,11 @@
 // Picks a spool (the print form's rows, the journal's filter): typing
-// searches label, maker, material and colour; each match shows its colour and
-// remaining weight. Typing over a chosen spool lets go of it (onChoose(null)).
-import { useMemo, useState } from 'preact/hooks';
+// searches label, maker, material, colour and place; each match shows its
+// colour, place and remaining weight. The list is placed by the window, not by
+// the dialog around it, so that a scrolling dialog does not cut it off. Typing over a chosen spool lets go of it (onChoose(null)).
+import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { SpoolSwatch } from './colorSwatch.jsx';
 import { gramsText } from './numbers.js';
-import { spoolDescription, spoolMatches, spoolTitle } from './spoolText.js';
+import { spoolDescription, spoolMatches, spoolPlace, spoolTitle } from './spoolText.js';
 import './SpoolChooser.css';
 
 // A long inventory shows the first matches; typing more narrows them.
@@ -12,6 +13,42 @@ const SHOWN_MATCHES = 50;
 
 function Remaining({ grams }) {
   return <span class={grams < 0 ? 'remaining negative' : 'remaining'}>Rest {gramsText(grams)}</span>;
+}
+
+const LIST_HEIGHT = 320;
+const WINDOW_MARGIN = 8;
+
+// Where the open list goes in the window: under the field, or above it when
+// there is more room there; as high as the room allows, at most LIST_HEIGHT.
+export function listPlacement(field, windowHeight) {
+  const below = windowHeight - field.bottom - WINDOW_MARGIN;
+  const above = field.top - WINDOW_MARGIN;
+  const upwards = below < LIST_HEIGHT && above > below;
+  const room = Math.max(Math.min(LIST_HEIGHT, upwards ? above : below), 0);
+  return {
+    position: 'fixed',
+    left: `${field.left}px`,
+    width: `${field.width}px`,
+    maxHeight: `${room}px`,
+    ...(upwards ? { bottom: `${windowHeight - field.top + 4}px` } : { top: `${field.bottom + 4}px` }),
+  };
+}
+
+function useListPlace(open, fieldRef) {
+  const [place, setPlace] = useState(undefined);
+  useLayoutEffect(() => {
+    if (!open || !fieldRef.current) return undefined;
+    const measure = () => setPlace(listPlacement(fieldRef.current.getBoundingClientRect(), window.innerHeight));
+    measure();
+    // The dialog may scroll or the window change size while the list is open.
+    window.addEventListener('resize', measure);
+    window.addEventListener('scroll', measure, true);
+    return () => {
+      window.removeEventListener('resize', measure);
+      window.removeEventListener('scroll', measure, true);
+    };
+  }, [open]);
+  return open ? place : undefined;
 }
 
 export default function SpoolChooser({ id, label, spools, spoolId, onChoose, placeholder = 'Spule suchen …', invalidProps = {} }) {
@@ -25,6 +62,8 @@ export default function SpoolChooser({ id, label, spools, spoolId, onChoose, pla
     [open, spools, query],
   );
   const listId = `${id}-list`;
+  const fieldRef = useRef(null);
+  const listPlace = useListPlace(open, fieldRef);
 
   const choose = (spool) => {
     onChoose(spool.id);
@@ -52,7 +91,7 @@ export default function SpoolChooser({ id, label, spools, spoolId, onChoose, pla
 
   return (
     <div class="spool-chooser">
-      <div class="spool-chooser-field">
+      <div class="spool-chooser-field" ref={fieldRef}>
         {chosen && query === null ? <SpoolSwatch spool={chosen} /> : <span class="spool-chooser-search" aria-hidden="true">🔍</span>}
         <input
           id={id}
@@ -81,11 +120,11 @@ export default function SpoolChooser({ id, label, spools, spoolId, onChoose, pla
       </div>
       {chosen && query === null && (
         <span class="form-hint">
-          {spoolDescription(chosen)} · <Remaining grams={chosen.weight_remaining} />
+          {[spoolDescription(chosen), spoolPlace(chosen)].filter(Boolean).join(' · ')} · <Remaining grams={chosen.weight_remaining} />
         </span>
       )}
       {open && (
-        <ul id={listId} class="spool-chooser-list" role="listbox" aria-label={`${label}: Treffer`}>
+        <ul id={listId} class="spool-chooser-list" role="listbox" aria-label={`${label}: Treffer`} style={listPlace}>
           {matches.length === 0 && <li class="spool-chooser-empty">Keine passende Spule</li>}
           {matches.map((spool, index) => (
             <li
@@ -104,6 +143,7 @@ export default function SpoolChooser({ id, label, spools, spoolId, onChoose, pla
               <span class="spool-option-text">
                 <strong>{spoolTitle(spool)}</strong>
                 <span class="spool-option-description">{spoolDescription(spool)}</span>
+                {spoolPlace(spool) && <span class="spool-option-place">{spoolPlace(spool)}</span>}
               </span>
               <Remaining grams={spool.weight_remaining} />
             </li>

@@ -74,7 +74,9 @@ describe('PrintsPage list', () => {
     expect(within(benchy).getByText('Werkstatt')).toBeInTheDocument();
     expect(within(benchy).getByText('Fertig')).toBeInTheDocument();
     const usages = within(benchy).getAllByRole('listitem');
-    expect(usages.map((item) => item.textContent)).toEqual(['Rot #134 g', 'Bunt12,5 g']);
+    expect(usages.map((item) => item.textContent)).toEqual(['Rot #1Regal 134 g', 'BuntRegal 112,5 g']);
+    // Look-alikes are told apart by the place shown and the whole identity in the tooltip.
+    expect(within(usages[0]).getByText('Rot #1')).toHaveAttribute('title', 'Prusament · PETG · Rot · Regal 1 · Rest 812 g');
     expect(within(usages[0]).getByTestId('spool-swatch')).toHaveStyle({ backgroundColor: '#ff0000' });
     expect(within(usages[1]).getByTestId('gradient-swatch')).toBeInTheDocument();
     expect(within(benchy).getByText('46,5 g')).toBeInTheDocument();
