@@ -12,7 +12,11 @@ describe('forms and the header menu', () => {
   let driver;
   before(async () => {
     profile = makeProfile();
-    await seedSpools(profile, [{ name_en: 'Vorhanden' }]);
+    // Eight white PLA spools that differ only by their place.
+    const lookAlikes = Array.from({ length: 8 }, (_, i) => ({
+      name_en: `Weiß #${i + 1}`, color: '#ffffff', color_name_en: 'White', color_name_de: 'Weiß', location: `Fach ${i + 1}`,
+    }));
+    await seedSpools(profile, [{ name_en: 'Vorhanden' }, ...lookAlikes]);
     app = await startApp(profile);
     driver = app.driver;
     await waitForPage(driver);
@@ -103,6 +107,45 @@ describe('forms and the header menu', () => {
     const [print] = await callCommand(profile, 'get_prints');
     assert.equal(print.name, 'Vase');
     assert.deepEqual(print.usages.map((usage) => usage.grams), [12.5]);
+    await sidebarItem('Übersicht').click();
+    await driver.wait(async () => (await activeItem()) === 'Übersicht', 5000);
+  });
+
+  test('the chooser shows every look-alike in the window, each with its place; the lists name the place too', async () => {
+    await sidebarItem('Drucke').click();
+    await driver.wait(async () => (await activeItem()) === 'Drucke', 5000);
+    await driver.findElement(By.xpath('//button[normalize-space(.)="+ Druck erfassen"]')).click();
+    const dialog = await driver.wait(until.elementLocated(By.css('[role="dialog"]')), 10000);
+    await driver.actions().sendKeys(`Regalhalter${Key.ENTER}weiß`).perform();
+    await driver.wait(until.elementLocated(By.css('[role="listbox"] [role="option"]')), 5000);
+    // Each option scrolled into the list's view is seen there, not hidden by the dialog around it.
+    const report = await driver.executeScript(`
+      const list = document.querySelector('[role="listbox"]');
+      const options = [...list.querySelectorAll('[role="option"]')];
+      const seen = options.map((option) => {
+        option.scrollIntoView({ block: 'nearest' });
+        const r = option.getBoundingClientRect();
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return { text: option.textContent, seen: option.contains(hit), inWindow: r.top >= 0 && r.bottom <= innerHeight };
+      });
+      return seen;`);
+    assert.equal(report.length, 8, JSON.stringify(report));
+    assert.deepEqual(report.filter((option) => !option.seen || !option.inWindow), []);
+    assert.deepEqual(report.map((option) => /Fach (\d)/.exec(option.text)?.[1]), ['1', '2', '3', '4', '5', '6', '7', '8']);
+
+    await driver.actions().sendKeys(' fach 6', Key.ENTER).perform();
+    await driver.wait(async () => /^print-usage-\d+-grams$/.test(await driver.executeScript('return document.activeElement.id')), 5000);
+    assert.match(await dialog.findElement(By.css('.print-usage-spool .form-hint')).getText(), /Fach 6 · Rest 1\.000 g/);
+    await driver.actions().sendKeys(`42${Key.ENTER}`).perform();
+    await waitForNoDialog(driver, 'the print was not saved');
+    const row = await driver.wait(until.elementLocated(By.xpath('//tr[./td[contains(., "Regalhalter")]]')), 10000);
+    assert.equal(await row.findElement(By.css('.usage-place')).getText(), 'Fach 6');
+
+    await sidebarItem('Protokoll').click();
+    await driver.wait(async () => (await activeItem()) === 'Protokoll', 5000);
+    const spoolCell = await driver.wait(until.elementLocated(By.xpath('//tr[contains(@class,"journal-row")][.//*[normalize-space(.)="Weiß #6"]]//td[contains(@class,"journal-spool")]')), 10000);
+    assert.equal(await spoolCell.findElement(By.css('.journal-spool-place')).getText(), 'Fach 6');
+    assert.equal((await spoolCell.findElements(By.css('[data-testid="spool-swatch"]'))).length, 1);
     await sidebarItem('Übersicht').click();
     await driver.wait(async () => (await activeItem()) === 'Übersicht', 5000);
   });
