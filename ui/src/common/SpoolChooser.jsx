@@ -2,7 +2,8 @@
 // searches label, maker, material, colour and place; each match shows its
 // colour, place and remaining weight. The list is placed by the window, not by
 // the dialog around it, so that a scrolling dialog does not cut it off. Typing over a chosen spool lets go of it (onChoose(null)).
-import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useMemo, useRef, useState } from 'preact/hooks';
+import { useListPlace } from './listPlace.js';
 import { SpoolSwatch } from './colorSwatch.jsx';
 import { gramsText } from './numbers.js';
 import { spoolDescription, spoolMatches, spoolPlace, spoolTitle } from './spoolText.js';
@@ -13,42 +14,6 @@ const SHOWN_MATCHES = 50;
 
 function Remaining({ grams }) {
   return <span class={grams < 0 ? 'remaining negative' : 'remaining'}>Rest {gramsText(grams)}</span>;
-}
-
-const LIST_HEIGHT = 320;
-const WINDOW_MARGIN = 8;
-
-// Where the open list goes in the window: under the field, or above it when
-// there is more room there; as high as the room allows, at most LIST_HEIGHT.
-export function listPlacement(field, windowHeight) {
-  const below = windowHeight - field.bottom - WINDOW_MARGIN;
-  const above = field.top - WINDOW_MARGIN;
-  const upwards = below < LIST_HEIGHT && above > below;
-  const room = Math.max(Math.min(LIST_HEIGHT, upwards ? above : below), 0);
-  return {
-    position: 'fixed',
-    left: `${field.left}px`,
-    width: `${field.width}px`,
-    maxHeight: `${room}px`,
-    ...(upwards ? { bottom: `${windowHeight - field.top + 4}px` } : { top: `${field.bottom + 4}px` }),
-  };
-}
-
-function useListPlace(open, fieldRef) {
-  const [place, setPlace] = useState(undefined);
-  useLayoutEffect(() => {
-    if (!open || !fieldRef.current) return undefined;
-    const measure = () => setPlace(listPlacement(fieldRef.current.getBoundingClientRect(), window.innerHeight));
-    measure();
-    // The dialog may scroll or the window change size while the list is open.
-    window.addEventListener('resize', measure);
-    window.addEventListener('scroll', measure, true);
-    return () => {
-      window.removeEventListener('resize', measure);
-      window.removeEventListener('scroll', measure, true);
-    };
-  }, [open]);
-  return open ? place : undefined;
 }
 
 export default function SpoolChooser({ id, label, spools, spoolId, onChoose, placeholder = 'Spule suchen …', invalidProps = {} }) {

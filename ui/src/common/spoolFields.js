@@ -51,7 +51,7 @@ export const SPOOL_FIELDS = [
   {
     key: 'location',
     label: 'Ort',
-    form: { name: 'location', kind: 'text', input: { label: 'Lagerort', placeholder: 'z.B. Regal 1' } },
+    form: { name: 'location', kind: 'text', input: { label: 'Lagerort', placeholder: 'z.B. Regal 1', usedValues: 'locations' } },
     column: { id: 'location', menuLabel: 'Lagerort', header: 'Ort' },
   },
   { column: { id: 'actions', menuLabel: 'Aktionen', header: '', sortKey: null, width: '136px' } },

@@ -7,6 +7,8 @@ import { cssGradient } from '../common/colorSwatch.jsx';
 import { hexColour, swatchRingClass } from '../common/colours.js';
 import DateField from '../common/DateField.jsx';
 import DecimalField from '../common/DecimalField.jsx';
+import { getLocations } from '../api/spools.js';
+import PlaceField from './PlaceField.jsx';
 import { isFieldMarked, markersAfterChange } from '../templates/customTemplate.js';
 import { deleteTemplate, saveFormAsTemplate, useTemplateList } from '../templates/templateActions.js';
 import { applyTemplate } from '../templates/templates.js';
@@ -22,6 +24,21 @@ import './RemainingDialogs.css';
 // The spool's plain text fields the editor draws from the field list, among
 // the spool's own fields.
 const TEXT_INPUT_FIELDS = RECORD_FIELDS.filter((field) => field.form?.input);
+
+// The places already used, for "Lagerort"; none when they cannot be loaded.
+function useLocations() {
+  const [locations, setLocations] = useState([]);
+  useEffect(() => {
+    let current = true;
+    getLocations()
+      .then((answer) => current && Array.isArray(answer) && setLocations(answer))
+      .catch((error) => console.error('Fehler beim Laden der Lagerorte:', error));
+    return () => {
+      current = false;
+    };
+  }, []);
+  return locations;
+}
 
 function Field({ id, label, wide, children }) {
   return (
@@ -151,6 +168,7 @@ export default function SpoolEditor({ spoolToEdit = null, minStock, onSave, onCl
   const [eventsVersion, setEventsVersion] = useState(0);
   const [calendarOpen, setCalendarOpen] = useState(false);
   const { templates, reload } = useTemplateList();
+  const locations = useLocations();
 
   useEffect(() => {
     reload();
@@ -163,6 +181,8 @@ export default function SpoolEditor({ spoolToEdit = null, minStock, onSave, onCl
   useEffect(() => {
     const onKeyDown = (event) => {
       if (event.key !== 'Escape') return;
+      // A field's open list of suggestions closes first, by the field itself.
+      if (event.target?.getAttribute?.('aria-expanded') === 'true') return;
       event.preventDefault();
       event.stopPropagation();
       if (escapeState.current.pickerOpen) {
@@ -308,7 +328,18 @@ export default function SpoolEditor({ spoolToEdit = null, minStock, onSave, onCl
                   </Field>
                   {TEXT_INPUT_FIELDS.map(({ key, form: { name, input } }) => (
                     <Field key={key} id={`spool-${name}`} label={input.label}>
-                      {textInput(name, `spool-${name}`, { placeholder: input.placeholder })}
+                      {input.usedValues === 'locations' ? (
+                        <PlaceField
+                          id={`spool-${name}`}
+                          value={form[name]}
+                          places={locations}
+                          placeholder={input.placeholder}
+                          onChange={(text) => update(name, text)}
+                          {...marked(name)}
+                        />
+                      ) : (
+                        textInput(name, `spool-${name}`, { placeholder: input.placeholder })
+                      )}
                     </Field>
                   ))}
                   <Field id="spool-price" label="Preis (€)">

@@ -224,6 +224,47 @@ describe('SpoolEditor stock counts', () => {
   });
 });
 
+describe('SpoolEditor "Lagerort"', () => {
+  const places = ['Keller', 'Regal 1', 'Regal 2', 'Trockenbox'];
+  const placesShown = () => within(screen.getByRole('listbox', { name: 'Benutzte Lagerorte' })).getAllByRole('option').map((o) => o.textContent);
+
+  it('offers the places already used, narrowed by typing, and a click completes the field', async () => {
+    installFakeBridge({ get_journal: () => [], get_custom_templates: () => [], get_locations: () => places });
+    const { onSave, user } = openEditor({ spoolToEdit: { ...stored, location: '' } });
+    const field = screen.getByRole('combobox', { name: 'Lagerort' });
+    await user.click(field);
+    await waitFor(() => expect(placesShown()).toEqual(places));
+    await user.type(field, 'reg');
+    expect(placesShown()).toEqual(['Regal 1', 'Regal 2']);
+    await user.click(screen.getByRole('option', { name: 'Regal 2' }));
+    expect(field).toHaveValue('Regal 2');
+    expect(screen.queryByRole('listbox', { name: 'Benutzte Lagerorte' })).not.toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+    expect(onSave.mock.calls[0][0].location).toBe('Regal 2');
+  });
+
+  it('completes with the arrow keys and Enter; Escape closes only the list; a new place is kept as typed', async () => {
+    installFakeBridge({ get_journal: () => [], get_custom_templates: () => [], get_locations: () => places });
+    const { onSave, onClose, user } = openEditor({ spoolToEdit: { ...stored, location: '' } });
+    const field = screen.getByRole('combobox', { name: 'Lagerort' });
+    await user.click(field);
+    await waitFor(() => expect(placesShown()).toHaveLength(4));
+    await user.keyboard('t{ArrowDown}{Enter}');
+    expect(field).toHaveValue('Trockenbox');
+    expect(onSave).not.toHaveBeenCalled();
+    await user.clear(field);
+    await user.keyboard('Dachboden');
+    expect(screen.queryByRole('listbox', { name: 'Benutzte Lagerorte' })).not.toBeInTheDocument();
+    await user.keyboard('{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}k');
+    expect(placesShown()).toEqual(['Keller', 'Trockenbox']);
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('listbox', { name: 'Benutzte Lagerorte' })).not.toBeInTheDocument();
+    expect(onClose).not.toHaveBeenCalled();
+    await user.keyboard('eller-Ecke{Enter}');
+    expect(onSave.mock.calls[0][0].location).toBe('keller-Ecke');
+  });
+});
+
 describe('SpoolEditor purchase date and colour text', () => {
   it('shows the purchase date as a German date and hands it on as ISO', async () => {
     catalogue();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { listPlacement } from './SpoolChooser.jsx';
+import { listPlacement } from './listPlace.js';
 
 describe('the chooser list in the window', () => {
   const field = (top, height = 34) => ({ top, bottom: top + height, left: 40, width: 300 });
