@@ -159,6 +159,11 @@ describe('forms and the header menu', () => {
     await typeInto(await fieldIn(dialog, 'spool-color-en'), 'Red');
     assert.equal(await (await fieldIn(dialog, 'spool-stock-spools-hint')).getText(),
       'Ungeöffnete volle Spulen im Regal, zusätzlich zu dieser Spule.');
+    // "Lagerort" offers the places in use; a click completes the field.
+    await typeInto(await fieldIn(dialog, 'spool-location'), 'fach 3');
+    const place = await driver.wait(until.elementLocated(By.xpath('//*[@role="listbox"][@aria-label="Benutzte Lagerorte"]//*[@role="option"][normalize-space(.)="Fach 3"]')), 5000);
+    await place.click();
+    assert.equal(await (await fieldIn(dialog, 'spool-location')).getAttribute('value'), 'Fach 3');
     await dialog.findElement(By.css('.editor-specs-toggle')).click();
     await typeInto(await fieldIn(dialog, 'spool-diameter'), '1,75');
     await typeInto(await fieldIn(dialog, 'spool-initial-weight'), '1000');
@@ -181,6 +186,7 @@ describe('forms and the header menu', () => {
     assert.equal(saved.price, 21.99);
     assert.equal(saved.diameter, 1.75);
     assert.equal(saved.weight_total, 1000);
+    assert.equal(saved.location, 'Fach 3');
   });
 
   test('a stored price shows with a decimal comma and "21.99" is taken too', async () => {
