@@ -2,12 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "core/bridge/network_call.h"
 #include "core/network/device_tokens.h"
 #include "core/network/server_certificate.h"
 #include "core/support/diagnostics.h"
+#include "serve/page_assets.h"
 
 namespace trolvin::serve {
 
@@ -33,6 +35,16 @@ void respond(SoupServerMessage* message, int status, const std::string& body) {
 
 void refuse(SoupServerMessage* message, int status, std::string_view error) {
     respond(message, status, fmt::format(R"({{"error":"{}"}})", error));
+}
+
+// A command name as the log may show it: the path is the client's text, so
+// anything but a command's letters (a line break, say) is left out.
+std::string loggable_command(std::string_view command) {
+    std::string shown;
+    for (char c : command.substr(0, 64)) {
+        if ((c >= 'a' && c <= 'z') || c == '_') shown += c;
+    }
+    return shown.size() == std::min<std::size_t>(command.size(), 64) ? shown : shown + "…";
 }
 
 // A wrong token's answer, sent once the delay is over.
@@ -68,6 +80,7 @@ std::expected<std::unique_ptr<NetworkServer>, std::string> NetworkServer::start(
     server->soup_ = soup_server_new("server-header", "Trolvin", "tls-certificate", server->certificate_, nullptr);
     soup_server_add_early_handler(server->soup_, kCallPrefix, early_call_handler, server.get(), nullptr);
     soup_server_add_handler(server->soup_, kCallPrefix, call_handler, server.get(), nullptr);
+    soup_server_add_handler(server->soup_, "/", page_handler, server.get(), nullptr);
     g_signal_connect(server->soup_, "request-started", G_CALLBACK(on_request_started), server.get());
     g_signal_connect(server->soup_, "request-read", G_CALLBACK(on_request_read), server.get());
     if (auto listening = server->listen(address, port); !listening) return std::unexpected(listening.error());
@@ -77,16 +90,23 @@ std::expected<std::unique_ptr<NetworkServer>, std::string> NetworkServer::start(
 
 std::expected<void, std::string> NetworkServer::listen(const std::string& address, std::uint16_t port) {
     GError* error = nullptr;
-    GSocketAddress* wanted = g_inet_socket_address_new_from_string(address.empty() ? "0.0.0.0" : address.c_str(), port);
-    if (wanted == nullptr) return std::unexpected(fmt::format("Keine IP-Adresse: {}", address));
-    const bool listening = soup_server_listen(soup_, wanted, SOUP_SERVER_LISTEN_HTTPS, &error);
-    g_object_unref(wanted);
+    bool listening = false;
+    if (address.empty()) {
+        // Every interface, IPv4 and IPv6.
+        listening = soup_server_listen_all(soup_, port, SOUP_SERVER_LISTEN_HTTPS, &error);
+    } else {
+        GSocketAddress* wanted = g_inet_socket_address_new_from_string(address.c_str(), port);
+        if (wanted == nullptr) return std::unexpected(fmt::format("Keine IP-Adresse: {}", address));
+        listening = soup_server_listen(soup_, wanted, SOUP_SERVER_LISTEN_HTTPS, &error);
+        g_object_unref(wanted);
+    }
     if (!listening) {
         std::string why = error != nullptr ? error->message : "?";
         g_clear_error(&error);
         return std::unexpected(fmt::format("Der Server kann nicht auf {}:{} lauschen: {}",
                                            address.empty() ? "*" : address, port, why));
     }
+    // With port 0 the system picked one; every listener has the same.
     GSList* listeners = soup_server_get_listeners(soup_);
     GSocketAddress* local = g_socket_get_local_address(G_SOCKET(listeners->data), nullptr);
     port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(local));
@@ -189,10 +209,38 @@ void NetworkServer::call_handler(SoupServer*, SoupServerMessage* message, const 
         return;
     }
     warn_line(fmt::format("Trolvin im Netzwerk: falsches Gerätetoken von {} für {}",
-                          host_of(soup_server_message_get_remote_address(message)), command));
+                          host_of(soup_server_message_get_remote_address(message)), loggable_command(command)));
     soup_server_message_pause(message);
     g_timeout_add(self->limits_.wrong_token_delay_ms, send_delayed,
                   new DelayedAnswer{SOUP_SERVER_MESSAGE(g_object_ref(message)), answer.status, std::move(answer.body)});
+}
+
+void NetworkServer::page_handler(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer) {
+    const std::string_view method = soup_server_message_get_method(message);
+    if (method != "GET" && method != "HEAD") {
+        soup_message_headers_replace(soup_server_message_get_response_headers(message), "Allow", "GET, HEAD");
+        soup_server_message_set_status(message, 405, nullptr);
+        return;
+    }
+    const auto asset = page_asset_for(path);
+    GBytes* bytes = asset ? g_resources_lookup_data(asset->resource, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr) : nullptr;
+    if (bytes == nullptr) {
+        soup_server_message_set_status(message, 404, nullptr);
+        return;
+    }
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+    // The page runs only its own script and talks only to this server.
+    soup_message_headers_replace(headers, "Content-Security-Policy",
+                                 "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
+                                 "frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
+    soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
+    soup_message_headers_replace(headers, "Referrer-Policy", "no-referrer");
+    soup_message_headers_replace(headers, "Cache-Control", "no-cache");
+    gsize size = 0;
+    const void* data = g_bytes_get_data(bytes, &size);
+    soup_server_message_set_status(message, 200, nullptr);
+    soup_server_message_set_response(message, asset->content_type, SOUP_MEMORY_COPY, static_cast<const char*>(data), size);
+    g_bytes_unref(bytes);
 }
 
 void NetworkServer::note_used(std::int64_t device_id) {

@@ -40,6 +40,7 @@ private:
     static void on_request_read(SoupServer*, SoupServerMessage* message, gpointer self);
     static gboolean sweep(gpointer self);
     static void early_call_handler(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self);
+    static void page_handler(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self);
     static void call_handler(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self);
 
     void note_used(std::int64_t device_id);

@@ -112,9 +112,16 @@ TEST_F(ServeSecurityTest, AWrongTokenIsSlowedAndLoggedWithoutTheToken) {
     EXPECT_EQ(served->status, 200);
     EXPECT_LT(Clock::now() - next, std::chrono::milliseconds(900));
 
+    // A path that would write a line of its own into the log.
+    auto forged = client.call("get_spools%0ATrolvin%20im%20Netzwerk:%20forged", "{}", guess);
+    ASSERT_TRUE(forged) << forged.error();
+    EXPECT_EQ(forged->status, 401);
+
     const std::string log = server->stop_and_read_log();
-    EXPECT_NE(log.find("Trolvin im Netzwerk: falsches Gerätetoken von 127.0.0.1 für get_spools"), std::string::npos)
+    EXPECT_NE(log.find("Trolvin im Netzwerk: falsches Gerätetoken von 127.0.0.1 für get_spools\n"), std::string::npos)
         << log;
+    EXPECT_EQ(log.find("\nTrolvin im Netzwerk: forged"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nTrolvinimNetzwerk"), std::string::npos) << log;
     EXPECT_EQ(log.find(guess), std::string::npos) << log;
     EXPECT_EQ(log.find(reader_token), std::string::npos);
 }

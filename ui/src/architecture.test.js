@@ -12,6 +12,7 @@ const SRC = dirname(fileURLToPath(import.meta.url));
 const FEATURE_NEIGHBOURS = {
   material: ['editor', 'settings'],
   editor: ['templates'],
+  phone: ['editor', 'material'],
 };
 
 function sourceFiles(folder) {
@@ -54,7 +55,7 @@ const arrows = modules.flatMap((file) => importsOf(file).map((target) => ({ file
 describe('the page layout', () => {
   it('reads the imports it checks', () => {
     expect(importsOf('api/spools.js')).toEqual(['bridge.js']);
-    expect(importsOf('frame/main.jsx')).toEqual(['../style.css', 'common/inputPolicy.js', 'frame/AppShell.jsx']);
+    expect(importsOf('frame/main.jsx')).toEqual(['../style.css', 'common/inputPolicy.js', 'api/network.js', 'phone/PhoneApp.jsx', 'frame/AppShell.jsx']);
     expect(importsOf('api/files.js')).toEqual(['bridge.js']);
     expect(arrows.length).toBeGreaterThan(40);
   });

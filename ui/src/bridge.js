@@ -11,14 +11,52 @@ async function webkitTransport(message) {
   return JSON.parse(await handler.postMessage(message));
 }
 
-let transport = webkitTransport;
+// Served to another device over HTTPS, the page calls the commands over the
+// network with the device's token; only commands cross, since the shell's
+// operations (dialogs, files) belong to the PC that owns the inventory.
+const TOKEN_KEY = 'trolvin.deviceToken';
+const PAIRING_LINK = /(?:^#|&)token=([0-9a-f]{64})(?:&|$)/;
+
+export function servedOverNetwork() {
+  return !globalThis.window?.webkit?.messageHandlers?.bridge && globalThis.location?.protocol === 'https:';
+}
+
+// The pairing link carries the token in its fragment: kept on this device,
+// then taken out of the address bar and the history.
+export function takePairingLink() {
+  const match = PAIRING_LINK.exec(globalThis.location.hash);
+  if (!match) return false;
+  globalThis.localStorage.setItem(TOKEN_KEY, match[1]);
+  globalThis.history.replaceState(null, '', globalThis.location.pathname + globalThis.location.search);
+  return true;
+}
+
+export async function networkTransport(message) {
+  if (message.op !== 'invoke') throw 'Das geht nur am PC mit dem Inventar.';
+  const token = globalThis.localStorage.getItem(TOKEN_KEY);
+  if (!token) throw 'Dieses Gerät ist nicht gekoppelt: bitte den Kopplungslink öffnen.';
+  const response = await fetch(`/api/v1/call/${encodeURIComponent(message.command)}`, {
+    method: 'POST',
+    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+    body: JSON.stringify(message.args ?? {}),
+  });
+  const answer = await response.json();
+  if (response.ok) return answer;
+  throw answer?.error ?? `HTTP ${response.status}`;
+}
+
+function defaultTransport() {
+  return servedOverNetwork() ? networkTransport : webkitTransport;
+}
+
+let transport = defaultTransport();
 
 export function setTransport(fn) {
   transport = fn;
 }
 
 export function resetTransport() {
-  transport = webkitTransport;
+  transport = defaultTransport();
 }
 
 // The shell rejects with an Error whose message is the error text as JSON, so

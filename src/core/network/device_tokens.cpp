@@ -29,6 +29,22 @@ constexpr char kDeviceNotFound[] = "Gerät nicht gefunden";
 
 std::string_view access_name(DeviceAccess access) { return access == DeviceAccess::write ? "write" : "read"; }
 
+// One statement on one device's row in a write transaction; the number of rows changed.
+Result<int> change_device_row(const AppContext& app, const char* sql, std::int64_t id) {
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+    try {
+        WriteTransaction transaction(*db);
+        SQLite::Statement change(*db, sql);
+        change.bind(1, id);
+        const int changed = change.exec();
+        transaction.commit();
+        return changed;
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+}
+
 std::string hex(std::span<const unsigned char> bytes) {
     std::string text;
     text.reserve(bytes.size() * 2);
@@ -116,17 +132,9 @@ Result<std::string> get_device_tokens_answer(const AppContext& app) {
 }
 
 Result<void> revoke_device_token(const AppContext& app, std::int64_t id) {
-    auto db = connect_db(app);
-    if (!db) return std::unexpected(db.error());
-    try {
-        WriteTransaction transaction(*db);
-        SQLite::Statement remove(*db, kDeleteTokenSql);
-        remove.bind(1, id);
-        if (remove.exec() == 0) return std::unexpected(std::string(kDeviceNotFound));
-        transaction.commit();
-    } catch (const std::exception& e) {
-        return std::unexpected(std::string(e.what()));
-    }
+    auto removed = change_device_row(app, kDeleteTokenSql, id);
+    if (!removed) return std::unexpected(removed.error());
+    if (*removed == 0) return std::unexpected(std::string(kDeviceNotFound));
     return {};
 }
 
@@ -155,17 +163,8 @@ Result<std::optional<AuthorizedDevice>> find_device(const AppContext& app, std::
 }
 
 Result<void> note_device_used(const AppContext& app, std::int64_t id) {
-    auto db = connect_db(app);
-    if (!db) return std::unexpected(db.error());
-    try {
-        WriteTransaction transaction(*db);
-        SQLite::Statement note(*db, kNoteUsedSql);
-        note.bind(1, id);
-        note.exec();
-        transaction.commit();
-    } catch (const std::exception& e) {
-        return std::unexpected(std::string(e.what()));
-    }
+    auto noted = change_device_row(app, kNoteUsedSql, id);
+    if (!noted) return std::unexpected(noted.error());
     return {};
 }
 
