@@ -1,5 +1,6 @@
-// "Lagerort" with the places already used: typing narrows them, a click,
-// or the arrow keys and Enter, completes the field. Any other text is kept as
+// "Lagerort" with the places already used, shown on a click, on typing or on
+// the down arrow: typing narrows them, a click, or the arrow keys and Enter,
+// completes the field. Any other text is kept as
 // typed, so a new place is simply written.
 import { useMemo, useRef, useState } from 'preact/hooks';
 import { useListPlace } from '../common/listPlace.js';
@@ -30,7 +31,10 @@ export default function PlaceField({ id, value, places, onChange, ...inputProps 
     setActive(-1);
   };
   const onKeyDown = (event) => {
-    if (!shown) return;
+    if (!shown) {
+      if (event.key === 'ArrowDown') setOpen(true);
+      return;
+    }
     if (event.key === 'ArrowDown') {
       event.preventDefault();
       setActive((index) => Math.min(index + 1, matches.length - 1));
@@ -58,7 +62,10 @@ export default function PlaceField({ id, value, places, onChange, ...inputProps 
         aria-controls={listId}
         {...inputProps}
         value={value}
-        onFocus={() => setOpen(true)}
+        // Opened by a click, typing or the arrow key, not by focus alone: a
+        // redraw on focus would put back the text of a field just emptied
+        // by script (WebDriver's clear sends no input event).
+        onClick={() => setOpen(true)}
         onBlur={() => setOpen(false)}
         onInput={(event) => {
           onChange(event.currentTarget.value);

@@ -260,6 +260,9 @@ describe('SpoolEditor "Lagerort"', () => {
     await user.keyboard('{Escape}');
     expect(screen.queryByRole('listbox', { name: 'Benutzte Lagerorte' })).not.toBeInTheDocument();
     expect(onClose).not.toHaveBeenCalled();
+    await user.keyboard('{ArrowDown}');
+    expect(placesShown()).toEqual(['Keller', 'Trockenbox']);
+    await user.keyboard('{Escape}');
     await user.keyboard('eller-Ecke{Enter}');
     expect(onSave.mock.calls[0][0].location).toBe('keller-Ecke');
   });
