@@ -89,7 +89,7 @@ export default function SpoolChooser({ id, label, spools, spoolId, onChoose, pla
         </span>
       )}
       {open && (
-        <ul id={listId} class="spool-chooser-list" role="listbox" aria-label={`${label}: Treffer`} style={listPlace}>
+        <ul id={listId} class="spool-chooser-list placed-list" role="listbox" aria-label={`${label}: Treffer`} style={listPlace}>
           {matches.length === 0 && <li class="spool-chooser-empty">Keine passende Spule</li>}
           {matches.map((spool, index) => (
             <li

@@ -1,6 +1,7 @@
 // Where a list that opens under a field goes: placed in the window (fixed),
 // not inside the dialog around the field, whose scrolling would cut it off.
 import { useLayoutEffect, useState } from 'preact/hooks';
+import './listPlace.css';
 
 const LIST_HEIGHT = 320;
 const WINDOW_MARGIN = 8;

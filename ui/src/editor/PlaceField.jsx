@@ -75,7 +75,7 @@ export default function PlaceField({ id, value, places, onChange, ...inputProps 
         onKeyDown={onKeyDown}
       />
       {shown && (
-        <ul id={listId} class="place-list" role="listbox" aria-label="Benutzte Lagerorte" style={listPlace}>
+        <ul id={listId} class="place-list placed-list" role="listbox" aria-label="Benutzte Lagerorte" style={listPlace}>
           {matches.map((place, index) => (
             <li
               key={place}
