@@ -52,15 +52,26 @@ struct MosquittoLibrary {
 
 class BambuLink : public PrinterLink {
 public:
-    BambuLink(AppContext& app, StoredPrinter printer, EventLine say)
-        : app_(app), printer_(std::move(printer)), say_(std::move(say)) {}
+    // A probe's secret: the one given, else the stored one.
+    BambuLink(AppContext& app, StoredPrinter printer, EventLine say, bool probe, std::optional<std::string> probe_secret)
+        : app_(app),
+          printer_(std::move(printer)),
+          say_(std::move(say)),
+          probe_(probe),
+          probe_secret_(std::move(probe_secret)),
+          context_(g_main_context_ref_thread_default()) {}
+
+    const LinkState& state() const { return state_; }
+    // A probe is done once it knows what it can tell: connected and the
+    // trays reported, or why not.
+    bool probe_done() const { return probe_finished_ || (state_.link == link_status::kConnected && reported_); }
 
     ~BambuLink() override {
         // A link that ends leaves "off" behind, not the loss its disconnect reports.
         stopping_ = true;
         unwatch();
-        if (retry_ != 0) g_source_remove(retry_);
-        if (tick_ != 0) g_source_remove(tick_);
+        remove_source(retry_);
+        remove_source(tick_);
         if (client_ != nullptr) {
             mosquitto_disconnect(client_);
             mosquitto_destroy(client_);
@@ -74,11 +85,34 @@ public:
 
     void start() override {
         static MosquittoLibrary library;
-        tick_ = g_timeout_add_seconds(1, on_tick, this);
+        tick_ = add_timeout(1, on_tick);
         connect();
     }
 
 private:
+    // Sources on the context of the thread that made the link: the window's
+    // or the monitor's loop, or a probe's own.
+    guint add_timeout(guint seconds, GSourceFunc callback) {
+        GSource* source = g_timeout_source_new_seconds(seconds);
+        g_source_set_callback(source, callback, this, nullptr);
+        const guint id = g_source_attach(source, context_);
+        g_source_unref(source);
+        return id;
+    }
+
+    guint add_watch(GIOCondition condition, GIOFunc callback) {
+        GSource* source = g_io_create_watch(channel_, condition);
+        g_source_set_callback(source, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(callback)), this, nullptr);
+        const guint id = g_source_attach(source, context_);
+        g_source_unref(source);
+        return id;
+    }
+
+    void remove_source(guint id) {
+        if (id == 0) return;
+        if (GSource* source = g_main_context_find_source_by_id(context_, id)) g_source_destroy(source);
+    }
+
     void line(std::string_view text) { say_(fmt::format("Drucker „{}“: {}", printer_.name, text)); }
 
     void set_link(const char* link, std::optional<std::string> message) {
@@ -90,13 +124,16 @@ private:
     }
 
     void store_state() {
+        if (probe_) return;
         if (auto stored = store_link_state(app_, printer_.id, state_); !stored) line(stored.error());
     }
 
     bool prepare_client() {
-        auto secret = printer_secret(app_, printer_.id);
+        auto secret = probe_secret_ ? Result<std::optional<std::string>>(probe_secret_)
+                                    : printer_secret(app_, printer_.id);
         if (!secret || !*secret) {
             set_link(link_status::kError, kNoCode);
+            probe_finished_ = true;
             return false;
         }
         if (client_ == nullptr) {
@@ -134,7 +171,7 @@ private:
     void schedule_retry() {
         unwatch();
         if (retry_ != 0) return;
-        retry_ = g_timeout_add_seconds(backoff_, on_retry, this);
+        retry_ = add_timeout(backoff_, on_retry);
         backoff_ = std::min(backoff_ * 2, kLastRetrySeconds);
     }
 
@@ -150,6 +187,10 @@ private:
             set_link(link_status::kError, kUnreachable);
         }
         refused_ = false;
+        if (probe_) {
+            probe_finished_ = true;
+            return unwatch();
+        }
         schedule_retry();
     }
 
@@ -158,13 +199,13 @@ private:
         const int socket = mosquitto_socket(client_);
         if (socket < 0) return;
         channel_ = g_io_channel_unix_new(socket);
-        read_watch_ = g_io_add_watch(channel_, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_readable, this);
+        read_watch_ = add_watch(static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_readable);
         update_write_watch();
     }
 
     void unwatch() {
-        if (read_watch_ != 0) g_source_remove(read_watch_);
-        if (write_watch_ != 0) g_source_remove(write_watch_);
+        remove_source(read_watch_);
+        remove_source(write_watch_);
         read_watch_ = write_watch_ = 0;
         if (channel_ != nullptr) g_io_channel_unref(channel_);
         channel_ = nullptr;
@@ -174,9 +215,9 @@ private:
         if (channel_ == nullptr) return;
         const bool wanted = mosquitto_want_write(client_);
         if (wanted && write_watch_ == 0) {
-            write_watch_ = g_io_add_watch(channel_, G_IO_OUT, on_writable, this);
+            write_watch_ = add_watch(G_IO_OUT, on_writable);
         } else if (!wanted && write_watch_ != 0) {
-            g_source_remove(write_watch_);
+            remove_source(write_watch_);
             write_watch_ = 0;
         }
     }
@@ -250,7 +291,9 @@ private:
         auto report = decode_bambu_report(payload);
         if (!report) return line(report.error());
         if (!*report) return;
-        for (const JobEvent& event : tracker_.feed(**report, std::time(nullptr))) {
+        const auto events = tracker_.feed(**report, std::time(nullptr));
+        if (!(*report)->trays.empty()) reported_ = true;
+        for (const JobEvent& event : probe_ ? std::vector<JobEvent>() : events) {
             if (const auto* started = std::get_if<JobStarted>(&event)) {
                 if (auto noted = note_job_started(app_, printer_.id, started->key, started->context); !noted) {
                     line(noted.error());
@@ -306,6 +349,7 @@ private:
             certificate_fault_ = kCertificateForeign;
             return false;
         }
+        if (probe_) return true;
         if (auto pinned = pin_printer_certificate(app_, printer_.id, fingerprint); !pinned) {
             line(pinned.error());
             return false;
@@ -329,6 +373,12 @@ private:
     bool connected_once_ = false;
     bool refused_ = false;
     bool stopping_ = false;
+    // A probe connects once and stores nothing: no state, no job, no pin.
+    bool probe_;
+    std::optional<std::string> probe_secret_;
+    bool probe_finished_ = false;
+    bool reported_ = false;
+    GMainContext* context_;
     std::optional<std::string> certificate_fault_;
     BambuJobTracker tracker_;
     LinkState state_;
@@ -337,7 +387,28 @@ private:
 }  // namespace
 
 std::unique_ptr<PrinterLink> make_bambu_link(AppContext& app, const StoredPrinter& printer, EventLine say) {
-    return std::make_unique<BambuLink>(app, printer, std::move(say));
+    return std::make_unique<BambuLink>(app, printer, std::move(say), false, std::nullopt);
+}
+
+LinkState probe_bambu_printer(AppContext& app, const StoredPrinter& printer, std::optional<std::string> secret) {
+    constexpr gint64 kProbeMicroseconds = 10 * G_USEC_PER_SEC;
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    LinkState found;
+    {
+        BambuLink link(app, printer, [](std::string_view) {}, true, std::move(secret));
+        link.start();
+        const gint64 deadline = g_get_monotonic_time() + kProbeMicroseconds;
+        while (!link.probe_done() && g_get_monotonic_time() < deadline) g_main_context_iteration(context, TRUE);
+        found = link.state();
+        if (!link.probe_done()) {
+            found.link = link_status::kError;
+            found.message = kUnreachable;
+        }
+    }
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    return found;
 }
 
 std::unique_ptr<PrinterLink> make_link(AppContext& app, const StoredPrinter& printer, EventLine say) {

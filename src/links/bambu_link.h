@@ -1,6 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
+
+#include "core/printers/printer_state.h"
 
 #include "links/printer_link.h"
 
@@ -11,5 +15,9 @@ namespace trolvin::links {
 // pinned by its SHA-256 at the first connection (its common name must be the
 // serial); a different one later ends the handshake before anything is sent.
 std::unique_ptr<PrinterLink> make_bambu_link(AppContext& app, const StoredPrinter& printer, EventLine say);
+
+// Connects once, on a loop of its own, with `secret` (else the stored one)
+// and answers what it found within ten seconds; stores nothing.
+LinkState probe_bambu_printer(AppContext& app, const StoredPrinter& printer, std::optional<std::string> secret);
 
 }  // namespace trolvin::links

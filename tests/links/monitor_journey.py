@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "standins"))
-from bambu_broker import BambuBroker  # noqa: E402
+from bambu_broker import BambuBroker, free_port  # noqa: E402
 
 SERIAL = "01S00A000000001"
 CODE = "31415926"
@@ -100,6 +100,18 @@ def run(journey, broker):
     journey.call("set_slot_spool", {"printer_id": printer["id"], "slot": 1, "spool_id": spool["id"]})
     broker.publish({"print": {"command": "push_status", "gcode_state": "IDLE", "gcode_start_time": "0",
                               "mc_percent": 0, **tray(80)}})
+
+    # "Verbindung testen": one connection, what it found, nothing stored.
+    sent = {"name": "X1C", "kind": "bambu", "host": "127.0.0.1", "port": broker.port, "serial": SERIAL}
+    found = journey.call("test_printer", {"printer": dict(sent, secret=CODE)})
+    assert found["link"] == "connected" and found["message"] is None, found
+    assert found["slots"] == [{"slot": 1, "label": "AMS 1 · Slot 2", "reported": {
+        "material": "PLA", "color": "#000000", "remain_percent": 80, "tag": TAG}}], found
+    refused = journey.call("test_printer", {"printer": dict(sent, id=printer["id"])})
+    assert refused == {"link": "error", "message": "Zugangscode abgelehnt", "slots": []}, refused
+    nowhere = journey.call("test_printer", {"printer": dict(sent, port=free_port(), secret=CODE)})
+    assert nowhere["link"] == "error" and nowhere["message"] == "Drucker nicht erreichbar", nowhere
+    assert journey.call("get_printers")[0]["state"]["link"] == "off", "a test stores no state"
 
     # A wrong access code is a state of the printer, and the code is in no line.
     process, log = journey.monitor()

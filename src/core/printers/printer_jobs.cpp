@@ -99,7 +99,8 @@ Result<std::optional<Print>> record_job(const AppContext& app, std::uint64_t pri
         Print print;
         print.name = context->name.empty() ? end.key.task : context->name;
         print.printed_at = local_minute(end.ended);
-        print.duration_s = end.ended > end.key.started ? static_cast<std::uint32_t>(end.ended - end.key.started) : 0;
+        // A start the printer did not give leaves the duration unknown.
+        if (end.ended > end.key.started) print.duration_s = static_cast<std::uint32_t>(end.ended - end.key.started);
         print.status = end.status == "failed" && context->stopped ? "cancelled" : end.status;
         print.printer_id = printer_id;
         if (file) print.usages = usages_from_file(*file, *context, loaded, printed_share(end));
