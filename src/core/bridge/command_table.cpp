@@ -7,6 +7,7 @@
 
 #include "core/catalogue/templates.h"
 #include "core/inventory/inventory_summary.h"
+#include "core/inventory/spool_locations.h"
 #include "core/inventory/legacy_import.h"
 #include "core/print_files/read_print_file.h"
 #include "core/printers/monitor_service.h"
@@ -37,6 +38,7 @@ namespace {
 OrderedJson to_answer(const std::string& text) { return OrderedJson(text); }
 OrderedJson to_answer(std::uint64_t count) { return OrderedJson(count); }
 OrderedJson to_answer(const OrderedJson& answer) { return answer; }
+OrderedJson to_answer(const std::vector<std::string>& texts) { return OrderedJson(texts); }
 
 OrderedJson to_answer(const MonitorService& service) {
     OrderedJson answer = OrderedJson::object();
@@ -51,6 +53,7 @@ OrderedJson to_answer(const InventorySummary& summary) {
     answer["spools"] = summary.spools;
     answer["nearly_empty"] = summary.nearly_empty;
     answer["change_token"] = summary.change_token;
+    answer["on_shelf"] = summary.on_shelf;
     return answer;
 }
 
@@ -162,6 +165,9 @@ constexpr std::array kCommands = {
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_inventory_summary(app));
                  },
+                 kReads, kPage},
+    CommandEntry{"get_locations",
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> { return answer(get_locations(app)); },
                  kReads, kPage},
     CommandEntry{"get_change_token",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
