@@ -124,6 +124,7 @@ std::vector<PageCall> page_calls() {
         {"get_spool_rows", grouped},
         {"get_inventory_summary"},
         {"get_change_token"},
+        {"get_locations"},
         {"save_spool", Json{{"spool", sample_spool()}}},
         {"delete_spool", Json{{"id", 2}}},
         {"weigh_spool", Json{{"id", 1}, {"gross", 650}}},
