@@ -17,6 +17,7 @@
 #include "shell/shortcut_suppression.h"
 #include "shell/web_view.h"
 #include "shell/webview_data_folder.h"
+#include "serve/tls_versions.h"
 
 namespace trolvin::shell {
 
@@ -77,6 +78,8 @@ int run(const ShellOptions& options) {
     Shell shell(options);
     // Exported while this is the only thread: GTK's threads read the environment.
     shell.webview_folder = prepare_webview_data_folder(shell.app);
+    // The window may serve: TLS below 1.2 is refused before GLib's TLS backend loads.
+    g_setenv(serve::kTlsPriorityVariable, serve::kCurrentTlsOnly, TRUE);
 
     g_set_prgname("trolvin");
     g_set_application_name("Trolvin");

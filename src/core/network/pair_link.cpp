@@ -44,6 +44,22 @@ Result<ServingAddress> last_serving_address(const AppContext& app) {
     return address;
 }
 
+Result<ServingAddress> last_bound_address(const AppContext& app) {
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+    auto served = last_serving_address(app);
+    if (!served) return std::unexpected(served.error());
+    try {
+        SQLite::Statement read(*db, kReadStateSql);
+        while (read.executeStep()) {
+            if (read.getColumn(0).getString() == "host") return ServingAddress{read.getColumn(1).getString(), served->port};
+        }
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+    return ServingAddress{"", served->port};
+}
+
 Result<void> remember_serving_address(const AppContext& app, std::string_view bound, std::uint16_t port) {
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
