@@ -90,3 +90,5 @@ target_include_directories(trolvin_core PUBLIC ${GNUTLS_INCLUDE_DIRS})
 find_library(TROLVIN_GNUTLS_LIBRARY NAMES gnutls HINTS ${GNUTLS_LIBRARY_DIRS} REQUIRED)
 trolvin_soname(TROLVIN_GNUTLS_FILE_NAME "${TROLVIN_GNUTLS_LIBRARY}")
 target_compile_definitions(trolvin_core PRIVATE TROLVIN_GNUTLS_FILE_NAME="${TROLVIN_GNUTLS_FILE_NAME}")
+# `test_printer` connects through the links module, loaded for that command only.
+target_compile_definitions(trolvin_core PRIVATE TROLVIN_LINKS_MODULE_FILE_NAME="trolvin-links${CMAKE_SHARED_MODULE_SUFFIX}")

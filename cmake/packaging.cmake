@@ -4,11 +4,14 @@ include(GNUInstallDirs)
 set(TROLVIN_APP_ID de.trolvin.Trolvin)
 
 install(TARGETS trolvin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS trolvin_shell trolvin_serve LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/trolvin)
+install(TARGETS trolvin_shell trolvin_serve trolvin_links LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/trolvin)
 # `trolvin serve` as a systemd user unit, not enabled by default: systemctl --user enable --now trolvin-serve
 install(FILES data/trolvin-serve.service DESTINATION lib/systemd/user)
 install(FILES data/${TROLVIN_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${TROLVIN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The background monitor as a systemd user unit, not enabled: "Im Hintergrund
+# mitschreiben" (set_monitor_service) enables it.
+install(FILES data/trolvin-monitor.service DESTINATION lib/systemd/user)
 install(FILES data/icons/trolvin.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size 16 24 32 48 64 128 256 512)
   install(FILES data/icons/hicolor/${size}x${size}/apps/trolvin.png

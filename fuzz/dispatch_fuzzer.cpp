@@ -104,6 +104,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (::mkdtemp(root_template.data()) == nullptr) fail("no temporary folder");
     app = new FuzzAppContext(root_template);
     std::atexit(cleanup_root);
+    // The printer commands reach no desktop service from here: secrets go to
+    // the data directory's file, and no user unit is ever switched.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/trolvin-fuzz-bus", 1);
+    ::setenv("TROLVIN_SYSTEMCTL", "false", 1);
 
     // The diagnostic lines would drown the fuzzer's own report on stderr.
     std::fflush(stdout);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "cli/call_command.h"
+#include "cli/monitor_command.h"
 #include "cli/serve_command.h"
 #include "core/support/diagnostics.h"
 #include "platform/allocator_policy.h"
@@ -21,6 +22,7 @@ constexpr char kUsage[] =
     "  trolvin --automation             open the main window for WebDriver (end-to-end tests)\n"
     "  trolvin call COMMAND [ARGS_JSON] run one backend command and print its JSON answer\n"
     "  trolvin call COMMAND -           the same, the argument JSON read from standard input\n"
+    "  trolvin monitor                  record the printers' jobs without a window, until SIGTERM or SIGINT\n"
     "  trolvin serve [--address ADDR] [--port PORT]\n"
     "                                   serve the inventory to other devices over HTTPS (port 8442)\n"
     "  trolvin --help                   show this help\n"
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "call") {
         return trolvin::run_call_command(std::span(args).subspan(1));
     }
+    if (args.size() == 1 && args[0] == "monitor") return trolvin::run_monitor_command();
     if (args[0] == "serve") return trolvin::run_serve_command(std::span(args).subspan(1));
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kUsage, stdout);

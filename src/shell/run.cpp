@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/support/diagnostics.h"
+#include "platform/links_module.h"
 #include "shell/app_menu.h"
 #include "shell/asset_scheme.h"
 #include "shell/automation.h"
@@ -33,6 +34,7 @@ struct Shell {
     std::optional<std::filesystem::path> webview_folder;
     BridgeTransport bridge;
     WebKitWebView* view = nullptr;
+    platform::WindowLinks links;
     int exit_code = 0;
 };
 
@@ -70,6 +72,12 @@ void on_activate(GtkApplication* application, gpointer data) {
         return;
     }
     shell.bridge.open();
+    // The printers' links run on this loop while the window is open, unless a monitor runs them.
+    if (auto links = platform::start_window_links_through_module(shell.app)) {
+        shell.links = *links;
+    } else {
+        warn_line(fmt::format("Die Drucker werden nicht verbunden: {}", links.error()));
+    }
 }
 
 }  // namespace
@@ -96,6 +104,7 @@ int run(const ShellOptions& options) {
     char program[] = "trolvin";
     char* argv[] = {program, nullptr};
     const int status = g_application_run(G_APPLICATION(application), 1, argv);
+    if (shell.links.links != nullptr) shell.links.stop(shell.links.links);
     g_object_unref(application);
     if (status != 0) {
         warn_line(fmt::format("Trolvin kann nicht ausgeführt werden: die Ereignisschleife endete mit Code {}", status));

@@ -17,7 +17,9 @@ done
 grep -q "fonts-inter" <<<"$depends" || { echo "Depends lacks fonts-inter: $depends"; exit 1; }
 
 dpkg-deb -x "$deb" "$scratch/root"
-for f in usr/bin/trolvin usr/lib/trolvin/trolvin-shell.so usr/lib/trolvin/trolvin-serve.so usr/lib/systemd/user/trolvin-serve.service usr/share/applications/de.trolvin.Trolvin.desktop \
+for f in usr/bin/trolvin usr/lib/trolvin/trolvin-shell.so usr/lib/trolvin/trolvin-serve.so usr/lib/trolvin/trolvin-links.so \
+         usr/lib/systemd/user/trolvin-serve.service usr/lib/systemd/user/trolvin-monitor.service \
+         usr/share/applications/de.trolvin.Trolvin.desktop \
          usr/share/metainfo/de.trolvin.Trolvin.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/trolvin.svg usr/share/icons/hicolor/48x48/apps/trolvin.png; do
   [ -e "$scratch/root/$f" ] || { echo "missing in package: $f"; exit 1; }
@@ -28,6 +30,11 @@ mkdir -p "$home"
 answer=$(HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
   "$scratch/root/usr/bin/trolvin" call get_spools 2>/dev/null)
 [ "$answer" = "[]" ] || { echo "unexpected answer from the installed program: $answer"; exit 1; }
+# The installed monitor finds its links module and ends cleanly on SIGTERM.
+monitor=$(HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+  timeout --preserve-status -s TERM 3 "$scratch/root/usr/bin/trolvin" monitor 2>&1 >/dev/null) || {
+  echo "the installed monitor failed: $monitor"; exit 1; }
+grep -q "Monitor läuft: 0 Drucker" <<<"$monitor" || { echo "unexpected monitor lines: $monitor"; exit 1; }
 [ -f "$home/data/Trolvin/trolvin.db" ] || { echo "no database created"; exit 1; }
 # The print file readers and their libraries work in the installed program.
 fixture="$(cd "$(dirname "$0")/../fixtures/print_files" && pwd)/two_slots_header_style.gcode"

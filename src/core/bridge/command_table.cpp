@@ -10,6 +10,7 @@
 #include "core/print_files/read_print_file.h"
 #include "core/printers/monitor_service.h"
 #include "core/printers/printer_store.h"
+#include "core/printers/printer_test.h"
 #include "core/transfer/spool_export.h"
 #include "core/transfer/spool_import.h"
 #include "core/transfer/usage_export.h"
@@ -370,6 +371,13 @@ constexpr std::array kCommands = {
                      auto printer = args.read("printer", required_printer);
                      if (!printer) return std::unexpected(printer.error());
                      return answer(save_printer(app, *printer));
+                 },
+                 kNotOffered, kPage},
+    CommandEntry{"test_printer",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto printer = args.read("printer", required_printer);
+                     if (!printer) return std::unexpected(printer.error());
+                     return answer(test_printer(app, *printer));
                  },
                  kNotOffered, kPage},
     CommandEntry{"get_printers",

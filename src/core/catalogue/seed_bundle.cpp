@@ -22,27 +22,16 @@ std::vector<TextPosition> record_positions(std::string_view text) {
     std::vector<TextPosition> positions;
     TextPosition at;
     int depth = 0;
-    bool in_string = false;
-    bool escaped = false;
+    JsonStringTracker tracker;
     bool expecting_element = false;
     for (const char c : text) {
-        if (in_string) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                in_string = false;
-            }
-        } else {
+        if (tracker.is_structure(c)) {
             const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
             if (depth == 1 && expecting_element && !blank && c != ']') {
                 positions.push_back(at);
                 expecting_element = false;
             }
-            if (c == '"') {
-                in_string = true;
-            } else if (c == '{' || c == '[') {
+            if (c == '{' || c == '[') {
                 if (++depth == 1) expecting_element = true;
             } else if (c == '}' || c == ']') {
                 --depth;

@@ -38,20 +38,22 @@ JsonObjectText details_text(const OrderedJson& details) { return JsonObjectText{
 
 }  // namespace
 
-void append_event(SQLite::Database& db, JournalEvent event) {
+// A file left in a layout from before the journal (a start-up stopped by a
+// failed migration) has nowhere to write it; the change goes on.
+JournalWriter::JournalWriter(SQLite::Database& db)
+    : insert_(statement_if_table_exists(db, InsertJournalEvent::sql.c_str())) {}
+
+void JournalWriter::append(JournalEvent event) {
+    if (!insert_) return;
     event.at = utc_now();
-    // A file left in a layout from before the journal (a start-up stopped by a
-    // failed migration) has nowhere to write it; the change goes on.
-    auto prepared = statement_if_table_exists(db, InsertJournalEvent::sql.c_str());
-    if (!prepared) return;
-    SQLite::Statement& insert = *prepared;
-    InsertJournalEvent::bind(insert, event);
-    insert.exec();
+    InsertJournalEvent::bind(*insert_, event);
+    insert_->exec();
+    insert_->reset();
 }
 
-void append_saved_events(SQLite::Database& db, const std::optional<Spool>& before, const Spool& after) {
+void JournalWriter::saved(const std::optional<Spool>& before, const Spool& after) {
     if (!before) {
-        append_event(db, event_of(after, event_kind::kCreated, after.weight_remaining, after.weight_remaining));
+        append(event_of(after, event_kind::kCreated, after.weight_remaining, after.weight_remaining));
         return;
     }
     const OrderedJson old_values = to_answer(*before);
@@ -79,8 +81,14 @@ void append_saved_events(SQLite::Database& db, const std::optional<Spool>& befor
         if (details->empty()) continue;
         JournalEvent event = event_of(after, kind, kind == event_kind::kEdited ? delta : 0.0, after.weight_remaining);
         event.details = details_text(*details);
-        append_event(db, std::move(event));
+        append(std::move(event));
     }
+}
+
+void append_event(SQLite::Database& db, JournalEvent event) { JournalWriter(db).append(std::move(event)); }
+
+void append_saved_events(SQLite::Database& db, const std::optional<Spool>& before, const Spool& after) {
+    JournalWriter(db).saved(before, after);
 }
 
 void append_deleted_event(SQLite::Database& db, const Spool& before) {
@@ -95,10 +103,15 @@ void append_weight_event(SQLite::Database& db, const Spool& before, std::string_
 std::optional<Spool> find_spool(SQLite::Database& db, std::int64_t id) {
     auto query = spool_by_id_statement(db);
     if (!query) throw SQLite::Exception(query.error());
-    check_bound(sqlite3_bind_int64(query->get(), 1, id));
-    if (sqlite3_step(query->get()) != SQLITE_ROW) return std::nullopt;
+    return spool_of_row(query->get(), id);
+}
+
+std::optional<Spool> spool_of_row(sqlite3_stmt* by_id, std::int64_t id) {
+    sqlite3_reset(by_id);
+    check_bound(sqlite3_bind_int64(by_id, 1, id));
+    if (sqlite3_step(by_id) != SQLITE_ROW) return std::nullopt;
     Spool spool;
-    if (auto read = SelectSpools::read(query->get(), spool); !read) throw SQLite::Exception(read.error());
+    if (auto read = SelectSpools::read(by_id, spool); !read) throw SQLite::Exception(read.error());
     return spool;
 }
 

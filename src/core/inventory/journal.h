@@ -1,6 +1,8 @@
 #pragma once
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +21,19 @@ namespace trolvin {
 // Writing the journal happens inside the transaction of the change it
 // records; these throw SQLite::Exception like the statements around them.
 
+// The events of one command, its insert prepared once: for a command that
+// journals many spools (an import). Writes nothing on a file without the journal.
+class JournalWriter {
+public:
+    explicit JournalWriter(SQLite::Database& db);
+    // As append_event and append_saved_events below.
+    void append(JournalEvent event);
+    void saved(const std::optional<Spool>& before, const Spool& after);
+
+private:
+    std::optional<SQLite::Statement> insert_;
+};
+
 // Appends `event`, stamped with the current UTC time.
 void append_event(SQLite::Database& db, JournalEvent event);
 // The events of a save: "created" for a new spool; for a changed one "edited"
@@ -33,6 +48,8 @@ void append_weight_event(SQLite::Database& db, const Spool& before, std::string_
 
 // The spool of id `id` in an open connection, or none.
 std::optional<Spool> find_spool(SQLite::Database& db, std::int64_t id);
+// The same through a prepared spool_by_id_statement (spool_rows.h), reused from call to call.
+std::optional<Spool> spool_of_row(sqlite3_stmt* by_id, std::int64_t id);
 // "Spule 17 nicht gefunden"
 std::string spool_not_found(std::uint64_t id);
 

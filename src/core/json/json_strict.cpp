@@ -235,4 +235,18 @@ std::string dump_json(const OrderedJson& value) {
     return value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
+bool json_nesting_within(std::string_view text, std::size_t bound) {
+    JsonStringTracker tracker;
+    std::size_t depth = 0;
+    for (const char c : text) {
+        if (!tracker.is_structure(c)) continue;
+        if (c == '{' || c == '[') {
+            if (++depth > bound) return false;
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
 }  // namespace trolvin

@@ -12,6 +12,35 @@ namespace trolvin {
 using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
+// Follows JSON text character by character and tells the characters of its
+// structure from those inside strings (escapes included). An opening quote is
+// structure, the rest of a string up to its closing quote is not.
+class JsonStringTracker {
+public:
+    bool is_structure(char c) {
+        if (in_string_) {
+            if (escaped_) {
+                escaped_ = false;
+            } else if (c == '\\') {
+                escaped_ = true;
+            } else if (c == '"') {
+                in_string_ = false;
+            }
+            return false;
+        }
+        if (c == '"') in_string_ = true;
+        return true;
+    }
+
+private:
+    bool in_string_ = false;
+    bool escaped_ = false;
+};
+
+// Whether no object or array of `text` lies deeper than `bound` levels; asked
+// before parsing outside input, so the parser never recurses past the bound.
+bool json_nesting_within(std::string_view text, std::size_t bound);
+
 // Parses one JSON document. Unlike the library's default, an object that names
 // a key twice is an error. Error texts name the line and column of the fault.
 std::expected<Json, std::string> parse_json_strict(std::string_view text);

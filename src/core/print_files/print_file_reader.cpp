@@ -107,7 +107,8 @@ std::expected<PrintFileSummary, std::string> summarise_gcode_bytes(std::string_v
 
 std::expected<PrintFileSummary, std::string> summarise_three_mf_bytes(std::string_view bytes,
                                                                       std::string_view file_name,
-                                                                      const PrintFileLimits& limits) {
+                                                                      const PrintFileLimits& limits,
+                                                                      std::optional<std::uint32_t> plate) {
     auto zip = libzip();
     if (!zip) return std::unexpected(zip.error());
     zip_error_t error;
@@ -115,7 +116,7 @@ std::expected<PrintFileSummary, std::string> summarise_three_mf_bytes(std::strin
     zip_source_t* source = (*zip)->zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     (*zip)->zip_error_fini(&error);
     if (source == nullptr) return std::unexpected(read_error(file_name));
-    return summary_of(read_three_mf(**zip, source, file_name, limits), file_name);
+    return summary_of(read_three_mf(**zip, source, file_name, limits, plate), file_name);
 }
 
 }  // namespace trolvin

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -22,9 +24,11 @@ std::expected<PrintFileSummary, std::string> summarise_print_file(const std::fil
 std::expected<PrintFileSummary, std::string> summarise_gcode_bytes(std::string_view bytes,
                                                                    std::string_view file_name,
                                                                    const PrintFileLimits& limits = {});
+// With `plate`, only that plate of a 3MF counts.
 std::expected<PrintFileSummary, std::string> summarise_three_mf_bytes(std::string_view bytes,
                                                                       std::string_view file_name,
-                                                                      const PrintFileLimits& limits = {});
+                                                                      const PrintFileLimits& limits = {},
+                                                                      std::optional<std::uint32_t> plate = std::nullopt);
 
 // The print's name when the file gives none: the file name without its
 // extension ("Halter.gcode.3mf" -> "Halter").

@@ -88,12 +88,18 @@ std::optional<std::string> plate_name(const ZipArchive& archive, std::uint32_t p
 }  // namespace
 
 std::expected<PrintFigures, std::string> read_three_mf(const Libzip& zip, zip_source_t* source, std::string_view file,
-                                                       const PrintFileLimits& limits) {
+                                                       const PrintFileLimits& limits, std::optional<std::uint32_t> plate) {
     auto archive = ZipArchive::open(zip, source, file, limits);
     if (!archive) return std::unexpected(archive.error());
 
     auto listed = read_slice_info(*archive, file, limits);
     if (!listed) return std::unexpected(listed.error());
+    if (plate) {
+        std::erase_if(*listed, [&](const SlicedPlate& sliced) { return sliced.index != *plate; });
+        // Without slice information the plate's G-code alone is read.
+        if (listed->empty() && archive->find(plate_gcode_entry(*plate))) listed->push_back(SlicedPlate{*plate, {}});
+        if (listed->empty()) return std::unexpected(fmt::format("{}: Platte {} fehlt in der Datei", file, *plate));
+    }
     std::vector<SlicedPlate> plates = *listed;
     const auto has_usage = [](const SlicedPlate& plate) { return plate.figures.has_usage(); };
     if (std::none_of(plates.begin(), plates.end(), has_usage)) {

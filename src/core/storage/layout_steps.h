@@ -74,6 +74,7 @@ inline constexpr std::array kAddedColumns = {
     AddedColumn{"prints", "printer_id", "INTEGER"},       // a print a printer reported
     // A print's duration, which may be unknown: `duration_s` is NOT NULL.
     AddedColumn{"prints", "duration_seconds", "INTEGER", "UPDATE prints SET duration_seconds = duration_s"},
+    AddedColumn{"printer_jobs", "context", "TEXT NOT NULL DEFAULT '{}'"},  // what a job started with
 };
 
 // The additive tables, created after the steps v1..v4 when the file lacks one

@@ -30,6 +30,10 @@ inline constexpr auto kUsagesByPrint =
     table("print_usages", kStoredUsageFields, {.order_by = "print_id, id", .stamped_on_update = {}});
 constexpr char kProjectExists[] = "SELECT 1 FROM projects WHERE id = ?1";
 constexpr char kPrintExists[] = "SELECT 1 FROM prints WHERE id = ?1";
+// Printers are not part of a document: a print from another file's printer
+// keeps no id that could name another printer here.
+constexpr char kForgetForeignPrinters[] =
+    "UPDATE prints SET printer_id = NULL WHERE printer_id IS NOT NULL AND printer_id NOT IN (SELECT id FROM printers)";
 constexpr char kEventExists[] = "SELECT 1 FROM journal_events WHERE id = ?1";
 constexpr char kDeleteUsagesOfPrint[] = "DELETE FROM print_usages WHERE print_id = ?1";
 
@@ -268,6 +272,7 @@ void DocumentLists::write(SQLite::Database& db) const {
             insert_usage.reset();
         }
     }
+    if (!prints_.records.empty()) db.exec(kForgetForeignPrinters);
     replace_rows<UpdateRow<kJournalTable>, InsertRow<kJournalTable, AllColumns>>(db, journal_.records);
 }
 

@@ -27,7 +27,13 @@ constexpr char kCreateSeenIds[] =
     "CREATE TEMP TABLE import_seen_ids (id INTEGER PRIMARY KEY, line INTEGER NOT NULL)";
 constexpr char kNoteSeenId[] = "INSERT INTO import_seen_ids (id, line) VALUES (?1, ?2) ON CONFLICT(id) DO NOTHING";
 constexpr char kSeenIdLine[] = "SELECT line FROM import_seen_ids WHERE id = ?1";
-constexpr char kSpoolExists[] = "SELECT 1 FROM spools WHERE id = ?1";
+// The stored ids, copied in one statement: the planning then reads only the
+// connection's temporary tables and holds no lock on the database, so a
+// writer beside a long import's reading commits at once.
+constexpr char kCreateStoredIds[] = "CREATE TEMP TABLE import_stored_ids (id INTEGER PRIMARY KEY)";
+constexpr char kCopyStoredIds[] = "INSERT INTO temp.import_stored_ids (id) SELECT id FROM main.spools";
+constexpr char kCountStoredIds[] = "SELECT count(*) FROM temp.import_stored_ids";
+constexpr char kSpoolExists[] = "SELECT 1 FROM temp.import_stored_ids WHERE id = ?1";
 constexpr char kLargestSpoolId[] = "SELECT coalesce(max(id), 0) FROM spools";
 
 // The file's records, checked, in file order, waiting for the write: the file
@@ -125,9 +131,10 @@ private:
 class ImportWriter {
 public:
     ImportWriter(SQLite::Database& db, std::int64_t next_id, std::unordered_set<std::uint64_t> journalled)
-        : db_(db),
-          update_(update_spool_statement(db)),
+        : update_(update_spool_statement(db)),
           insert_(insert_spool_with_id_statement(db)),
+          stored_(stored_spool_statement(db)),
+          journal_(db),
           next_id_(next_id),
           journalled_(std::move(journalled)) {}
 
@@ -138,7 +145,7 @@ public:
             spool.id = static_cast<std::uint64_t>(next_id_++);
         } else {
             // Checked while planning; the row may have come or gone since.
-            before = find_spool(db_, *to_row_id(*spool.id));
+            before = spool_of_row(stored_.get(), *to_row_id(*spool.id));
         }
         if (before) {
             UpdateSpool::bind(update_, spool);
@@ -151,16 +158,23 @@ public:
             insert_.reset();
             ++inserted_;
         }
-        if (!journalled_.contains(*spool.id)) append_saved_events(db_, before, spool);
+        if (!journalled_.contains(*spool.id)) journal_.saved(before, spool);
     }
 
     std::uint64_t inserted() const { return inserted_; }
     std::uint64_t updated() const { return updated_; }
 
 private:
-    SQLite::Database& db_;
+    static RawStatement stored_spool_statement(SQLite::Database& db) {
+        auto statement = spool_by_id_statement(db);
+        if (!statement) throw SQLite::Exception(statement.error());
+        return std::move(*statement);
+    }
+
     SQLite::Statement update_;
     SQLite::Statement insert_;
+    RawStatement stored_;
+    JournalWriter journal_;
     std::int64_t next_id_;
     std::unordered_set<std::uint64_t> journalled_;
     std::uint64_t inserted_ = 0;
@@ -185,18 +199,24 @@ Result<ImportPreview> import_spools(const AppContext& app, const std::filesystem
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
-        // Read, checked and staged without the write lock: it writes only the
-        // connection's temporary tables, and its reads see one state of the
-        // file throughout. Another writer goes on meanwhile.
-        SQLite::Transaction reading(*db);
+        // Read, checked and staged without the write lock, in a transaction of
+        // the temporary tables alone: it holds no lock on the database, and
+        // another writer goes on meanwhile.
         db->exec(kCreateSeenIds);
         db->exec(kCreateStagedSpools.c_str());
+        db->exec(kCreateStoredIds);
+        db->exec(kCopyStoredIds);
         ImportPlanner planner(*db, preview);
-        auto planned = spools->read([&](std::size_t line, Spool& spool) { planner.plan(line, spool); },
-                                    [&](ImportRefusal refusal) { planner.refuse(std::move(refusal)); });
-        if (!planned) return std::unexpected(planned.error());
+        {
+            SQLite::Transaction staging(*db);
+            auto planned = spools->read([&](std::size_t line, Spool& spool) { planner.plan(line, spool); },
+                                        [&](ImportRefusal refusal) { planner.refuse(std::move(refusal)); });
+            if (!planned) return std::unexpected(planned.error());
+            staging.commit();
+        }
         preview.lists = spools->lists().plan(*db, [&](ImportRefusal refusal) { planner.refuse(std::move(refusal)); });
-        preview.not_in_file = stored_spool_count(*db) - preview.updated_spools;
+        preview.not_in_file =
+            static_cast<std::uint64_t>(db->execAndGet(kCountStoredIds).getInt64()) - preview.updated_spools;
         if (dry_run) return preview;
         if (preview.refused_total > 0) {
             return std::unexpected(fmt::format("Import abgebrochen, nichts wurde übernommen: {} {} nicht lesbar; "
@@ -205,8 +225,6 @@ Result<ImportPreview> import_spools(const AppContext& app, const std::filesystem
                                                preview.refused_total == 1 ? "Eintrag ist" : "Einträge sind",
                                                refusal_text(preview.refused.front(), json)));
         }
-        // Keeps the staged records for the write.
-        reading.commit();
 
         // The one short write: the staged records, their events and the
         // document's lists. The file's own events come first, with their ids;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/first_layout.h"
 #include "testing/spool_test_support.h"
 
 // A start-up stopped by a failed migration leaves the file as it was: the
@@ -13,26 +14,9 @@
 namespace trolvin::testing {
 namespace {
 
-// The first layout's spools, without colour names, colour code or colours,
-// and its templates; a leftover table of the renamed templates' name makes
-// the conversion step fail, so the whole layout step is rolled back.
-constexpr char kStoppedLayout[] = R"(
-CREATE TABLE spools (
-    id INTEGER PRIMARY KEY AUTOINCREMENT, manufacturer TEXT NOT NULL, name_en TEXT NOT NULL, name_de TEXT,
-    material TEXT NOT NULL, color TEXT NOT NULL, diameter REAL NOT NULL, weight_total REAL NOT NULL,
-    weight_empty REAL NOT NULL, weight_remaining REAL NOT NULL, location TEXT NOT NULL,
-    in_stock_spools INTEGER NOT NULL DEFAULT 0, in_stock_refills INTEGER NOT NULL DEFAULT 0, price REAL,
-    product_code TEXT, purchase_date TEXT, created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
-    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP);
-CREATE TABLE filament_templates (
-    id INTEGER PRIMARY KEY AUTOINCREMENT, manufacturer TEXT NOT NULL, name TEXT NOT NULL, material TEXT NOT NULL,
-    diameter REAL NOT NULL, empty_weight INTEGER NOT NULL, initial_weight INTEGER NOT NULL, price REAL,
-    product_code TEXT, created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
-    UNIQUE(manufacturer, name, material, diameter));
-CREATE TABLE filament_templates_old (id INTEGER PRIMARY KEY);
-INSERT INTO spools (manufacturer, name_en, material, color, diameter, weight_total, weight_empty, weight_remaining, location)
-VALUES ('Acme', 'Galaxy Black', 'PLA', '#000000', 1.75, 1000, 200, 500, 'Regal');
-)";
+// A leftover table of the name the renamed templates take makes the
+// conversion step fail, so the whole layout step is rolled back.
+constexpr char kBlockedRename[] = "CREATE TABLE filament_templates_old (id INTEGER PRIMARY KEY);";
 
 class OlderLayoutTest : public ::testing::Test {
 protected:
@@ -40,7 +24,8 @@ protected:
         {
             std::filesystem::create_directories(app.db_path().parent_path());
             SQLite::Database db(app.db_path().string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            db.exec(kStoppedLayout);
+            db.exec(kV1Layout);
+            db.exec(kBlockedRename);
         }
         std::expected<void, std::string> started;
         capture_output([&] { started = init_database(app); });

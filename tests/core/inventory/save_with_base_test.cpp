@@ -10,7 +10,15 @@
 namespace trolvin::testing {
 namespace {
 
-using SaveWithBaseTest = UsageTest;
+class SaveWithBaseTest : public UsageTest {
+protected:
+    // A spool stored at 1000 g, as an editor loads it.
+    Json loaded_spool() {
+        Json sent = sample_spool();
+        sent["weight_remaining"] = 1000;
+        return ok("save_spool", {{"spool", sent}});
+    }
+};
 
 // The kinds and details of a spool's events, oldest first.
 std::vector<std::pair<std::string, Json>> event_kinds_and_details(const Json& journal) {
@@ -43,9 +51,7 @@ TEST_F(SaveWithBaseTest, AChangeMadeMeanwhileSurvivesASaveOfAnotherField) {
     };
     for (const MeanwhileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Json sent = sample_spool();
-        sent["weight_remaining"] = 1000;
-        const Json loaded = ok("save_spool", {{"spool", sent}});
+        const Json loaded = loaded_spool();
         const auto id = loaded["id"].get<std::uint64_t>();
         ok(c.command, c.args(id));
 
@@ -68,9 +74,7 @@ TEST_F(SaveWithBaseTest, AChangeMadeMeanwhileSurvivesASaveOfAnotherField) {
 }
 
 TEST_F(SaveWithBaseTest, AFieldChangedOnBothSidesTakesTheSavedValueAndTheJournalShowsBoth) {
-    Json sent = sample_spool();
-    sent["weight_remaining"] = 1000;
-    const Json loaded = ok("save_spool", {{"spool", sent}});
+    const Json loaded = loaded_spool();
     const auto id = loaded["id"].get<std::uint64_t>();
     ok("set_remaining", {{"id", id}, {"grams", 400}});
 
@@ -91,9 +95,7 @@ TEST_F(SaveWithBaseTest, AFieldChangedOnBothSidesTakesTheSavedValueAndTheJournal
 }
 
 TEST_F(SaveWithBaseTest, WithoutBaseTheWholeRecordIsWrittenAsBefore) {
-    Json sent = sample_spool();
-    sent["weight_remaining"] = 1000;
-    const Json loaded = ok("save_spool", {{"spool", sent}});
+    const Json loaded = loaded_spool();
     ok("set_remaining", {{"id", loaded["id"]}, {"grams", 400}});
 
     Json edited = loaded;

@@ -105,6 +105,32 @@ TEST(ThreeMfReader, TheGcodeInsideGivesTheFiguresTheSliceInformationLacks) {
     }
 }
 
+TEST(ThreeMfReader, APlateNamedCountsAlone) {
+    const std::string listed = zip_bytes({{std::string(kSliceInfo),
+                                           slice_info({slice_info_plate(1, "100", {{1, "PLA", "#FF0000", "1", "10"}}),
+                                                       slice_info_plate(2, "50", {{2, "PETG", "#0000FF", "0.5", "5"}})})}});
+    const std::string gcode_only = zip_bytes({{"Metadata/plate_1.gcode", kPlateGcode + ";TIME:10\n"},
+                                              {"Metadata/plate_2.gcode", kPlateGcode + ";TIME:5\n"}});
+    struct Case {
+        std::string label;
+        const std::string& archive;
+        std::uint32_t plate;
+        PrintFileSummary expected;
+    };
+    const std::vector<Case> cases = {
+        {"from the slice information", listed, 2, {"platte", 50, {PrintFilament{2, "PETG", "#0000FF", 5, 500, false}}}},
+        {"from the plate's G-code alone", gcode_only, 1,
+         {"platte", 10, {PrintFilament{1, "PLA", "#FFFFFF", 8.5, 2800, false}, PrintFilament{2, "PVA", "#F0F0F0", 1.25, 410, false}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(summarise_three_mf_bytes(c.archive, "platte.3mf", {}, c.plate), c.expected);
+    }
+    auto missing = summarise_three_mf_bytes(listed, "platte.3mf", {}, 3);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "platte.3mf: Platte 3 fehlt in der Datei");
+}
+
 TEST(ThreeMfReader, AnUnslicedProjectHasNoUsage) {
     const std::string archive = zip_bytes({{"3D/3dmodel.model", kModel},
                                            {"Metadata/model_settings.config", model_settings(1, "Halter")}});

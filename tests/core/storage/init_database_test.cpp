@@ -9,10 +9,12 @@
 
 #include "core/storage/init_database.h"
 #include "core/storage/layout_check.h"
+#include "testing/first_layout.h"
 #include "testing/test_support.h"
 
 namespace fs = std::filesystem;
 using trolvin::testing::capture_output;
+using trolvin::testing::kV1Layout;
 using trolvin::testing::CapturedOutput;
 using trolvin::testing::TestAppContext;
 using trolvin::testing::write_file;
@@ -78,23 +80,6 @@ bool schema_object_exists(SQLite::Database& db, const std::string& type, const s
     return q.getColumn(0).getInt() > 0;
 }
 
-// The spools table as the first layout wrote it: no colour names, no colour code.
-constexpr char kV1Layout[] = R"(
-CREATE TABLE spools (
-    id INTEGER PRIMARY KEY AUTOINCREMENT, manufacturer TEXT NOT NULL, name_en TEXT NOT NULL, name_de TEXT,
-    material TEXT NOT NULL, color TEXT NOT NULL, diameter REAL NOT NULL, weight_total REAL NOT NULL,
-    weight_empty REAL NOT NULL, weight_remaining REAL NOT NULL, location TEXT NOT NULL,
-    in_stock_spools INTEGER NOT NULL DEFAULT 0, in_stock_refills INTEGER NOT NULL DEFAULT 0, price REAL,
-    product_code TEXT, purchase_date TEXT, created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
-    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP);
-CREATE TABLE filament_templates (
-    id INTEGER PRIMARY KEY AUTOINCREMENT, manufacturer TEXT NOT NULL, name TEXT NOT NULL, material TEXT NOT NULL,
-    diameter REAL NOT NULL, empty_weight INTEGER NOT NULL, initial_weight INTEGER NOT NULL, price REAL,
-    product_code TEXT, created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
-    UNIQUE(manufacturer, name, material, diameter));
-INSERT INTO spools (manufacturer, name_en, material, color, diameter, weight_total, weight_empty, weight_remaining, location)
-VALUES ('Acme', 'Galaxy Black', 'PLA', '#000000', 1.75, 1000, 200, 500, 'Regal');
-)";
 
 }  // namespace
 
@@ -272,6 +257,9 @@ TEST(LayoutCheck, ACurrentFileIsSeenAsSuchAndEachMissingPieceIsNot) {
         {"DROP TABLE filament_search", false},
         {"DROP TABLE seed_state", false},
         {"CREATE VIRTUAL TABLE _fts5_test USING fts5(test)", false},
+        {"ALTER TABLE prints DROP COLUMN printer_id", false},
+        {"DROP TABLE printer_jobs", false},
+        {"ALTER TABLE printer_jobs DROP COLUMN context", false},
     };
     for (const auto& c : cases) {
         TestAppContext app;

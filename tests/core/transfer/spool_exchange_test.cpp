@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -286,6 +288,29 @@ TEST_F(SpoolExchangeTest, ListsImportWithTheirIdsMovingNoWeightAndWritingNoEvent
     EXPECT_EQ(prints[0]["name"], "später");
     EXPECT_EQ(table_rows(app, "journal_events"), events_before) << "the file's events replace themselves, no new one";
     EXPECT_EQ(call(app, "get_projects").value().size(), 1u);
+}
+
+TEST_F(SpoolExchangeTest, APrintKeepsItsPrinterOnlyWhereThatPrinterIsStored) {
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/trolvin-test-bus", 1);
+    save(sample_spool());
+    const Json printer = ok("save_printer", {{"printer", {{"name", "X1C"}, {"kind", "bambu"}, {"host", "192.0.2.7"},
+                                                          {"serial", "01S00A000000001"}}}});
+    Json from_printer = print_of(Json::array({{{"spool_id", 1}, {"grams", 10}}}));
+    from_printer["printer_id"] = printer["id"];
+    ok("record_print", {{"print", from_printer}});
+    ASSERT_TRUE(export_to(app, file("drucke.json"), "json"));
+    const Json document = Json::parse(read_file(file("drucke.json")));
+    EXPECT_EQ(document["prints"][0]["printer_id"], printer["id"]);
+
+    // Back into the same file: the printer is there and stays named.
+    ASSERT_TRUE(import_from(app, file("drucke.json"), false));
+    EXPECT_EQ(call(app, "get_prints").value().at(0)["printer_id"], printer["id"]);
+    // Into a file without that printer: the print stays, without printer.
+    ok("delete_printer", {{"id", printer["id"]}});
+    ASSERT_TRUE(import_from(app, file("drucke.json"), false));
+    const Json prints = call(app, "get_prints").value();
+    ASSERT_EQ(prints.size(), 1u);
+    EXPECT_TRUE(prints[0]["printer_id"].is_null());
 }
 
 TEST_F(SpoolExchangeTest, UnknownKeysOfTheListsAreNamedAndListsLeftOutAreNotCounted) {

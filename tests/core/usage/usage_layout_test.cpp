@@ -81,5 +81,29 @@ TEST(UsageLayout, DurationsOfAnEarlierFileAreKept) {
     EXPECT_EQ((*prints)[0]["duration_s"], nullptr);
 }
 
+// A file of the build before printers: prints without the printer column, no
+// printer tables. Its prints stay and answer no printer.
+TEST(UsageLayout, ADatabaseFromBeforePrintersKeepsItsPrints) {
+    TestAppContext app;
+    init_schema(app);
+    {
+        SQLite::Database db = open_db(app);
+        db.exec("DROP TABLE printers; DROP TABLE printer_slots; DROP TABLE printer_jobs; DROP TABLE spool_tags; "
+                "DROP TABLE printer_state; ALTER TABLE prints DROP COLUMN printer_id");
+        db.exec("INSERT INTO spools (manufacturer, name_en, material, color, diameter, weight_total, weight_empty, "
+                "weight_remaining, location) VALUES ('Alt', 'PLA #1', 'PLA', '#000000', 1.75, 1000, 250, 500, 'Keller')");
+        db.exec("INSERT INTO prints (name, printed_at, duration_s, status) VALUES ('Alt', '2026-12-01T10:00', 60, 'done')");
+    }
+    init_schema(app);
+    auto prints = call(app, "get_prints");
+    ASSERT_TRUE(prints) << prints.error();
+    ASSERT_EQ(prints->size(), 1u);
+    EXPECT_EQ((*prints)[0]["name"], "Alt");
+    EXPECT_TRUE((*prints)[0]["printer_id"].is_null());
+    auto printers = call(app, "get_printers");
+    ASSERT_TRUE(printers) << printers.error();
+    EXPECT_EQ(*printers, Json::array());
+}
+
 }  // namespace
 }  // namespace trolvin::testing

@@ -1,0 +1,121 @@
+#include "core/printers/printer_jobs.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <fmt/format.h>
+
+#include "core/inventory/journal.h"
+#include "core/printers/job_usage.h"
+#include "core/storage/data_dir.h"
+#include "core/storage/write_transaction.h"
+#include "core/usage/print_store.h"
+#include "platform/local_time.h"
+
+namespace trolvin {
+
+namespace {
+
+constexpr char kInsertJob[] =
+    "INSERT INTO printer_jobs (printer_id, task, started, context) VALUES (?1, ?2, ?3, ?4) "
+    "ON CONFLICT (printer_id, task, started) DO UPDATE SET context = ?4 WHERE print_id IS NULL";
+constexpr char kPendingJob[] =
+    "SELECT context FROM printer_jobs WHERE printer_id = ?1 AND task = ?2 AND started = ?3 AND print_id IS NULL";
+constexpr char kMarkRecorded[] =
+    "UPDATE printer_jobs SET print_id = ?4 WHERE printer_id = ?1 AND task = ?2 AND started = ?3 AND print_id IS NULL";
+constexpr char kLoadedSpools[] = "SELECT slot, spool_id FROM printer_slots WHERE printer_id = ?1 ORDER BY slot";
+
+void bind_key(SQLite::Statement& statement, std::uint64_t printer_id, const JobKey& key) {
+    statement.bind(1, static_cast<std::int64_t>(printer_id));
+    statement.bind(2, key.task);
+    // Stored as text: the key's column holds the printer's start as written.
+    statement.bind(3, std::to_string(key.started));
+}
+
+std::optional<JobContext> pending_in(SQLite::Database& db, std::uint64_t printer_id, const JobKey& key) {
+    SQLite::Statement query(db, kPendingJob);
+    bind_key(query, printer_id, key);
+    if (!query.executeStep()) return std::nullopt;
+    return job_context_from(Json::parse(query.getColumn(0).getString(), nullptr, false));
+}
+
+std::vector<LoadedSpool> loaded_spools(SQLite::Database& db, std::uint64_t printer_id) {
+    std::vector<LoadedSpool> loaded;
+    SQLite::Statement query(db, kLoadedSpools);
+    query.bind(1, static_cast<std::int64_t>(printer_id));
+    while (query.executeStep()) {
+        if (auto spool = find_spool(db, query.getColumn(1).getInt64())) {
+            loaded.push_back({static_cast<std::uint32_t>(query.getColumn(0).getInt64()), std::move(*spool)});
+        }
+    }
+    return loaded;
+}
+
+std::string local_minute(std::int64_t moment) {
+    const std::tm parts = platform::local_time(static_cast<std::time_t>(moment));
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M", &parts);
+    return text;
+}
+
+}  // namespace
+
+Result<void> note_job_started(const AppContext& app, std::uint64_t printer_id, const JobKey& key,
+                              const JobContext& context) {
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+    try {
+        WriteTransaction transaction(*db);
+        SQLite::Statement insert(*db, kInsertJob);
+        bind_key(insert, printer_id, key);
+        insert.bind(4, dump_json(to_stored(context)));
+        insert.exec();
+        transaction.commit();
+        return {};
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+}
+
+Result<std::optional<JobContext>> pending_job(const AppContext& app, std::uint64_t printer_id, const JobKey& key) {
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+    try {
+        return pending_in(*db, printer_id, key);
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+}
+
+Result<std::optional<Print>> record_job(const AppContext& app, std::uint64_t printer_id, const JobEnd& end,
+                                        const std::optional<PrintFileSummary>& file) {
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+    try {
+        // The check, the print and the key's mark commit together: of two
+        // processes ending the same job, the second finds it recorded.
+        WriteTransaction transaction(*db);
+        auto context = pending_in(*db, printer_id, end.key);
+        if (!context) return std::optional<Print>();
+        const std::vector<LoadedSpool> loaded = loaded_spools(*db, printer_id);
+        Print print;
+        print.name = context->name.empty() ? end.key.task : context->name;
+        print.printed_at = local_minute(end.ended);
+        // A start the printer did not give leaves the duration unknown.
+        if (end.ended > end.key.started) print.duration_s = static_cast<std::uint32_t>(end.ended - end.key.started);
+        print.status = end.status == "failed" && context->stopped ? "cancelled" : end.status;
+        print.printer_id = printer_id;
+        if (file) print.usages = usages_from_file(*file, *context, loaded, printed_share(end));
+        if (print.usages.empty()) print.usages = usages_from_remain(*context, end, loaded);
+        auto stored = insert_print(*db, print);
+        if (!stored) return std::unexpected(stored.error());
+        SQLite::Statement mark(*db, kMarkRecorded);
+        bind_key(mark, printer_id, end.key);
+        mark.bind(4, static_cast<std::int64_t>(*stored->id));
+        mark.exec();
+        transaction.commit();
+        return std::optional<Print>(std::move(*stored));
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+}
+
+}  // namespace trolvin

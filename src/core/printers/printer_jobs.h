@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "core/print_files/print_file_summary.h"
+#include "core/printers/printer_job.h"
+#include "core/support/app_context.h"
+#include "core/support/result.h"
+#include "core/usage/print_record.h"
+
+namespace trolvin {
+
+// A job seen running, kept under its key (printer, task, start) with its
+// context; seen again, its context is brought up to date. A job already
+// recorded is left alone.
+Result<void> note_job_started(const AppContext& app, std::uint64_t printer_id, const JobKey& key,
+                              const JobContext& context);
+
+// The context of a job that was seen running and is not recorded yet.
+Result<std::optional<JobContext>> pending_job(const AppContext& app, std::uint64_t printer_id, const JobKey& key);
+
+// Records the ended job as a print through the same code as `record_print`,
+// in one transaction with its job key: the usages from `file` (the plate the
+// job printed) or, without it, from the tagged trays' remain; none when
+// neither tells. nullopt when the job is not pending (recorded already by
+// this or another process, or never seen running).
+Result<std::optional<Print>> record_job(const AppContext& app, std::uint64_t printer_id, const JobEnd& end,
+                                        const std::optional<PrintFileSummary>& file);
+
+}  // namespace trolvin

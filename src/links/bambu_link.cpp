@@ -1,0 +1,419 @@
+#include "links/bambu_link.h"
+
+#include <fmt/format.h>
+#include <glib.h>
+#include <mosquitto.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+
+#include "core/printers/bambu_state.h"
+#include "core/printers/printer_jobs.h"
+#include "core/printers/printer_secrets.h"
+#include "core/printers/printer_state.h"
+
+namespace trolvin::links {
+
+namespace {
+
+constexpr int kKeepAliveSeconds = 30;
+constexpr guint kFirstRetrySeconds = 2;
+constexpr guint kLastRetrySeconds = 60;
+constexpr char kUnreachable[] = "Drucker nicht erreichbar";
+constexpr char kCodeRefused[] = "Zugangscode abgelehnt";
+constexpr char kNoCode[] = "Kein Zugangscode gespeichert";
+constexpr char kCertificateChanged[] =
+    "Das Zertifikat des Druckers hat sich geändert – in „Drucker“ bestätigen, wenn es der eigene ist";
+constexpr char kCertificateForeign[] = "Das Zertifikat gehört nicht zu diesem Drucker (Seriennummer)";
+
+std::string hex(const unsigned char* bytes, unsigned int size) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < size; ++i) {
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 0xF];
+    }
+    return out;
+}
+
+std::string common_name(X509* certificate) {
+    char name[256] = {0};
+    X509_NAME_get_text_by_NID(X509_get_subject_name(certificate), NID_commonName, name, sizeof name - 1);
+    return name;
+}
+
+struct MosquittoLibrary {
+    MosquittoLibrary() { mosquitto_lib_init(); }
+};
+
+class BambuLink : public PrinterLink {
+public:
+    // A probe's secret: the one given, else the stored one.
+    BambuLink(AppContext& app, StoredPrinter printer, EventLine say, bool probe, std::optional<std::string> probe_secret)
+        : app_(app),
+          printer_(std::move(printer)),
+          say_(std::move(say)),
+          probe_(probe),
+          probe_secret_(std::move(probe_secret)),
+          context_(g_main_context_ref_thread_default()) {}
+
+    const LinkState& state() const { return state_; }
+    // A probe is done once it knows what it can tell: connected and the
+    // trays reported, or why not.
+    bool probe_done() const { return probe_finished_ || (state_.link == link_status::kConnected && reported_); }
+
+    ~BambuLink() override {
+        // A link that ends leaves "off" behind, not the loss its disconnect reports.
+        stopping_ = true;
+        unwatch();
+        remove_source(retry_);
+        remove_source(tick_);
+        if (client_ != nullptr) {
+            mosquitto_disconnect(client_);
+            mosquitto_destroy(client_);
+        }
+        state_.link = link_status::kOff;
+        state_.message.reset();
+        state_.job.reset();
+        store_state();
+        if (tls_ != nullptr) SSL_CTX_free(tls_);
+    }
+
+    void start() override {
+        static MosquittoLibrary library;
+        tick_ = add_timeout(1, on_tick);
+        connect();
+    }
+
+private:
+    // Sources on the context of the thread that made the link: the window's
+    // or the monitor's loop, or a probe's own.
+    guint add_timeout(guint seconds, GSourceFunc callback) {
+        GSource* source = g_timeout_source_new_seconds(seconds);
+        g_source_set_callback(source, callback, this, nullptr);
+        const guint id = g_source_attach(source, context_);
+        g_source_unref(source);
+        return id;
+    }
+
+    guint add_watch(GIOCondition condition, GIOFunc callback) {
+        GSource* source = g_io_create_watch(channel_, condition);
+        g_source_set_callback(source, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(callback)), this, nullptr);
+        const guint id = g_source_attach(source, context_);
+        g_source_unref(source);
+        return id;
+    }
+
+    void remove_source(guint id) {
+        if (id == 0) return;
+        if (GSource* source = g_main_context_find_source_by_id(context_, id)) g_source_destroy(source);
+    }
+
+    void line(std::string_view text) { say_(fmt::format("Drucker „{}“: {}", printer_.name, text)); }
+
+    void set_link(const char* link, std::optional<std::string> message) {
+        if (state_.link == link && state_.message == message) return;
+        state_.link = link;
+        state_.message = std::move(message);
+        line(state_.message ? fmt::format("{} – {}", link, *state_.message) : std::string(link));
+        store_state();
+    }
+
+    void store_state() {
+        if (probe_) return;
+        if (auto stored = store_link_state(app_, printer_.id, state_); !stored) line(stored.error());
+    }
+
+    bool prepare_client() {
+        auto secret = probe_secret_ ? Result<std::optional<std::string>>(probe_secret_)
+                                    : printer_secret(app_, printer_.id);
+        if (!secret || !*secret) {
+            set_link(link_status::kError, kNoCode);
+            probe_finished_ = true;
+            return false;
+        }
+        if (client_ == nullptr) {
+            client_ = mosquitto_new(nullptr, true, this);
+            if (client_ == nullptr) return false;
+            mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+            mosquitto_connect_callback_set(client_, on_connect);
+            mosquitto_disconnect_callback_set(client_, on_disconnect);
+            mosquitto_message_callback_set(client_, on_message);
+            tls_ = SSL_CTX_new(TLS_client_method());
+            SSL_CTX_set_min_proto_version(tls_, TLS1_2_VERSION);
+            SSL_CTX_set_app_data(tls_, this);
+            SSL_CTX_set_verify(tls_, SSL_VERIFY_PEER, on_verify);
+            // Our context as it is: the library's defaults would verify
+            // against a CA, and the printer's own certificate is pinned instead.
+            mosquitto_int_option(client_, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
+            mosquitto_void_option(client_, MOSQ_OPT_SSL_CTX, tls_);
+        }
+        mosquitto_username_pw_set(client_, "bblp", (*secret)->c_str());
+        return true;
+    }
+
+    void connect() {
+        certificate_fault_.reset();
+        if (!prepare_client()) return schedule_retry();
+        set_link(link_status::kConnecting, state_.message);
+        const int rc = connected_once_ ? mosquitto_reconnect_async(client_)
+                                       : mosquitto_connect_async(client_, printer_.host.c_str(),
+                                                                 static_cast<int>(printer_.port), kKeepAliveSeconds);
+        connected_once_ = true;
+        if (rc != MOSQ_ERR_SUCCESS) return lost();
+        watch();
+    }
+
+    void schedule_retry() {
+        unwatch();
+        if (retry_ != 0) return;
+        retry_ = add_timeout(backoff_, on_retry);
+        backoff_ = std::min(backoff_ * 2, kLastRetrySeconds);
+    }
+
+    // The connection is gone or never came: say why, and try again later.
+    void lost() {
+        // The library reports one loss twice (the callback, then the loop's answer).
+        if (retry_ != 0) return;
+        if (certificate_fault_) {
+            set_link(link_status::kError, *certificate_fault_);
+        } else if (refused_) {
+            set_link(link_status::kError, kCodeRefused);
+        } else {
+            set_link(link_status::kError, kUnreachable);
+        }
+        refused_ = false;
+        if (probe_) {
+            probe_finished_ = true;
+            return unwatch();
+        }
+        schedule_retry();
+    }
+
+    void watch() {
+        unwatch();
+        const int socket = mosquitto_socket(client_);
+        if (socket < 0) return;
+        channel_ = g_io_channel_unix_new(socket);
+        read_watch_ = add_watch(static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_readable);
+        update_write_watch();
+    }
+
+    void unwatch() {
+        remove_source(read_watch_);
+        remove_source(write_watch_);
+        read_watch_ = write_watch_ = 0;
+        if (channel_ != nullptr) g_io_channel_unref(channel_);
+        channel_ = nullptr;
+    }
+
+    void update_write_watch() {
+        if (channel_ == nullptr) return;
+        const bool wanted = mosquitto_want_write(client_);
+        if (wanted && write_watch_ == 0) {
+            write_watch_ = add_watch(G_IO_OUT, on_writable);
+        } else if (!wanted && write_watch_ != 0) {
+            remove_source(write_watch_);
+            write_watch_ = 0;
+        }
+    }
+
+    void after_loop(int rc) {
+        if (rc == MOSQ_ERR_CONN_REFUSED) refused_ = true;
+        if (rc != MOSQ_ERR_SUCCESS) return lost();
+        // The socket may be new after the library reconnected.
+        if (channel_ != nullptr && g_io_channel_unix_get_fd(channel_) != mosquitto_socket(client_)) watch();
+        update_write_watch();
+    }
+
+    static gboolean on_readable(GIOChannel*, GIOCondition, gpointer data) {
+        auto* self = static_cast<BambuLink*>(data);
+        self->after_loop(mosquitto_loop_read(self->client_, 1));
+        return self->read_watch_ != 0 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    }
+
+    static gboolean on_writable(GIOChannel*, GIOCondition, gpointer data) {
+        auto* self = static_cast<BambuLink*>(data);
+        const guint watch = self->write_watch_;
+        self->after_loop(mosquitto_loop_write(self->client_, 1));
+        // update_write_watch removes the source itself when done.
+        return self->write_watch_ == watch && watch != 0 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    }
+
+    static gboolean on_tick(gpointer data) {
+        auto* self = static_cast<BambuLink*>(data);
+        if (self->channel_ != nullptr) self->after_loop(mosquitto_loop_misc(self->client_));
+        return G_SOURCE_CONTINUE;
+    }
+
+    static gboolean on_retry(gpointer data) {
+        auto* self = static_cast<BambuLink*>(data);
+        self->retry_ = 0;
+        self->connect();
+        return G_SOURCE_REMOVE;
+    }
+
+    static void on_connect(mosquitto*, void* data, int rc) {
+        auto* self = static_cast<BambuLink*>(data);
+        if (rc != 0) {
+            // 4: bad user name or password, 5: not authorised.
+            self->refused_ = rc == 4 || rc == 5;
+            return;
+        }
+        self->backoff_ = kFirstRetrySeconds;
+        const std::string serial = self->printer_.serial.value_or("");
+        mosquitto_subscribe(self->client_, nullptr, fmt::format("device/{}/report", serial).c_str(), 0);
+        const std::string pushall = R"({"pushing":{"sequence_id":"0","command":"pushall","version":1,"push_target":1}})";
+        mosquitto_publish(self->client_, nullptr, fmt::format("device/{}/request", serial).c_str(),
+                          static_cast<int>(pushall.size()), pushall.data(), 0, false);
+        self->set_link(link_status::kConnected, std::nullopt);
+    }
+
+    static void on_disconnect(mosquitto*, void* data, int) {
+        auto* self = static_cast<BambuLink*>(data);
+        if (self->stopping_) return;
+        self->unwatch();
+        self->lost();
+    }
+
+    static void on_message(mosquitto*, void* data, const mosquitto_message* message) {
+        auto* self = static_cast<BambuLink*>(data);
+        const std::string_view payload(static_cast<const char*>(message->payload),
+                                       static_cast<std::size_t>(std::max(message->payloadlen, 0)));
+        self->take_report(payload);
+    }
+
+    void take_report(std::string_view payload) {
+        auto report = decode_bambu_report(payload);
+        if (!report) return line(report.error());
+        if (!*report) return;
+        const auto events = tracker_.feed(**report, std::time(nullptr));
+        if (!(*report)->trays.empty()) reported_ = true;
+        for (const JobEvent& event : probe_ ? std::vector<JobEvent>() : events) {
+            if (const auto* started = std::get_if<JobStarted>(&event)) {
+                if (auto noted = note_job_started(app_, printer_.id, started->key, started->context); !noted) {
+                    line(noted.error());
+                } else {
+                    line(fmt::format("Druck „{}“ läuft", started->context.name));
+                }
+            } else if (const auto* end = std::get_if<JobEnd>(&event)) {
+                record(*end);
+            }
+        }
+        auto job = tracker_.live_job();
+        auto trays = tracker_.reported_trays();
+        if (job != state_.job || trays != state_.trays) {
+            state_.job = std::move(job);
+            state_.trays = std::move(trays);
+            store_state();
+        }
+    }
+
+    void record(const JobEnd& end) {
+        auto print = record_job(app_, printer_.id, end, std::nullopt);
+        if (!print) return line(print.error());
+        if (!*print) return;
+        line(fmt::format("Druck „{}“ aufgezeichnet ({}, {} g){}", (*print)->name, (*print)->status, (*print)->grams,
+                         (*print)->usages.empty() ? " – Verbrauch unbekannt – bitte wiegen" : ""));
+    }
+
+    // The leaf's fingerprint decides; the chain above it is the printer's own.
+    static int on_verify(int, X509_STORE_CTX* store) {
+        if (X509_STORE_CTX_get_error_depth(store) > 0) return 1;
+        auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+        auto* self = static_cast<BambuLink*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+        X509* certificate = X509_STORE_CTX_get_current_cert(store);
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        if (certificate == nullptr || X509_digest(certificate, EVP_sha256(), digest, &size) != 1) return 0;
+        return self->accept_certificate(hex(digest, size), common_name(certificate)) ? 1 : 0;
+    }
+
+    bool accept_certificate(const std::string& fingerprint, const std::string& name) {
+        // The pin may have been accepted anew in the window since the start.
+        if (auto printers = stored_printers(app_)) {
+            for (const StoredPrinter& stored : *printers) {
+                if (stored.id == printer_.id) printer_.certificate_sha256 = stored.certificate_sha256;
+            }
+        }
+        if (printer_.certificate_sha256) {
+            if (*printer_.certificate_sha256 == fingerprint) return true;
+            certificate_fault_ = kCertificateChanged;
+            return false;
+        }
+        if (name != printer_.serial.value_or("")) {
+            certificate_fault_ = kCertificateForeign;
+            return false;
+        }
+        if (probe_) return true;
+        if (auto pinned = pin_printer_certificate(app_, printer_.id, fingerprint); !pinned) {
+            line(pinned.error());
+            return false;
+        }
+        printer_.certificate_sha256 = fingerprint;
+        line("Zertifikat des Druckers gemerkt");
+        return true;
+    }
+
+    AppContext& app_;
+    StoredPrinter printer_;
+    EventLine say_;
+    mosquitto* client_ = nullptr;
+    SSL_CTX* tls_ = nullptr;
+    GIOChannel* channel_ = nullptr;
+    guint read_watch_ = 0;
+    guint write_watch_ = 0;
+    guint retry_ = 0;
+    guint tick_ = 0;
+    guint backoff_ = kFirstRetrySeconds;
+    bool connected_once_ = false;
+    bool refused_ = false;
+    bool stopping_ = false;
+    // A probe connects once and stores nothing: no state, no job, no pin.
+    bool probe_;
+    std::optional<std::string> probe_secret_;
+    bool probe_finished_ = false;
+    bool reported_ = false;
+    GMainContext* context_;
+    std::optional<std::string> certificate_fault_;
+    BambuJobTracker tracker_;
+    LinkState state_;
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterLink> make_bambu_link(AppContext& app, const StoredPrinter& printer, EventLine say) {
+    return std::make_unique<BambuLink>(app, printer, std::move(say), false, std::nullopt);
+}
+
+LinkState probe_bambu_printer(AppContext& app, const StoredPrinter& printer, std::optional<std::string> secret) {
+    constexpr gint64 kProbeMicroseconds = 10 * G_USEC_PER_SEC;
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    LinkState found;
+    {
+        BambuLink link(app, printer, [](std::string_view) {}, true, std::move(secret));
+        link.start();
+        const gint64 deadline = g_get_monotonic_time() + kProbeMicroseconds;
+        while (!link.probe_done() && g_get_monotonic_time() < deadline) g_main_context_iteration(context, TRUE);
+        found = link.state();
+        if (!link.probe_done()) {
+            found.link = link_status::kError;
+            found.message = kUnreachable;
+        }
+    }
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    return found;
+}
+
+std::unique_ptr<PrinterLink> make_link(AppContext& app, const StoredPrinter& printer, EventLine say) {
+    if (printer.kind == printer_kind::kBambu) return make_bambu_link(app, printer, std::move(say));
+    return nullptr;
+}
+
+}  // namespace trolvin::links

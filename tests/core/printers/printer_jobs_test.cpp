@@ -1,0 +1,163 @@
+#include "core/printers/printer_jobs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "testing/usage_test_support.h"
+
+namespace trolvin::testing {
+namespace {
+
+constexpr std::int64_t kStart = 1767225600;
+
+// A printer with a black PLA spool in slot 0, a white PETG spool in slot 1
+// and a red PLA spool in slot 2.
+class PrinterJobsTest : public UsageTest {
+protected:
+    void SetUp() override {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/trolvin-test-bus", 1);
+        UsageTest::SetUp();
+        printer = ok("save_printer", {{"printer", {{"name", "X1C"}, {"kind", "bambu"}, {"host", "192.0.2.7"},
+                                                   {"serial", "01S00A000000001"}}}})["id"];
+        black = coloured_spool("PLA", "#000000");
+        white = coloured_spool("PETG", "#FFFFFF");
+        red = coloured_spool("PLA", "#FF0000");
+        for (auto [slot, spool_id] : {std::pair{0, black}, std::pair{1, white}, std::pair{2, red}}) {
+            ok("set_slot_spool", {{"printer_id", printer}, {"slot", slot}, {"spool_id", spool_id}});
+        }
+    }
+
+    std::uint64_t coloured_spool(const char* material, const char* color) {
+        Json sent = sample_spool();
+        sent["type"] = material;
+        sent["color"] = color;
+        sent["weight_total"] = 1000;
+        sent["weight_remaining"] = 1000;
+        return ok("save_spool", {{"spool", sent}})["id"];
+    }
+
+    JobEnd end_of(std::string status, std::optional<std::uint32_t> layer = std::nullopt) const {
+        JobEnd end;
+        end.key = {"Halter", kStart};
+        end.status = std::move(status);
+        end.ended = kStart + 3600;
+        end.layer_num = layer;
+        end.total_layer_num = 40;
+        return end;
+    }
+
+    void start(const JobContext& context) { ASSERT_TRUE(note_job_started(app, printer, {"Halter", kStart}, context)); }
+
+    std::uint64_t printer = 0, black = 0, white = 0, red = 0;
+};
+
+// Filament 1 black PLA 10 g, filament 2 white PETG 4 g.
+const PrintFileSummary kFile{"Halter", 3600,
+                             {PrintFilament{1, "PLA", "#000000", 10.0, std::nullopt, false},
+                              PrintFilament{2, "PETG", "#FFFFFF", 4.0, std::nullopt, false}}};
+
+TEST_F(PrinterJobsTest, TheFileGramsGoToTheMappedOrTheMatchingSpools) {
+    struct Case {
+        const char* what;
+        std::vector<std::int32_t> mapping;
+        std::string status;
+        std::optional<std::uint32_t> layer;
+        std::vector<PrintUsage> expected;
+    };
+    const std::vector<Case> cases = {
+        {"no mapping: family and colour", {}, "done", std::nullopt, {{0, 10.0}, {1, 4.0}}},
+        {"the mapping wins over the colour", {2, 1}, "done", std::nullopt, {{2, 10.0}, {1, 4.0}}},
+        {"-1 falls back to family and colour", {-1, 1}, "done", std::nullopt, {{0, 10.0}, {1, 4.0}}},
+        {"failed at half the layers", {0, 1}, "failed", 20, {{0, 5.0}, {1, 2.0}}},
+        {"cancelled at a quarter", {0, 1}, "cancelled", 10, {{0, 2.5}, {1, 1.0}}},
+    };
+    const std::vector<std::uint64_t> ids = {black, white, red};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JobContext context;
+        context.name = "Halter";
+        context.slot_of_filament = c.mapping;
+        start(context);
+        auto recorded = record_job(app, printer, end_of(c.status, c.layer), kFile);
+        ASSERT_TRUE(recorded) << recorded.error();
+        ASSERT_TRUE(*recorded);
+        std::vector<PrintUsage> expected;
+        for (const PrintUsage& usage : c.expected) expected.push_back({ids[usage.spool_id], usage.grams});
+        EXPECT_EQ((*recorded)->usages, expected);
+        EXPECT_EQ((*recorded)->status, c.status);
+        EXPECT_EQ((*recorded)->printer_id, printer);
+        EXPECT_EQ((*recorded)->duration_s, 3600u);
+        EXPECT_EQ((*recorded)->name, "Halter");
+        // Each case is its own job; the key's row goes so the next may start.
+        ok("delete_print", {{"id", *(*recorded)->id}});
+        SQLite::Database db = open_db(app);
+        db.exec("DELETE FROM printer_jobs");
+    }
+    SQLite::Database db = open_db(app);
+    EXPECT_EQ(journal_mismatch(db), "");
+}
+
+TEST_F(PrinterJobsTest, AJobIsRecordedOnceAndOnlyWhenSeenRunning) {
+    // Never seen running: nothing to record (an old job on the printer's screen).
+    auto unseen = record_job(app, printer, end_of("done"), kFile);
+    ASSERT_TRUE(unseen) << unseen.error();
+    EXPECT_FALSE(*unseen);
+    EXPECT_EQ(count("prints"), 0);
+
+    JobContext context;
+    context.name = "Halter";
+    start(context);
+    // Seen again (another process, a restart): still one job.
+    start(context);
+    auto first = record_job(app, printer, end_of("done"), kFile);
+    ASSERT_TRUE(first && *first);
+    auto again = record_job(app, printer, end_of("done"), kFile);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_FALSE(*again);
+    // A start seen after the end does not reopen the job.
+    start(context);
+    auto late = record_job(app, printer, end_of("done"), kFile);
+    ASSERT_TRUE(late);
+    EXPECT_FALSE(*late);
+
+    EXPECT_EQ(count("prints"), 1);
+    EXPECT_EQ(count("journal_events WHERE kind = 'used'"), 2);
+    EXPECT_DOUBLE_EQ(remaining(black), 990.0);
+    EXPECT_DOUBLE_EQ(remaining(white), 996.0);
+    SQLite::Database db = open_db(app);
+    EXPECT_EQ(journal_mismatch(db), "");
+}
+
+TEST_F(PrinterJobsTest, WithoutTheFileTheTaggedTraysRemainDropCounts) {
+    JobContext context;
+    context.name = "Halter";
+    context.remain_at_start = {{0, 80}, {1, 50}, {5, 90}};
+    context.stopped = true;
+    start(context);
+    JobEnd end = end_of("failed", 10);
+    // Slot 1 did not change, slot 5 holds no spool.
+    end.remain_at_end = {{0, 77}, {1, 50}, {5, 10}};
+    auto recorded = record_job(app, printer, end, std::nullopt);
+    ASSERT_TRUE(recorded && *recorded);
+    EXPECT_EQ((*recorded)->status, "cancelled");
+    EXPECT_EQ((*recorded)->usages, (std::vector<PrintUsage>{{black, 30.0}}));
+}
+
+TEST_F(PrinterJobsTest, WithNothingToTellThePrintIsRecordedWithoutUsages) {
+    JobContext context;
+    context.name = "Karte";
+    start(context);
+    auto recorded = record_job(app, printer, end_of("done"), std::nullopt);
+    ASSERT_TRUE(recorded && *recorded);
+    EXPECT_TRUE((*recorded)->usages.empty());
+    EXPECT_EQ((*recorded)->grams, 0.0);
+    const Json listed = ok("get_prints")[0];
+    EXPECT_EQ(listed["name"], "Karte");
+    EXPECT_EQ(listed["printer_id"], printer);
+    EXPECT_EQ(listed["usages"], Json::array());
+    EXPECT_DOUBLE_EQ(remaining(black), 1000.0);
+}
+
+}  // namespace
+}  // namespace trolvin::testing
