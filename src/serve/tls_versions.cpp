@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "core/network/current_tls.h"
+
 namespace trolvin::serve {
 
 void allow_only_current_tls() {

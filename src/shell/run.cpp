@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "core/network/current_tls.h"
 #include "core/support/diagnostics.h"
 #include "platform/links_module.h"
 #include "shell/app_menu.h"
@@ -18,7 +19,6 @@
 #include "shell/shortcut_suppression.h"
 #include "shell/web_view.h"
 #include "shell/webview_data_folder.h"
-#include "serve/tls_versions.h"
 
 namespace trolvin::shell {
 
@@ -87,7 +87,7 @@ int run(const ShellOptions& options) {
     // Exported while this is the only thread: GTK's threads read the environment.
     shell.webview_folder = prepare_webview_data_folder(shell.app);
     // The window may serve: TLS below 1.2 is refused before GLib's TLS backend loads.
-    g_setenv(serve::kTlsPriorityVariable, serve::kCurrentTlsOnly, TRUE);
+    g_setenv(kTlsPriorityVariable, kCurrentTlsOnly, TRUE);
 
     g_set_prgname("trolvin");
     g_set_application_name("Trolvin");
