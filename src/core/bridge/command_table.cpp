@@ -24,6 +24,7 @@
 #include "core/inventory/journal.h"
 #include "core/inventory/remaining_weight.h"
 #include "core/network/device_tokens.h"
+#include "core/network/sharing_setting.h"
 #include "core/storage/backup.h"
 #include "core/storage/backup_restore.h"
 #include "core/usage/local_dates.h"
@@ -45,6 +46,14 @@ OrderedJson to_answer(const MonitorService& service) {
     answer["installed"] = service.installed;
     answer["enabled"] = service.enabled;
     answer["active"] = service.active;
+    return answer;
+}
+
+OrderedJson to_answer(const NetworkSharing& sharing) {
+    OrderedJson answer = OrderedJson::object();
+    answer["enabled"] = sharing.enabled;
+    answer["address"] = sharing.address;
+    answer["fingerprint"] = sharing.fingerprint ? OrderedJson(*sharing.fingerprint) : OrderedJson(nullptr);
     return answer;
 }
 
@@ -453,6 +462,18 @@ constexpr std::array kCommands = {
                      auto id = args.read("id", required_i64);
                      if (!id) return std::unexpected(id.error());
                      return answer(revoke_device_token(app, *id));
+                 },
+                 kNotOffered, kPage},
+    CommandEntry{"get_network_sharing",
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> {
+                     return answer(get_network_sharing(app));
+                 },
+                 kNotOffered, kPage},
+    CommandEntry{"set_network_sharing",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto enabled = args.read("enabled", required_bool);
+                     if (!enabled) return std::unexpected(enabled.error());
+                     return answer(set_network_sharing(app, *enabled));
                  },
                  kNotOffered, kPage},
 };

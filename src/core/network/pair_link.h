@@ -24,6 +24,10 @@ Result<ServingAddress> last_serving_address(const AppContext& app);
 // address keeps this computer's name as the host.
 Result<void> remember_serving_address(const AppContext& app, std::string_view bound, std::uint16_t port);
 
+// The address the server was last bound to (empty: every interface, also
+// before any serve) and its port: where the window listens when it shares.
+Result<ServingAddress> last_bound_address(const AppContext& app);
+
 // https://HOST:PORT/#token=TOKEN&fingerprint=SHA256:… — the token rides in
 // the fragment, which a browser never sends, so it reaches no request line or log.
 Result<std::string> pair_url(const AppContext& app, std::string_view token);

@@ -169,9 +169,11 @@ std::vector<PageCall> page_calls() {
         {"list_backups"},
         {"restore_backup", Json{{"file", "trolvin_2026-12-01_120000.db"}},
          "Keine Sicherung „trolvin_2026-12-01_120000.db“ im Backup-Ordner"},
-        {"create_device_token", Json{{"name", "Telefon"}, {"access", "read"}}, not_made_yet("sharing_state")},
+        {"create_device_token", Json{{"name", "Telefon"}, {"access", "read"}}, not_made_yet("device_tokens")},
         {"get_device_tokens", Json::object(), "", Json::array()},
         {"revoke_device_token", Json{{"id", 1}}, not_made_yet("device_tokens")},
+        {"get_network_sharing"},
+        {"set_network_sharing", Json{{"enabled", false}}, not_made_yet("sharing_state")},
     };
 }
 

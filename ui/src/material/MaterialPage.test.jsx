@@ -808,7 +808,24 @@ describe('MaterialPage stock and restocking', () => {
   });
 });
 
+const SHARING_OFF = { enabled: false, address: 'https://werkstatt:8442', fingerprint: null };
+
 describe('MaterialPage labels', () => {
+  it('while the inventory is shared, a label carries the link a phone opens', async () => {
+    shell({
+      spools: [spool(4, { name_en: 'vier' })],
+      get_network_sharing: () => ({ enabled: true, address: 'https://werkstatt:9443', fingerprint: 'SHA256:AB' }),
+    });
+    const user = await showPage();
+    await screen.findByText('vier');
+    await user.click(screen.getByRole('checkbox', { name: 'vier auswählen' }));
+    await user.click(screen.getByRole('button', { name: /Etiketten drucken/ }));
+    const sheet = screen.getByRole('dialog', { name: 'Etiketten drucken' });
+    await waitFor(() =>
+      expect(within(sheet).getByRole('img').getAttribute('aria-label')).toBe('https://werkstatt:9443/s/4'),
+    );
+  });
+
   it('"alle auswählen" takes the filtered spools; the preview shows their labels and prints', async () => {
     const bridge = shell({
       spools: [
@@ -817,6 +834,7 @@ describe('MaterialPage labels', () => {
         spool(3, { name_en: 'drei', location: 'Regal' }),
       ],
       print: () => null,
+      get_network_sharing: () => SHARING_OFF,
     });
     const user = await showPage();
     await screen.findByText('eins');
