@@ -66,7 +66,7 @@ describe('the page frame and the dashboard', () => {
   test('shows the header button only on the pages that have it', async () => {
     const expected = [
       ['Material', false], ['Protokoll', false], ['Einstellungen', false],
-      ['Drucke', true], ['Projekte', true], ['Übersicht', true],
+      ['Drucke', true], ['Drucker', false], ['Projekte', true], ['Übersicht', true],
     ];
     for (const [label, hasButton] of expected) {
       await goTo(label);

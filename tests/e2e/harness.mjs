@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { promisify } from 'node:util';
-import { Builder, By } from 'selenium-webdriver';
+import { Builder, By, until } from 'selenium-webdriver';
 
 const run = promisify(execFile);
 
@@ -59,7 +59,8 @@ export async function seedSpools(profile, spools) {
   return saved;
 }
 
-function freePort() {
+// A loopback port free at the moment of asking.
+export function freePort() {
   return new Promise((resolvePort, reject) => {
     const server = createServer();
     server.once('error', reject);
@@ -146,6 +147,20 @@ export async function startApp(profile) {
   }
 
   return { driver, appPids, stop, output: () => ({ stdout, stderr }) };
+}
+
+// Starts the window and waits until its page has drawn the navigation.
+export async function startWindow(profile) {
+  const app = await startApp(profile);
+  await waitForPage(app.driver);
+  await app.driver.wait(until.elementLocated(By.css('.sidebar')), 10000);
+  return app;
+}
+
+// Shows a page through the navigation and waits until it is the current one.
+export async function goToPage(driver, label) {
+  await driver.findElement(By.xpath(`//nav//button[normalize-space(.)="${label}"]`)).click();
+  await driver.wait(async () => (await driver.findElement(By.css('nav .sidebar-item[aria-current="page"]')).getText()) === label, 15000);
 }
 
 // Waits until the page from app://localhost has run its script.

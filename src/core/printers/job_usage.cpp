@@ -47,6 +47,20 @@ std::vector<PrintUsage> usages_from_file(const PrintFileSummary& file, const Job
     return usages;
 }
 
+ToolFilaments tool_filaments(const std::vector<LoadedSpool>& loaded) {
+    ToolFilaments tools;
+    for (const LoadedSpool& l : loaded) tools[l.slot] = {l.spool.diameter, l.spool.type};
+    return tools;
+}
+
+std::vector<PrintUsage> usages_from_tools(const std::vector<ToolGrams>& grams, const std::vector<LoadedSpool>& loaded) {
+    std::vector<PrintUsage> usages;
+    for (const ToolGrams& used : grams) {
+        if (const LoadedSpool* spool = in_slot(loaded, used.tool)) add_usage(usages, *spool->spool.id, used.grams);
+    }
+    return usages;
+}
+
 std::vector<PrintUsage> usages_from_remain(const JobContext& context, const JobEnd& end,
                                            const std::vector<LoadedSpool>& loaded) {
     std::vector<PrintUsage> usages;

@@ -7,6 +7,7 @@
 #include "core/inventory/spool_record.h"
 #include "core/print_files/print_file_summary.h"
 #include "core/printers/printer_job.h"
+#include "core/printers/printer_job_grams.h"
 #include "core/usage/print_record.h"
 
 namespace trolvin {
@@ -28,5 +29,11 @@ std::vector<PrintUsage> usages_from_file(const PrintFileSummary& file, const Job
 // job's start and end × its spool's total weight.
 std::vector<PrintUsage> usages_from_remain(const JobContext& context, const JobEnd& end,
                                            const std::vector<LoadedSpool>& loaded);
+
+// What the loaded spools tell of each tool: its diameter and material.
+ToolFilaments tool_filaments(const std::vector<LoadedSpool>& loaded);
+
+// Each tool's grams to the spool in its slot; a tool with no spool stays unattributed.
+std::vector<PrintUsage> usages_from_tools(const std::vector<ToolGrams>& grams, const std::vector<LoadedSpool>& loaded);
 
 }  // namespace trolvin

@@ -56,6 +56,39 @@ std::string local_minute(std::int64_t moment) {
     return text;
 }
 
+using UsagesOf = std::function<std::vector<PrintUsage>(const JobContext&, const std::vector<LoadedSpool>&)>;
+
+Result<std::optional<Print>> record_with(const AppContext& app, std::uint64_t printer_id, const JobEnd& end,
+                                         const UsagesOf& usages_of) {
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+    try {
+        // The check, the print and the key's mark commit together: of two
+        // processes ending the same job, the second finds it recorded.
+        WriteTransaction transaction(*db);
+        auto context = pending_in(*db, printer_id, end.key);
+        if (!context) return std::optional<Print>();
+        Print print;
+        print.name = context->name.empty() ? end.key.task : context->name;
+        print.printed_at = local_minute(end.ended);
+        // A start the printer did not give leaves the duration unknown.
+        if (end.ended > end.key.started) print.duration_s = static_cast<std::uint32_t>(end.ended - end.key.started);
+        print.status = end.status == "failed" && context->stopped ? "cancelled" : end.status;
+        print.printer_id = printer_id;
+        print.usages = usages_of(*context, loaded_spools(*db, printer_id));
+        auto stored = insert_print(*db, print);
+        if (!stored) return std::unexpected(stored.error());
+        SQLite::Statement mark(*db, kMarkRecorded);
+        bind_key(mark, printer_id, end.key);
+        mark.bind(4, static_cast<std::int64_t>(*stored->id));
+        mark.exec();
+        transaction.commit();
+        return std::optional<Print>(std::move(*stored));
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+}
+
 }  // namespace
 
 Result<void> note_job_started(const AppContext& app, std::uint64_t printer_id, const JobKey& key,
@@ -87,35 +120,19 @@ Result<std::optional<JobContext>> pending_job(const AppContext& app, std::uint64
 
 Result<std::optional<Print>> record_job(const AppContext& app, std::uint64_t printer_id, const JobEnd& end,
                                         const std::optional<PrintFileSummary>& file) {
-    auto db = connect_db(app);
-    if (!db) return std::unexpected(db.error());
-    try {
-        // The check, the print and the key's mark commit together: of two
-        // processes ending the same job, the second finds it recorded.
-        WriteTransaction transaction(*db);
-        auto context = pending_in(*db, printer_id, end.key);
-        if (!context) return std::optional<Print>();
-        const std::vector<LoadedSpool> loaded = loaded_spools(*db, printer_id);
-        Print print;
-        print.name = context->name.empty() ? end.key.task : context->name;
-        print.printed_at = local_minute(end.ended);
-        // A start the printer did not give leaves the duration unknown.
-        if (end.ended > end.key.started) print.duration_s = static_cast<std::uint32_t>(end.ended - end.key.started);
-        print.status = end.status == "failed" && context->stopped ? "cancelled" : end.status;
-        print.printer_id = printer_id;
-        if (file) print.usages = usages_from_file(*file, *context, loaded, printed_share(end));
-        if (print.usages.empty()) print.usages = usages_from_remain(*context, end, loaded);
-        auto stored = insert_print(*db, print);
-        if (!stored) return std::unexpected(stored.error());
-        SQLite::Statement mark(*db, kMarkRecorded);
-        bind_key(mark, printer_id, end.key);
-        mark.bind(4, static_cast<std::int64_t>(*stored->id));
-        mark.exec();
-        transaction.commit();
-        return std::optional<Print>(std::move(*stored));
-    } catch (const std::exception& e) {
-        return std::unexpected(std::string(e.what()));
-    }
+    return record_with(app, printer_id, end, [&](const JobContext& context, const std::vector<LoadedSpool>& loaded) {
+        std::vector<PrintUsage> usages;
+        if (file) usages = usages_from_file(*file, context, loaded, printed_share(end));
+        if (usages.empty()) usages = usages_from_remain(context, end, loaded);
+        return usages;
+    });
+}
+
+Result<std::optional<Print>> record_job_by_tool(const AppContext& app, std::uint64_t printer_id, const JobEnd& end,
+                                                const ToolGramsOf& grams_of) {
+    return record_with(app, printer_id, end, [&](const JobContext&, const std::vector<LoadedSpool>& loaded) {
+        return usages_from_tools(grams_of(tool_filaments(loaded)), loaded);
+    });
 }
 
 }  // namespace trolvin

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/print_files/print_file_summary.h"
 #include "core/printers/printer_job.h"
+#include "core/printers/printer_job_grams.h"
 #include "core/support/app_context.h"
 #include "core/support/result.h"
 #include "core/usage/print_record.h"
@@ -27,5 +30,12 @@ Result<std::optional<JobContext>> pending_job(const AppContext& app, std::uint64
 // this or another process, or never seen running).
 Result<std::optional<Print>> record_job(const AppContext& app, std::uint64_t printer_id, const JobEnd& end,
                                         const std::optional<PrintFileSummary>& file);
+
+// The same for a host that reports a job's filament per tool (Moonraker,
+// OctoPrint, PrusaLink): `grams_of` works out each tool's grams from the
+// spools loaded when the job ends, and each goes to the spool in that slot.
+using ToolGramsOf = std::function<std::vector<ToolGrams>(const ToolFilaments&)>;
+Result<std::optional<Print>> record_job_by_tool(const AppContext& app, std::uint64_t printer_id, const JobEnd& end,
+                                                const ToolGramsOf& grams_of);
 
 }  // namespace trolvin

@@ -159,5 +159,48 @@ TEST_F(PrinterJobsTest, WithNothingToTellThePrintIsRecordedWithoutUsages) {
     EXPECT_DOUBLE_EQ(remaining(black), 1000.0);
 }
 
+// A host that reports grams or a length per tool: each tool's share goes to
+// the spool in its slot, worked out with that spool's diameter and family.
+TEST_F(PrinterJobsTest, GramsPerToolGoToTheSpoolsInTheirSlots) {
+    JobContext context;
+    context.name = "Halter";
+    start(context);
+    const MoonrakerMetadata metadata{.filament_total_mm = 2000, .filament_weights_g = {10, 4, 0, 6}};
+    auto recorded = record_job_by_tool(app, printer, end_of("cancelled"), [&](const ToolFilaments& tools) {
+        // Slot 3 holds no spool: its grams stay unattributed.
+        EXPECT_EQ(tools.size(), 3u);
+        return moonraker_job_grams(metadata, 1000, "cancelled", tools);
+    });
+    ASSERT_TRUE(recorded) << recorded.error();
+    ASSERT_TRUE(*recorded);
+    EXPECT_EQ((*recorded)->status, "cancelled");
+    EXPECT_EQ((*recorded)->usages, (std::vector<PrintUsage>{{black, 5.0}, {white, 2.0}}));
+    EXPECT_DOUBLE_EQ(remaining(black), 995.0);
+    EXPECT_DOUBLE_EQ(remaining(white), 998.0);
+
+    auto again = record_job_by_tool(app, printer, end_of("cancelled"), [](const ToolFilaments&) {
+        ADD_FAILURE() << "a recorded job is not worked out again";
+        return std::vector<ToolGrams>{};
+    });
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_FALSE(*again);
+    SQLite::Database db = open_db(app);
+    EXPECT_EQ(journal_mismatch(db), "");
+}
+
+TEST_F(PrinterJobsTest, ALengthPerToolIsWeighedWithTheLoadedSpool) {
+    JobContext context;
+    context.name = "Halter";
+    start(context);
+    // The white PETG spool in slot 1 at 1.75 mm: a metre is 2.40528 cm³ × 1.27 g/cm³.
+    auto recorded = record_job_by_tool(app, printer, end_of("done"), [](const ToolFilaments& tools) {
+        return octoprint_job_grams({{1, 1000.0, std::nullopt}}, 100, "done", tools);
+    });
+    ASSERT_TRUE(recorded && *recorded);
+    ASSERT_EQ((*recorded)->usages.size(), 1u);
+    EXPECT_EQ((*recorded)->usages[0].spool_id, white);
+    EXPECT_NEAR((*recorded)->usages[0].grams, 2.40528 * 1.27, 1e-3);
+}
+
 }  // namespace
 }  // namespace trolvin::testing

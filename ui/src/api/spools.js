@@ -8,10 +8,16 @@ import { invoke } from '../bridge.js';
 // loaded last is still the data, and a page shown again need not load it anew.
 let kept = null;
 
+// Changes whenever anything is committed to the database, by this window or
+// any other program (a printer's monitor, `trolvin call`).
+export function getChangeToken() {
+  return invoke('get_change_token');
+}
+
 export async function getSpools() {
   // The token is read first: a change between the two calls makes the next
   // look load again; it can never leave an old list passing for current.
-  const token = await invoke('get_change_token');
+  const token = await getChangeToken();
   if (kept !== null && kept.token === token) return kept.spools;
   const spools = await invoke('get_spools');
   kept = { token, spools };

@@ -66,3 +66,39 @@ export function FormField({ id, label, message, hint, children }) {
 export function messageProps(id, message) {
   return message ? { 'aria-invalid': 'true', 'aria-describedby': `${id}-message` } : {};
 }
+
+// A text input in its labelled field; onValue receives each new text.
+export function TextField({ id, label, message, hint, value, onValue, ...props }) {
+  return (
+    <FormField id={id} label={label} message={message} hint={hint}>
+      <input id={id} type="text" value={value} onInput={(event) => onValue(event.currentTarget.value)} {...props} {...messageProps(id, message)} />
+    </FormField>
+  );
+}
+
+// A dialog around a form that sends a record: the backend's refusal above the
+// fields, "Abbrechen" and "Speichern" below them.
+export function FormDialog({ title, wide = false, onClose, onSubmit, formRef, refusal, saving, children }) {
+  return (
+    <Modal title={title} onClose={onClose} wide={wide}>
+      <form class="modal-form" autocomplete="off" onSubmit={onSubmit} ref={formRef} noValidate>
+        <div class="modal-body">
+          {refusal && (
+            <div class="form-error" role="alert">
+              {refusal}
+            </div>
+          )}
+          {children}
+        </div>
+        <div class="modal-footer">
+          <button type="button" class="btn" onClick={onClose}>
+            Abbrechen
+          </button>
+          <button type="submit" class="btn btn-primary" disabled={saving}>
+            Speichern
+          </button>
+        </div>
+      </form>
+    </Modal>
+  );
+}

@@ -3,6 +3,7 @@ import { getPrints, getUsageStats } from '../api/prints.js';
 import { getInventorySummary } from '../api/spools.js';
 import { germanDateTime } from '../common/dates.js';
 import { gramsText } from '../common/numbers.js';
+import CurrentPrintCard from './CurrentPrintCard.jsx';
 import UsageChart from './UsageChart.jsx';
 import { gramsByMaterial, lastWeeks, weekLabel, weeksRange } from './usageWeeks.js';
 import '../common/pages.css';
@@ -181,6 +182,7 @@ export default function Dashboard({ onNavigate, spoolsVersion }) {
         </h2>
         <LastPrint print={lastPrint} />
       </section>
+      <CurrentPrintCard />
       <section class="card dashboard-card wide" aria-labelledby="usage-heading">
         <h2 class="card-heading" id="usage-heading">
           Verbrauch

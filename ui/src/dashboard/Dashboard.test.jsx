@@ -14,6 +14,7 @@ function dashboardShell({ prints = [], stats = [], ...handlers } = {}) {
     get_restock_list: () => [],
     get_prints: () => prints,
     get_usage_stats: () => stats,
+    get_printers: () => [],
     ...handlers,
   });
 }

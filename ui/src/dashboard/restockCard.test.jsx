@@ -28,6 +28,7 @@ it.each([
     get_restock_list: () => list,
     get_prints: () => [],
     get_usage_stats: () => [],
+    get_printers: () => [],
   });
   const onNavigate = vi.fn();
   render(<Dashboard onNavigate={onNavigate} spoolsVersion={0} />);

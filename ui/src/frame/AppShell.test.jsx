@@ -4,7 +4,7 @@ import AppShell from './AppShell.jsx';
 import { installInputPolicy } from '../common/inputPolicy.js';
 import { installFakeBridge } from '../testing/fakeBridge.js';
 
-const NAV_LABELS = ['Übersicht', 'Material', 'Drucke', 'Projekte', 'Protokoll', 'Einstellungen'];
+const NAV_LABELS = ['Übersicht', 'Material', 'Drucke', 'Drucker', 'Projekte', 'Protokoll', 'Einstellungen'];
 
 // Everything the pages load when they are shown: an empty inventory and a settings file.
 function pageData(extra = {}) {
@@ -22,6 +22,8 @@ function pageData(extra = {}) {
     get_journal: () => [],
     get_min_stocks: () => [],
     get_restock_list: () => [],
+    get_printers: () => [],
+    get_monitor_service: () => ({ installed: true, enabled: false, active: false }),
     exists: () => true,
     read_text: () => '{}',
     mkdir: () => null,
@@ -70,6 +72,7 @@ describe('AppShell frame', () => {
   it.each([
     ['Material', false, null],
     ['Drucke', true, 'Druckaufträge'],
+    ['Drucker', false, 'Drucker'],
     ['Projekte', true, 'Projekte'],
     ['Protokoll', false, 'Protokoll'],
     ['Einstellungen', false, 'Einstellungen'],
@@ -89,6 +92,7 @@ describe('AppShell frame', () => {
 
   it.each([
     ['Druckaufträge', 'Drucke', 'Noch keine Drucke erfasst.'],
+    ['Drucker', 'Drucker', 'Noch kein Drucker eingerichtet.'],
     ['Projekte', 'Projekte', 'Noch keine Projekte.'],
     ['Protokoll', 'Protokoll', 'Keine Ereignisse.'],
   ])('page "%s" shows its empty state', async (heading, label, emptyText) => {

@@ -17,6 +17,7 @@ it('starts the page: the frame in #app and the input policy on fields', async ()
     get_prints: () => [],
     get_usage_stats: () => [],
     get_restock_list: () => [],
+    get_printers: () => [],
   });
   document.body.innerHTML = '<div id="app"></div>';
   await import('./main.jsx');

@@ -2,6 +2,7 @@
 import Dashboard from '../dashboard/Dashboard.jsx';
 import HistoryPage from '../history/HistoryPage.jsx';
 import MaterialPage from '../material/MaterialPage.jsx';
+import PrintersPage from '../printers/PrintersPage.jsx';
 import PrintsPage from '../prints/PrintsPage.jsx';
 import ProjectsPage from '../projects/ProjectsPage.jsx';
 import SettingsPage from '../settings/SettingsPage.jsx';
@@ -12,6 +13,7 @@ export const NAVIGATION = [
   { id: 'overview', label: 'Übersicht', View: Dashboard },
   { id: 'material', label: 'Material', View: MaterialPage },
   { id: 'prints', label: 'Drucke', View: PrintsPage },
+  { id: 'printers', label: 'Drucker', View: PrintersPage },
   { id: 'projects', label: 'Projekte', View: ProjectsPage },
   { id: 'log', label: 'Protokoll', View: HistoryPage },
   { id: 'settings', label: 'Einstellungen', View: SettingsPage },

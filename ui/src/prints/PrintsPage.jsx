@@ -1,9 +1,10 @@
 // The prints, newest first, and where they are recorded, changed and deleted.
-import { useEffect, useMemo, useState } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { ask } from '../api/dialogs.js';
+import { getPrinters } from '../api/printers.js';
 import { deletePrint, exportPrints, getPrints, printFromChosenFile } from '../api/prints.js';
 import { getProjects } from '../api/projects.js';
-import { getSpools } from '../api/spools.js';
+import { getChangeToken, getSpools } from '../api/spools.js';
 import { SpoolSwatch } from '../common/colorSwatch.jsx';
 import { germanDateTime } from '../common/dates.js';
 import ExportControl from '../common/ExportControl.jsx';
@@ -11,6 +12,7 @@ import { confirmAndDelete } from '../common/confirmAndDelete.js';
 import { quotedErrorText } from '../common/errorText.js';
 import { costText, durationText, gramsText } from '../common/numbers.js';
 import { spoolTitle } from '../common/spoolText.js';
+import { usePolling } from '../common/usePolling.js';
 import PrintForm from './PrintForm.jsx';
 import { fileSummaryToForm } from './printForm.js';
 import { readPrintFile } from './readPrintFile.js';
@@ -20,7 +22,11 @@ import './PrintsPage.css';
 // Prints per request; older ones follow on demand.
 export const PRINTS_PAGE_SIZE = 50;
 
-export const STATUS_LABELS = { done: 'Fertig', failed: 'Fehlgeschlagen' };
+// How often the shown list looks whether anything was committed since it was
+// loaded: a print a printer recorded then appears without a click.
+export const PRINTS_REFRESH_MS = 2500;
+
+export const STATUS_LABELS = { done: 'Fertig', failed: 'Fehlgeschlagen', cancelled: 'Abgebrochen' };
 
 function UsageList({ usages, spoolsById }) {
   return (
@@ -39,8 +45,15 @@ function UsageList({ usages, spoolsById }) {
   );
 }
 
-function PrintRow({ print, spoolsById, projectsById, onEdit, onDelete }) {
+// A printer that recorded a print it could not measure: neither its file nor
+// its trays said how much was used.
+function usageUnknown(print) {
+  return print.printer_id != null && (print.usages ?? []).length === 0;
+}
+
+function PrintRow({ print, spoolsById, projectsById, printersById, onEdit, onDelete }) {
   const project = print.project_id == null ? null : projectsById.get(print.project_id);
+  const printer = print.printer_id == null ? null : printersById.get(print.printer_id);
   return (
     <tr>
       <td class="print-when">
@@ -50,12 +63,21 @@ function PrintRow({ print, spoolsById, projectsById, onEdit, onDelete }) {
       <td class="print-name">
         <strong>{print.name}</strong>
         {project && <div class="muted small">{project.name}</div>}
+        {printer && (
+          <div class="muted small print-printer" title="Vom Drucker erfasst">
+            {printer.name}
+          </div>
+        )}
       </td>
       <td>
         <span class={`status-badge status-${print.status}`}>{STATUS_LABELS[print.status] ?? print.status}</span>
       </td>
       <td>
-        <UsageList usages={print.usages ?? []} spoolsById={spoolsById} />
+        {usageUnknown(print) ? (
+          <span class="usage-unknown">Verbrauch unbekannt – bitte wiegen</span>
+        ) : (
+          <UsageList usages={print.usages ?? []} spoolsById={spoolsById} />
+        )}
       </td>
       <td class="number-cell">{gramsText(print.grams)}</td>
       <td class="number-cell">{costText(print.cost)}</td>
@@ -79,34 +101,56 @@ export default function PrintsPage({ openNewPrint = false, onNewPrintOpened = ()
   const [more, setMore] = useState(false);
   const [spools, setSpools] = useState([]);
   const [projects, setProjects] = useState([]);
+  const [printers, setPrinters] = useState([]);
   const [loaded, setLoaded] = useState(false);
   // null: closed; {print: null} a new print; {print} a print being changed.
   const [form, setForm] = useState(null);
 
   const spoolsById = useMemo(() => new Map(spools.map((spool) => [spool.id, spool])), [spools]);
   const projectsById = useMemo(() => new Map(projects.map((project) => [project.id, project])), [projects]);
+  const printersById = useMemo(() => new Map(printers.map((printer) => [printer.id, printer])), [printers]);
 
-  const loadPrints = async (beforeId = null) => {
-    const filter = { limit: PRINTS_PAGE_SIZE };
+  // The change token the shown list was loaded at; null before the first load.
+  const loadedAt = useRef(null);
+
+  const loadPrints = async (beforeId = null, limit = PRINTS_PAGE_SIZE) => {
+    const filter = { limit };
     if (beforeId !== null) filter.before_id = beforeId;
     const page = await getPrints(filter);
+    // The printers' names are asked for only when a print shown was recorded by one.
+    if (page.some((print) => print.printer_id != null)) setPrinters(await getPrinters());
     setPrints((current) => (beforeId === null ? page : [...current, ...page]));
-    setMore(page.length === PRINTS_PAGE_SIZE);
+    setMore(page.length === limit);
   };
 
-  const loadAll = async () => {
+  // limit: as many prints as are shown, so that a reload keeps the older ones
+  // loaded; quiet: a reload the user did not ask for tells only the console.
+  const loadAll = async ({ limit = PRINTS_PAGE_SIZE, quiet = false } = {}) => {
     try {
+      // Read before the data: a change in between makes the next look load again.
+      loadedAt.current = await getChangeToken();
       const [spoolList, projectList] = await Promise.all([getSpools(), getProjects()]);
       setSpools(spoolList);
       setProjects(projectList);
-      await loadPrints();
+      await loadPrints(null, limit);
     } catch (error) {
       console.error('Fehler beim Laden der Drucke:', error);
-      window.alert('Fehler beim Laden der Daten: ' + quotedErrorText(error));
+      if (!quiet) window.alert('Fehler beim Laden der Daten: ' + quotedErrorText(error));
     } finally {
       setLoaded(true);
     }
   };
+
+  const shownCount = useRef(0);
+  shownCount.current = prints.length;
+  usePolling(async () => {
+    if (loadedAt.current === null) return;
+    try {
+      if ((await getChangeToken()) !== loadedAt.current) await loadAll({ limit: Math.max(PRINTS_PAGE_SIZE, shownCount.current), quiet: true });
+    } catch (error) {
+      console.error('Fehler beim Laden der Drucke:', error);
+    }
+  }, PRINTS_REFRESH_MS);
 
   useEffect(() => {
     loadAll();
@@ -187,6 +231,7 @@ export default function PrintsPage({ openNewPrint = false, onNewPrintOpened = ()
                 print={print}
                 spoolsById={spoolsById}
                 projectsById={projectsById}
+                printersById={printersById}
                 onEdit={(chosen) => setForm({ print: chosen })}
                 onDelete={askAndDelete}
               />

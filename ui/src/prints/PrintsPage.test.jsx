@@ -1,9 +1,10 @@
-import { render, screen, waitFor, within } from '@testing-library/preact';
+import { act, render, screen, waitFor, within } from '@testing-library/preact';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import PrintsPage, { PRINTS_PAGE_SIZE } from './PrintsPage.jsx';
+import PrintsPage, { PRINTS_PAGE_SIZE, PRINTS_REFRESH_MS } from './PrintsPage.jsx';
 import { installFakeBridge } from '../testing/fakeBridge.js';
 import { spoolRecord } from '../testing/spoolFixtures.js';
+import { printerRecord } from '../testing/printerFixtures.js';
 import { printRecord, projectRecord } from '../testing/usageFixtures.js';
 
 const SPOOLS = [
@@ -88,6 +89,35 @@ describe('PrintsPage list', () => {
     expect(within(halter).queryByText(/0,00/)).not.toBeInTheDocument();
   });
 
+  it('names the printer that recorded a print, its cancelled status, and a print it could not measure', async () => {
+    const bridge = shell({
+      prints: [
+        printRecord(3, { name: 'Halter', status: 'cancelled', printer_id: 1, usages: [{ spool_id: 1, grams: 4.5 }], grams: 4.5 }),
+        printRecord(2, { name: 'Vom Stick', status: 'done', printer_id: 2, usages: [], grams: 0 }),
+        printRecord(1, { name: 'Von Hand', printer_id: null, usages: [], grams: 0 }),
+      ],
+      get_printers: () => [printerRecord(1, { name: 'X1C' }), printerRecord(2, { name: 'P1S' })],
+    });
+    await showPage();
+    await waitFor(() => expect(within(rows()[0]).getByText('X1C')).toBeInTheDocument());
+    const [cancelled, unmeasured, byHand] = rows();
+    expect(within(cancelled).getByText('Abgebrochen')).toHaveClass('status-cancelled');
+    expect(within(cancelled).getByText('Rot #1')).toBeInTheDocument();
+    expect(within(cancelled).queryByText('Verbrauch unbekannt – bitte wiegen')).not.toBeInTheDocument();
+    expect(within(unmeasured).getByText('P1S')).toBeInTheDocument();
+    expect(within(unmeasured).getByText('Verbrauch unbekannt – bitte wiegen')).toBeInTheDocument();
+    expect(within(byHand).queryByText('Verbrauch unbekannt – bitte wiegen')).not.toBeInTheDocument();
+    expect(within(byHand).queryByText(/X1C|P1S/)).not.toBeInTheDocument();
+    expect(bridge.invoked('get_printers')).toHaveLength(1);
+  });
+
+  it('asks for no printers while no print shown came from one', async () => {
+    const bridge = shell({ prints: [printRecord(1, { printer_id: null }), printRecord(2)] });
+    await showPage();
+    await waitFor(() => expect(rows()).toHaveLength(2));
+    expect(bridge.invoked('get_printers')).toEqual([]);
+  });
+
   it('shows a dash for a print of unknown duration', async () => {
     shell({ prints: [printRecord(13, { name: 'Vase', duration_s: null, grams: 3, cost: 0.5 })] });
     await showPage();
@@ -136,6 +166,74 @@ describe('PrintsPage list', () => {
     });
     await showPage();
     await waitFor(() => expect(alert).toHaveBeenCalledWith('Fehler beim Laden der Daten: "no such table: prints"'));
+  });
+});
+
+describe('PrintsPage while it is shown', () => {
+  it('shows a print committed elsewhere at its next look, and loads nothing while nothing changed', async () => {
+    vi.useFakeTimers();
+    let token = 'a';
+    let stored = [printRecord(1, { name: 'Von Hand' })];
+    const bridge = shell({ get_change_token: () => token, get_prints: () => stored, get_printers: () => [printerRecord(1, { name: 'X1C' })] });
+    render(<PrintsPage />);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(rows()).toHaveLength(1);
+
+    await act(() => vi.advanceTimersByTimeAsync(PRINTS_REFRESH_MS * 3));
+    expect(bridge.invoked('get_prints')).toHaveLength(1);
+
+    token = 'b';
+    stored = [printRecord(2, { name: 'Benchy', printer_id: 1 }), ...stored];
+    await act(() => vi.advanceTimersByTimeAsync(PRINTS_REFRESH_MS));
+    expect(rows().map((row) => within(row).getByRole('strong').textContent)).toEqual(['Benchy', 'Von Hand']);
+    expect(within(rows()[0]).getByText('X1C')).toBeInTheDocument();
+    expect(bridge.invoked('get_prints')).toHaveLength(2);
+  });
+
+  it('keeps the older prints loaded when it reloads', async () => {
+    vi.useFakeTimers();
+    let token = 'a';
+    const all = Array.from({ length: PRINTS_PAGE_SIZE + 5 }, (_, i) => printRecord(300 - i));
+    const bridge = shell({
+      get_change_token: () => token,
+      get_prints: ({ limit, before_id }) => {
+        const from = before_id === undefined ? 0 : all.findIndex((print) => print.id === before_id) + 1;
+        return all.slice(from, from + limit);
+      },
+    });
+    render(<PrintsPage />);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    screen.getByRole('button', { name: 'Ältere Drucke laden' }).click();
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(rows()).toHaveLength(PRINTS_PAGE_SIZE + 5);
+
+    token = 'b';
+    await act(() => vi.advanceTimersByTimeAsync(PRINTS_REFRESH_MS));
+    expect(bridge.invoked('get_prints').at(-1)).toEqual({ limit: PRINTS_PAGE_SIZE + 5 });
+    expect(rows()).toHaveLength(PRINTS_PAGE_SIZE + 5);
+  });
+
+  it('tells only the console when a reload it was not asked for fails', async () => {
+    vi.useFakeTimers();
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
+    const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+    let token = 'a';
+    let fail = false;
+    shell({
+      get_change_token: () => token,
+      get_prints: () => {
+        if (fail) throw 'database is locked';
+        return [printRecord(1)];
+      },
+    });
+    render(<PrintsPage />);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    token = 'b';
+    fail = true;
+    await act(() => vi.advanceTimersByTimeAsync(PRINTS_REFRESH_MS * 3));
+    expect(consoleError).toHaveBeenCalledWith('Fehler beim Laden der Drucke:', 'database is locked');
+    expect(alert).not.toHaveBeenCalled();
+    expect(rows()).toHaveLength(1);
   });
 });
 

@@ -50,6 +50,9 @@ export function fileSummaryToForm(summary, now = new Date()) {
   };
 }
 
+// A print a printer ended as cancelled keeps that status when it is changed.
+const KEPT_STATUSES = new Set(['done', 'failed', 'cancelled']);
+
 export function printToForm(print) {
   const [date, time = ''] = (print.printed_at ?? '').split('T');
   return {
@@ -58,10 +61,11 @@ export function printToForm(print) {
     date: germanDate(date),
     time: time.slice(0, 5),
     duration: typeof print.duration_s === 'number' && print.duration_s > 0 ? String(Math.round(print.duration_s / 60)) : '',
-    status: print.status === 'failed' ? 'failed' : 'done',
+    status: KEPT_STATUSES.has(print.status) ? print.status : 'done',
     project_id: print.project_id == null ? '' : String(print.project_id),
     notes: print.notes ?? '',
     usages: (print.usages ?? []).map((usage) => usageRow(usage.spool_id, decimalText(usage.grams))),
+    printer_id: print.printer_id ?? null,
   };
 }
 
@@ -90,10 +94,6 @@ export function checkPrintForm(form) {
   return messages;
 }
 
-export function hasMessages(messages) {
-  return Object.keys(messages).length > 0;
-}
-
 // The record to send; only for a form without messages.
 export function formToPrint(form) {
   const print = {};
@@ -106,5 +106,7 @@ export function formToPrint(form) {
   print.notes = form.notes;
   print.project_id = form.project_id === '' ? null : Number(form.project_id);
   print.usages = form.usages.map((usage) => ({ spool_id: usage.spool_id, grams: parseDecimal(usage.grams) }));
+  // A print a printer recorded stays its printer's when it is changed.
+  if (form.printer_id != null) print.printer_id = form.printer_id;
   return print;
 }

@@ -54,6 +54,25 @@ describe('the print form', () => {
     expect(formToPrint(form)).toEqual(sent);
   });
 
+  it('keeps the printer of a print a printer recorded, and names none for a print of its own', () => {
+    const stored = {
+      id: 9, name: 'Benchy', printed_at: '2026-03-01T09:05', duration_s: 2700, status: 'cancelled', notes: '',
+      project_id: null, usages: [], grams: 0, cost: null, printer_id: 3,
+    };
+    const { grams, cost, ...sent } = stored;
+    expect(formToPrint(printToForm(stored))).toEqual(sent);
+    expect(formToPrint(printToForm({ ...stored, printer_id: null }))).not.toHaveProperty('printer_id');
+  });
+
+  it.each([
+    ['done', 'done'],
+    ['failed', 'failed'],
+    ['cancelled', 'cancelled'],
+    ['paused', 'done'],
+  ])('keeps the status %s of a stored print as %s', (status, kept) => {
+    expect(printToForm({ id: 1, name: 'x', printed_at: '2026-03-01T09:05', status, usages: [] }).status).toBe(kept);
+  });
+
   it.each([
     // name, change, messages
     ['no name', { name: '  ' }, { name: 'Bitte einen Namen eingeben.' }],
