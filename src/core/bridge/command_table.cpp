@@ -1,5 +1,6 @@
 #include "core/bridge/command_table.h"
 
+
 #include <fmt/format.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include "core/printers/monitor_service.h"
 #include "core/printers/printer_store.h"
 #include "core/printers/printer_test.h"
+#include "core/storage/layout_check.h"
 #include "core/transfer/spool_export.h"
 #include "core/transfer/spool_import.h"
 #include "core/transfer/usage_export.h"
@@ -514,7 +516,14 @@ Result<std::string> dispatch_args(std::string_view command, const Json& args, Ap
     if (auto is_object = expect_object(args, "a map of named arguments"); !is_object) {
         return std::unexpected(fmt::format("invalid args for command `{}`: {}", command, is_object.error()));
     }
-    return entry->run(CommandArgs(command, args), app);
+    auto answer = entry->run(CommandArgs(command, args), app);
+    // A file a failed start-up left in an older layout has no place yet for
+    // what a later step's table holds: the command is refused in words, and
+    // its transaction has written nothing.
+    if (!answer) {
+        if (auto refusal = refusal_for_a_table_not_made_yet(answer.error())) return std::unexpected(std::move(*refusal));
+    }
+    return answer;
 }
 
 }  // namespace trolvin
