@@ -5,6 +5,7 @@
 #include "core/network/pair_link.h"
 #include "core/network/server_certificate.h"
 #include "core/storage/data_dir.h"
+#include "core/storage/sqlite_helpers.h"
 #include "core/storage/write_transaction.h"
 
 namespace trolvin {
@@ -38,6 +39,8 @@ Result<bool> network_sharing_enabled(const AppContext& app) {
         SQLite::Statement read(*db, kReadEnabledSql);
         return read.executeStep() && read.getColumn(0).getString() == "1";
     } catch (const std::exception& e) {
+        // A file whose start-up failed before the table was made has never shared.
+        if (names_a_missing_table(e.what())) return false;
         return std::unexpected(std::string(e.what()));
     }
 }
@@ -46,8 +49,8 @@ Result<NetworkSharing> get_network_sharing(const AppContext& app) {
     auto enabled = network_sharing_enabled(app);
     if (!enabled) return std::unexpected(enabled.error());
     auto address = last_serving_address(app);
-    if (!address) return std::unexpected(address.error());
-    NetworkSharing sharing{*enabled, origin_of(*address), std::nullopt};
+    if (!address && !names_a_missing_table(address.error())) return std::unexpected(address.error());
+    NetworkSharing sharing{*enabled, origin_of(address.value_or(first_serving_address())), std::nullopt};
     if (*enabled) {
         auto identity = ensure_server_identity(app);
         if (!identity) return std::unexpected(identity.error());
