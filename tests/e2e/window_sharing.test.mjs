@@ -4,36 +4,24 @@
 // its token, "Entfernen" shuts it out, labels carry the phone link, and
 // switching off closes the port.
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { request } from 'node:https';
 import { connect } from 'node:net';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { bridge, makeProfile, seedSpools, startApp, trolvinBinary, waitForPage } from './harness.mjs';
-
-const READY = /^Trolvin im Netzwerk: https:\/\/127\.0\.0\.1:(\d+) /;
+import { bridge, makeProfile, seedSpools, serveOnLoopback, startApp, waitForPage } from './harness.mjs';
 
 // A short `trolvin serve` on loopback leaves its address and port behind:
 // the window serves there too, on a port the system handed out.
-function rememberLoopbackPort(profile) {
-  const child = spawn(trolvinBinary(), ['serve', '--address', '127.0.0.1', '--port', '0'], {
-    env: profile.env,
-    stdio: ['ignore', 'ignore', 'pipe'],
-  });
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('no ready line from trolvin serve')), 20000);
-    createInterface({ input: child.stderr }).on('line', (line) => {
-      const ready = READY.exec(line);
-      if (!ready) return;
-      clearTimeout(timer);
-      child.once('exit', () => resolve(Number(ready[1])));
-      child.kill('SIGTERM');
-    });
-  });
+async function rememberLoopbackPort(profile) {
+  const server = await serveOnLoopback(profile);
+  const ended = new Promise((done) => server.child.once('exit', done));
+  server.child.kill('SIGTERM');
+  await ended;
+  return server.port;
 }
 
 function certificatePem(dataDir) {

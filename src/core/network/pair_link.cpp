@@ -23,8 +23,10 @@ bool is_wildcard(std::string_view address) { return address.empty() || address =
 
 }  // namespace
 
+ServingAddress first_serving_address() { return {platform::host_name().value_or("localhost"), kDefaultServePort}; }
+
 Result<ServingAddress> last_serving_address(const AppContext& app) {
-    ServingAddress address{platform::host_name().value_or("localhost"), kDefaultServePort};
+    ServingAddress address = first_serving_address();
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {

@@ -19,6 +19,8 @@ struct ServingAddress {
     std::uint16_t port;
 };
 Result<ServingAddress> last_serving_address(const AppContext& app);
+// Before any serve: this computer's name and 8442.
+ServingAddress first_serving_address();
 
 // Remembered by the server once it listens. An empty or wildcard `bound`
 // address keeps this computer's name as the host.

@@ -39,7 +39,7 @@ Result<bool> network_sharing_enabled(const AppContext& app) {
         SQLite::Statement read(*db, kReadEnabledSql);
         return read.executeStep() && read.getColumn(0).getString() == "1";
     } catch (const std::exception& e) {
-        // A file a failed start left without the table has never shared.
+        // A file whose start-up failed before the table was made has never shared.
         if (names_a_missing_table(e.what())) return false;
         return std::unexpected(std::string(e.what()));
     }

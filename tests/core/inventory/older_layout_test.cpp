@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/network/pair_link.h"
 #include "testing/first_layout.h"
 #include "testing/spool_test_support.h"
 #include "testing/usage_test_support.h"
@@ -172,7 +173,7 @@ std::vector<PageCall> page_calls() {
         {"create_device_token", Json{{"name", "Telefon"}, {"access", "read"}}, not_made_yet("device_tokens")},
         {"get_device_tokens", Json::object(), "", Json::array()},
         {"revoke_device_token", Json{{"id", 1}}, not_made_yet("device_tokens")},
-        {"get_network_sharing"},
+        {"get_network_sharing", Json::object(), "", Json{{"enabled", false}, {"address", origin_of(first_serving_address())}, {"fingerprint", nullptr}}},
         {"set_network_sharing", Json{{"enabled", false}}, not_made_yet("sharing_state")},
     };
 }

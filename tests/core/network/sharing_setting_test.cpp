@@ -78,5 +78,28 @@ TEST_F(SharingSettingTest, TheSwitchIsDecodedStrictly) {
     EXPECT_TRUE(app.switches.empty()) << "nothing switched on a refused call";
 }
 
+// Where the window listens: the address `trolvin serve` was last bound to
+// (every interface for a wildcard) and its port; every interface and 8442 before any.
+TEST_F(SharingSettingTest, TheWindowListensWhereTheServerLastListened) {
+    auto before_any = last_bound_address(app);
+    ASSERT_TRUE(before_any) << before_any.error();
+    EXPECT_EQ(before_any->host, "");
+    EXPECT_EQ(before_any->port, kDefaultServePort);
+
+    struct Case {
+        const char* bound;
+        std::uint16_t port;
+        const char* listens_on;
+    };
+    for (const Case& c : {Case{"127.0.0.1", 9443, "127.0.0.1"}, Case{"0.0.0.0", 8500, ""}, Case{"::1", 8501, "::1"},
+                          Case{"", 8502, ""}}) {
+        ASSERT_TRUE(remember_serving_address(app, c.bound, c.port));
+        auto bound = last_bound_address(app);
+        ASSERT_TRUE(bound) << bound.error();
+        EXPECT_EQ(bound->host, c.listens_on) << c.bound;
+        EXPECT_EQ(bound->port, c.port) << c.bound;
+    }
+}
+
 }  // namespace
 }  // namespace trolvin::testing
