@@ -109,46 +109,15 @@ export function writeTextFile(path, contents) {
   return send({ op: 'write_text', base: BASE_DIRECTORY, path, contents });
 }
 
-// Operations only the shell can do: it shows its native file dialog and runs
-// the command on the chosen file, so the page never names a path. A cancelled
-// dialog answers null.
-export function exportSpoolsToChosenFile(format) {
-  return send({ op: 'export_spools', format });
-}
-
-export function exportPrintsToChosenFile(format) {
-  return send({ op: 'export_prints', format });
-}
-
-export function exportJournalToChosenFile(format) {
-  return send({ op: 'export_journal', format });
-}
-
-export function previewImportOfChosenFile() {
-  return send({ op: 'preview_import' });
-}
-
-export function importChosenFile() {
-  return send({ op: 'import_chosen' });
-}
-
-export function openBackupFolder() {
-  return send({ op: 'open_backup_folder' });
+// The file operations only the shell can do, one row each of its table
+// (kShellOperations): it shows its native file dialog or takes the file it
+// holds and runs the row's command on it, so the page never names a path. The
+// message is {op, ...args}; a cancelled dialog answers null.
+export function shellOperation(op, args = {}) {
+  return send({ op, ...args });
 }
 
 // The web view prints the page; GTK's print dialog chooses printer or PDF file.
 export function printPage() {
   return send({ op: 'print' });
-}
-
-// The shell's file dialog for a sliced print file; the answer is what the file
-// uses ({file, name, duration_s, filaments}), or null when it was cancelled.
-export function readChosenPrintFile() {
-  return send({ op: 'choose_print_file' });
-}
-
-// The same for the file just dropped on the window: the shell saw the drop and
-// keeps its path.
-export function readDroppedPrintFile() {
-  return send({ op: 'read_dropped_file' });
 }

@@ -135,7 +135,7 @@ TEST(PageShellRequest, AChosenPrintFileIsReadIntoItsSummary) {
 
 // Each row is whole: a file it runs a command on comes from where the command
 // needs it, the command exists and only the shell may give it a path, and the
-// page's bridge sends exactly the table's operations.
+// page's api sends exactly the table's operations.
 TEST(PageShellRequest, EveryRowOfTheTableIsWholeAndThePageSendsEachOne) {
     std::set<std::string> ops;
     for (const ShellOperation& row : kShellOperations) {
@@ -154,13 +154,24 @@ TEST(PageShellRequest, EveryRowOfTheTableIsWholeAndThePageSendsEachOne) {
         EXPECT_EQ(row.source == FileSource::save_dialog, !row.suggested_stem.empty());
         EXPECT_EQ(dialog, row.without_file.empty());
     }
-    std::ifstream in(fs::path(TROLVIN_SOURCE_DIR) / "ui/src/bridge.js");
-    const std::string bridge((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::regex sent(R"(op: '([a-z_]+)')");
+    // The bridge sends its own ops by name; each shell operation is sent by an
+    // api function through the bridge's one `shellOperation`.
+    const auto sent_ops = [](const fs::path& file, const std::regex& sent, std::set<std::string>& into) {
+        std::ifstream in(file);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator it(text.begin(), text.end(), sent), end; it != end; ++it) into.insert((*it)[1]);
+    };
+    const fs::path ui = fs::path(TROLVIN_SOURCE_DIR) / "ui/src";
     std::set<std::string> page_ops;
-    for (std::sregex_iterator it(bridge.begin(), bridge.end(), sent), end; it != end; ++it) page_ops.insert((*it)[1]);
+    sent_ops(ui / "bridge.js", std::regex(R"(op: '([a-z_]+)')"), page_ops);
     for (const char* answered_here : {"invoke", "message", "ask", "exists", "mkdir", "read_text", "write_text", "print"}) {
         EXPECT_EQ(page_ops.erase(answered_here), 1u) << answered_here;
+    }
+    EXPECT_TRUE(page_ops.empty()) << "the bridge names a shell operation itself: " << *page_ops.begin();
+    for (const fs::directory_entry& entry : fs::directory_iterator(ui / "api")) {
+        if (entry.path().extension() == ".js" && !entry.path().stem().string().ends_with(".test")) {
+            sent_ops(entry.path(), std::regex(R"(shellOperation\('([a-z_]+)')"), page_ops);
+        }
     }
     EXPECT_EQ(page_ops, ops);
 }

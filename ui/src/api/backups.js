@@ -1,7 +1,10 @@
 // The backup commands of the settings page.
-import { invoke } from '../bridge.js';
+import { invoke, shellOperation } from '../bridge.js';
 
-export { openBackupFolder } from '../bridge.js';
+// The shell shows the backup folder in the file manager.
+export function openBackupFolder() {
+  return shellOperation('open_backup_folder');
+}
 
 export function getBackupDirPath() {
   return invoke('get_backup_dir_path');

@@ -1,5 +1,5 @@
 // The journal of events per spool, newest first.
-import { exportJournalToChosenFile, invoke } from '../bridge.js';
+import { invoke, shellOperation } from '../bridge.js';
 
 // filter: {spool_id?, kinds?, limit?, before_id?}; a page ends before the event before_id.
 export function getJournal(filter = {}) {
@@ -9,5 +9,5 @@ export function getJournal(filter = {}) {
 // "Exportieren…": one row per event, in the shell's save dialog; answers
 // {file, count}, or null when cancelled.
 export function exportJournal(format) {
-  return exportJournalToChosenFile(format);
+  return shellOperation('export_journal', { format });
 }

@@ -1,6 +1,6 @@
 // The print commands: recording, changing and deleting prints, and the usage
 // they add up to over time.
-import { exportPrintsToChosenFile, invoke, readChosenPrintFile, readDroppedPrintFile } from '../bridge.js';
+import { invoke, shellOperation } from '../bridge.js';
 
 // filter: {from?, to?, spool_id?, project_id?, limit?, before_id?}; newest first.
 export function getPrints(filter = {}) {
@@ -25,18 +25,20 @@ export function getUsageStats(from, to, bucket) {
 }
 
 // "Druck aus Datei…": the user picks a G-code or 3MF file in the shell's
-// dialog; null when cancelled.
+// dialog; answers what the file uses ({file, name, duration_s, filaments}), or
+// null when cancelled.
 export function printFromChosenFile() {
-  return readChosenPrintFile();
+  return shellOperation('choose_print_file');
 }
 
-// A G-code or 3MF file dropped on the window: the same summary.
+// A G-code or 3MF file dropped on the window (the shell saw the drop and keeps
+// its path): the same summary.
 export function printFromDroppedFile() {
-  return readDroppedPrintFile();
+  return shellOperation('read_dropped_file');
 }
 
 // "Exportieren…": one row per usage of a print, in the shell's save dialog;
 // answers {file, count}, or null when cancelled.
 export function exportPrints(format) {
-  return exportPrintsToChosenFile(format);
+  return shellOperation('export_prints', { format });
 }
