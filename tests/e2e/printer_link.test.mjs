@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 import { startBambuStandIn } from './bambuStandIn.mjs';
-import { callCommand, goToPage, makeProfile, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
+import { callCommand, chooseSlotSpool, goToPage, makeProfile, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
 
 const SERIAL = '01S00A000000002';
 const ACCESS_CODE = '27182818';
@@ -76,14 +76,7 @@ describe('printers: a job of a Bambu printer recorded by the window', () => {
   });
 
   test("a slot's spool chosen in the page is the one a job played to its end lowers, and the print is in \"Drucke\" with the printer's name", async () => {
-    const chooser = await (await card()).findElement(By.css('[role="combobox"][aria-label="Spule in AMS 1 · Slot 2"]'));
-    await chooser.sendKeys('Schwarz');
-    const option = await driver.wait(
-      until.elementLocated(By.xpath('//ul[@aria-label="Spule in AMS 1 · Slot 2: Treffer"]//li[@role="option"][contains(., "Schwarz")]')),
-      10000,
-      'the option "Schwarz"',
-    );
-    await option.click();
+    await chooseSlotSpool(driver, await card(), 'AMS 1 · Slot 2', 'Schwarz');
     const [stored] = await callCommand(profile, 'get_printers');
     await driver.wait(async () => (await callCommand(profile, 'get_printers'))[0].slots.find((slot) => slot.slot === 1)?.spool_id === black.id,
       10000, 'the slot to hold the black spool');

@@ -219,6 +219,12 @@ describe('PrintersPage: the printer form', () => {
     return within(screen.getByRole('dialog', { name: 'Drucker hinzufügen' }));
   }
 
+  async function enterPrinter(user, dialog, host) {
+    await user.type(dialog.getByLabelText('Name'), 'X1C');
+    await user.type(dialog.getByLabelText('Adresse'), host);
+    await user.type(dialog.getByLabelText('Seriennummer'), 'S1');
+  }
+
   it('adds a Bambu printer with its access code and lists it', async () => {
     let printers = [];
     const bridge = shell({
@@ -305,9 +311,7 @@ describe('PrintersPage: the printer form', () => {
     });
     const { user } = await showPage();
     const dialog = await openNewForm(user);
-    await user.type(dialog.getByLabelText('Name'), 'X1C');
-    await user.type(dialog.getByLabelText('Adresse'), 'nicht da');
-    await user.type(dialog.getByLabelText('Seriennummer'), 'S1');
+    await enterPrinter(user, dialog, 'nicht da');
     await user.click(dialog.getByRole('button', { name: 'Speichern' }));
     expect(await dialog.findByRole('alert')).toHaveTextContent('save_printer: "host" ist keine gültige Adresse');
     expect(dialog.getByLabelText('Adresse')).toHaveValue('nicht da');
@@ -333,9 +337,7 @@ describe('PrintersPage: the printer form', () => {
     const bridge = shell({ test_printer: answer });
     const { user } = await showPage();
     const dialog = await openNewForm(user);
-    await user.type(dialog.getByLabelText('Name'), 'X1C');
-    await user.type(dialog.getByLabelText('Adresse'), '127.0.0.1');
-    await user.type(dialog.getByLabelText('Seriennummer'), 'S1');
+    await enterPrinter(user, dialog, '127.0.0.1');
     await user.click(dialog.getByRole('button', { name: 'Verbindung testen' }));
     const result = await dialog.findByRole('status');
     for (const line of lines) expect(result).toHaveTextContent(line);
