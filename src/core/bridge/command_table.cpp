@@ -1,16 +1,19 @@
 #include "core/bridge/command_table.h"
 
+
 #include <fmt/format.h>
 
 #include <array>
 
 #include "core/catalogue/templates.h"
 #include "core/inventory/inventory_summary.h"
+#include "core/inventory/spool_locations.h"
 #include "core/inventory/legacy_import.h"
 #include "core/print_files/read_print_file.h"
 #include "core/printers/monitor_service.h"
 #include "core/printers/printer_store.h"
 #include "core/printers/printer_test.h"
+#include "core/storage/layout_check.h"
 #include "core/transfer/spool_export.h"
 #include "core/transfer/spool_import.h"
 #include "core/transfer/usage_export.h"
@@ -35,6 +38,7 @@ namespace {
 OrderedJson to_answer(const std::string& text) { return OrderedJson(text); }
 OrderedJson to_answer(std::uint64_t count) { return OrderedJson(count); }
 OrderedJson to_answer(const OrderedJson& answer) { return answer; }
+OrderedJson to_answer(const std::vector<std::string>& texts) { return OrderedJson(texts); }
 
 OrderedJson to_answer(const MonitorService& service) {
     OrderedJson answer = OrderedJson::object();
@@ -49,6 +53,7 @@ OrderedJson to_answer(const InventorySummary& summary) {
     answer["spools"] = summary.spools;
     answer["nearly_empty"] = summary.nearly_empty;
     answer["change_token"] = summary.change_token;
+    answer["on_shelf"] = summary.on_shelf;
     return answer;
 }
 
@@ -160,6 +165,9 @@ constexpr std::array kCommands = {
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_inventory_summary(app));
                  },
+                 kReads, kPage},
+    CommandEntry{"get_locations",
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> { return answer(get_locations(app)); },
                  kReads, kPage},
     CommandEntry{"get_change_token",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
@@ -493,7 +501,14 @@ Result<std::string> dispatch_args(std::string_view command, const Json& args, Ap
     if (auto is_object = expect_object(args, "a map of named arguments"); !is_object) {
         return std::unexpected(fmt::format("invalid args for command `{}`: {}", command, is_object.error()));
     }
-    return entry->run(CommandArgs(command, args), app);
+    auto answer = entry->run(CommandArgs(command, args), app);
+    // A file a failed start-up left in an older layout has no place yet for
+    // what a later step's table holds: the command is refused in words, and
+    // its transaction has written nothing.
+    if (!answer) {
+        if (auto refusal = refusal_for_a_table_not_made_yet(answer.error())) return std::unexpected(std::move(*refusal));
+    }
+    return answer;
 }
 
 }  // namespace trolvin

@@ -1,5 +1,6 @@
 #include "core/catalogue/search_index.h"
 
+
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 #include <fmt/format.h>
@@ -129,6 +130,8 @@ std::expected<std::vector<TemplateListItem>, std::string> search_templates(SQLit
         custom_ids.insert(item.id);
         found.push_back(std::move(item));
     });
+    // An older file without the catalogue's tables finds nothing.
+    if (!custom && names_a_missing_table(custom.error())) return found;
     if (!custom) return std::unexpected(custom.error());
 
     const auto system_part = [&](TemplateListItem item) {

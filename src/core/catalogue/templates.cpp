@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
+#include "core/storage/sqlite_helpers.h"
 #include "core/catalogue/search_index.h"
 #include "core/catalogue/template_statements.h"
 #include "core/support/text_keys.h"
@@ -88,6 +89,7 @@ std::expected<std::vector<TemplateListItem>, std::string> get_custom_templates(c
             items.push_back(std::move(*item));
         }
     } catch (const std::exception& e) {
+        if (names_a_missing_table(e.what())) return items;
         return failure(e.what());
     }
     return items;

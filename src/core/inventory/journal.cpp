@@ -19,6 +19,15 @@ namespace trolvin {
 namespace {
 
 constexpr std::size_t kAnswerBytesPerEvent = 220;
+// Up to this many events the text grows as it goes; a longer list is counted
+// first, so that its text makes room from the bytes per event seen.
+constexpr std::int64_t kUncountedEvents = 1000;
+
+// The page's filter without its order and limit: `SELECT count(*)` of what the
+// page would list.
+std::string count_sql(std::string_view page_tail) {
+    return "SELECT count(*) FROM journal_events " + std::string(page_tail.substr(0, page_tail.find(" ORDER BY ")));
+}
 
 std::string utc_now() { return fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(std::time(nullptr))); }
 
@@ -142,21 +151,39 @@ Result<std::string> get_journal_answer(const AppContext& app, const JournalFilte
         filter.limit ? static_cast<std::int64_t>(std::min<std::uint64_t>(*filter.limit, 1u << 30)) : -1;
     try {
         auto query = prepare_raw(*db, spool_id ? SelectSpoolJournalPage::sql.c_str() : SelectJournalPage::sql.c_str());
+        if (!query && names_a_missing_table(query.error())) return std::string("[]");
         if (!query) return std::unexpected(query.error());
         sqlite3_stmt* statement = query->get();
         if (spool_id) bind_integer(statement, 1, *spool_id);
         if (!filter.kinds.empty()) bind_text(statement, 2, dump_json(OrderedJson(filter.kinds)));
         bind_integer(statement, 3, before);
         bind_integer(statement, 4, limit);
-        // A page's room at once; a longer list grows as it goes.
-        const std::int64_t expected_rows = limit < 0 ? 100 : std::min<std::int64_t>(limit, 1000);
-        JsonTextWriter out(static_cast<std::size_t>(expected_rows) * kAnswerBytesPerEvent);
+        // A page's room at once; a long list is counted, and makes room as it goes.
+        std::int64_t expected_rows = limit < 0 ? kUncountedEvents + 1 : limit;
+        if (expected_rows > kUncountedEvents) {
+            static const std::string all_sql = count_sql(JournalPageTail::text);
+            static const std::string spool_sql = count_sql(SpoolJournalPageTail::text);
+            auto count = prepare_raw(*db, spool_id ? spool_sql.c_str() : all_sql.c_str());
+            if (!count) return std::unexpected(count.error());
+            if (spool_id) bind_integer(count->get(), 1, *spool_id);
+            if (!filter.kinds.empty()) bind_text(count->get(), 2, dump_json(OrderedJson(filter.kinds)));
+            bind_integer(count->get(), 3, before);
+            if (sqlite3_step(count->get()) != SQLITE_ROW) {
+                return std::unexpected(std::string(sqlite3_errmsg(db->getHandle())));
+            }
+            const std::int64_t counted = sqlite3_column_int64(count->get(), 0);
+            expected_rows = limit < 0 ? counted : std::min(limit, counted);
+        }
+        const auto total = static_cast<std::size_t>(expected_rows);
+        JsonTextWriter out(std::min<std::size_t>(total, kUncountedEvents) * kAnswerBytesPerEvent);
         out.begin_array();
         JournalEvent event;
+        std::size_t written = 0;
         int step = SQLITE_OK;
         while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
             if (auto read = SelectJournalEvents::read(statement, event); !read) return std::unexpected(read.error());
             write_record<kJournalFields>(out, event);
+            out.make_room_for_rows(++written, total);
         }
         if (step != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db->getHandle())));
         out.end_array();

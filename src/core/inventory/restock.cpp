@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "core/inventory/filament_key.h"
+#include "core/inventory/spool_rows.h"
 #include "core/storage/data_dir.h"
 #include "core/storage/sqlite_helpers.h"
 #include "core/storage/write_transaction.h"
@@ -70,7 +71,9 @@ Result<void> set_min_stock(const AppContext& app, const std::string& key, std::u
     if (!db) return std::unexpected(db.error());
     try {
         WriteTransaction transaction(*db, LockWait::beside_long_writes);
-        SQLite::Statement filament(*db, kFilamentOfKeySql.c_str());
+        SQLite::Statement filament = statement_for_layout(
+            *db, kFilamentOfKeySql.c_str(), kSpoolTable.name,
+            [](const ColumnSet& present) { return OlderSpoolLayout::reading(present, kFilamentOfKeySql.view()); });
         filament.bind(1, key);
         if (min == 0) {
             SQLite::Statement remove(*db, kDeleteMinimumSql);
@@ -107,6 +110,7 @@ Result<std::vector<RestockMinimum>> get_min_stocks(const AppContext& app) {
     if (!db) return std::unexpected(db.error());
     std::vector<RestockMinimum> minimums;
     auto query = prepare_raw(*db, SelectRestockMinimums::sql.c_str());
+    if (!query && names_a_missing_table(query.error())) return minimums;  // an older file: none set yet
     if (!query) return std::unexpected(query.error());
     int step = SQLITE_OK;
     while ((step = sqlite3_step(query->get())) == SQLITE_ROW) {
@@ -118,12 +122,30 @@ Result<std::vector<RestockMinimum>> get_min_stocks(const AppContext& app) {
     return minimums;
 }
 
+namespace {
+
+// The list's statement, or none on an older file without minimums.
+std::optional<SQLite::Statement> restock_list_statement(SQLite::Database& db) {
+    try {
+        return statement_for_layout(db, kRestockListSql, kSpoolTable.name, [](const ColumnSet& present) {
+            return OlderSpoolLayout::reading(present, kRestockListText.view());
+        });
+    } catch (const SQLite::Exception& e) {
+        if (names_a_missing_table(e.what())) return std::nullopt;
+        throw;
+    }
+}
+
+}  // namespace
+
 Result<std::vector<RestockEntry>> get_restock_list(const AppContext& app) {
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     std::vector<RestockEntry> entries;
     try {
-        SQLite::Statement query(*db, kRestockListSql);
+        auto prepared = restock_list_statement(*db);
+        if (!prepared) return entries;
+        SQLite::Statement& query = *prepared;
         while (query.executeStep()) {
             RestockEntry entry;
             entry.key = query.getColumn(0).getString();

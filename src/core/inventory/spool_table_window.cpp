@@ -14,6 +14,7 @@
 #include "core/json/json_fields.h"
 #include "core/json/json_text_writer.h"
 #include "core/records/colors_text.h"
+#include "core/records/older_layout.h"
 #include "core/storage/data_dir.h"
 #include "core/storage/sqlite_helpers.h"
 
@@ -111,7 +112,7 @@ public:
     // All spools, and those the filter keeps; `filtered` false takes the
     // second to be all too, for the caller to count them on its way.
     Result<void> count(bool filtered) {
-        auto query = prepare_raw(db_, filtered ? count_sql().c_str() : kCountAllSql);
+        auto query = raw_statement_reading_layout<kSpoolTable>(db_, filtered ? count_sql().c_str() : kCountAllSql);
         if (!query) return std::unexpected(query.error());
         if (filtered) {
             if (auto bound = bind_filter(query->get()); !bound) return bound;
@@ -124,7 +125,7 @@ public:
 
     // Spool rows [offset, offset + count) of the list, or of one group's members.
     Result<void> spools(std::uint64_t offset, std::uint64_t count, const std::string* group) {
-        auto query = prepare_raw(db_, spool_rows_sql(view_, group != nullptr).c_str());
+        auto query = raw_statement_reading_layout<kSpoolTable>(db_, spool_rows_sql(view_, group != nullptr).c_str());
         if (!query) return std::unexpected(query.error());
         sqlite3_stmt* statement = query->get();
         if (auto bound = bind_filter(statement); !bound) return bound;
@@ -174,7 +175,7 @@ public:
     Result<void> groups() {
         if (auto all = count(false); !all) return all;
         const std::set<std::string> expanded(view_.expanded.begin(), view_.expanded.end());
-        auto query = prepare_raw(db_, groups_sql(view_).c_str());
+        auto query = raw_statement_reading_layout<kSpoolTable>(db_, groups_sql(view_).c_str());
         if (!query) return std::unexpected(query.error());
         sqlite3_stmt* statement = query->get();
         if (auto bound = bind_filter(statement); !bound) return bound;

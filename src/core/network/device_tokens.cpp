@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "core/storage/sqlite_helpers.h"
 #include "core/json/json_fields.h"
 #include "core/json/json_text_writer.h"
 #include "core/network/pair_link.h"
@@ -127,6 +128,7 @@ Result<std::string> get_device_tokens_answer(const AppContext& app) {
         }
         return dump_json(answer);
     } catch (const std::exception& e) {
+        if (names_a_missing_table(e.what())) return std::string("[]");
         return std::unexpected(std::string(e.what()));
     }
 }

@@ -37,6 +37,21 @@ std::optional<JobContext> pending_in(SQLite::Database& db, std::uint64_t printer
     return job_context_from(Json::parse(query.getColumn(0).getString(), nullptr, false));
 }
 
+// A link started again in the middle of a job sees it only from then on:
+// what was noted at the job's real start (its name, the trays' remain) stays,
+// what the printer announced since (plate, slots, file, a stop) is added.
+JobContext joined_with_stored(const std::optional<JobContext>& stored, const JobContext& seen) {
+    if (!stored) return seen;
+    JobContext joined = *stored;
+    if (joined.name.empty()) joined.name = seen.name;
+    if (!seen.file.empty()) joined.file = seen.file;
+    if (seen.plate) joined.plate = seen.plate;
+    if (!seen.slot_of_filament.empty()) joined.slot_of_filament = seen.slot_of_filament;
+    if (joined.remain_at_start.empty()) joined.remain_at_start = seen.remain_at_start;
+    joined.stopped = joined.stopped || seen.stopped;
+    return joined;
+}
+
 std::vector<LoadedSpool> loaded_spools(SQLite::Database& db, std::uint64_t printer_id) {
     std::vector<LoadedSpool> loaded;
     SQLite::Statement query(db, kLoadedSpools);
@@ -99,7 +114,7 @@ Result<void> note_job_started(const AppContext& app, std::uint64_t printer_id, c
         WriteTransaction transaction(*db);
         SQLite::Statement insert(*db, kInsertJob);
         bind_key(insert, printer_id, key);
-        insert.bind(4, dump_json(to_stored(context)));
+        insert.bind(4, dump_json(to_stored(joined_with_stored(pending_in(*db, printer_id, key), context))));
         insert.exec();
         transaction.commit();
         return {};

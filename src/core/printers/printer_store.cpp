@@ -8,6 +8,7 @@
 #include <limits>
 #include <set>
 
+#include "core/storage/sqlite_helpers.h"
 #include "core/catalogue/template_list_item.h"
 #include "core/inventory/journal.h"
 #include "core/inventory/spool_store.h"
@@ -254,6 +255,7 @@ Result<OrderedJson> get_printers(const AppContext& app) {
         for (const StoredPrinter& printer : printers) out.push_back(printer_answer(*db, printer));
         return out;
     } catch (const std::exception& e) {
+        if (names_a_missing_table(e.what())) return OrderedJson::array();
         return std::unexpected(std::string(e.what()));
     }
 }
@@ -267,6 +269,7 @@ Result<std::vector<StoredPrinter>> stored_printers(const AppContext& app) {
         while (query.executeStep()) printers.push_back(read_printer(query));
         return printers;
     } catch (const std::exception& e) {
+        if (names_a_missing_table(e.what())) return std::vector<StoredPrinter>{};
         return std::unexpected(std::string(e.what()));
     }
 }

@@ -2,11 +2,6 @@
 
 namespace trolvin {
 
-namespace {
-
-bool names_a_missing_table(std::string_view error) { return error.starts_with("no such table"); }
-
-}  // namespace
 
 ColumnSet table_columns(SQLite::Database& db, std::string_view table) {
     ColumnSet columns;

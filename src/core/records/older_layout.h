@@ -3,6 +3,8 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
+#include <cctype>
 #include <expected>
 #include <optional>
 #include <set>
@@ -77,6 +79,42 @@ struct OlderLayout {
         return select(present, "WHERE " + std::string(row_id_column(Table.record)) + " = ?1");
     }
 
+    // A statement written by hand over the table, with each `FROM table` and
+    // `JOIN table` reading a subquery of every column instead: its own names
+    // (unqualified or by an alias) then read the defaults of the columns the
+    // file lacks.
+    static std::string reading(const ColumnSet& present, std::string_view text) {
+        const std::string subquery = "(SELECT " + select_columns(present) + " FROM " + std::string(Table.name) + ")";
+        std::string sql;
+        std::size_t done = 0;
+        for (std::size_t at = find_table_reference(text, 0); at != std::string_view::npos;
+             at = find_table_reference(text, done)) {
+            sql += text.substr(done, at - done);
+            sql += subquery;
+            done = at + Table.name.size();
+        }
+        return sql + std::string(text.substr(done));
+    }
+
+private:
+    // Where the next table name after FROM or JOIN starts, from `from` on.
+    static std::size_t find_table_reference(std::string_view text, std::size_t from) {
+        std::size_t best = std::string_view::npos;
+        for (std::string_view keyword : {std::string_view("FROM "), std::string_view("JOIN ")}) {
+            const std::string needle = std::string(keyword) + std::string(Table.name);
+            for (std::size_t at = text.find(needle, from); at != std::string_view::npos; at = text.find(needle, at + 1)) {
+                const std::size_t end = at + needle.size();
+                const bool whole = end == text.size() || !(std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_');
+                if (whole) {
+                    best = std::min(best, at + keyword.size());
+                    break;
+                }
+            }
+        }
+        return best;
+    }
+public:
+
     template <typename Columns = ValueColumns>
     static std::string insert(const ColumnSet& present) {
         std::string columns;
@@ -134,6 +172,15 @@ std::expected<RawStatement, std::string> raw_statement_for_layout(SQLite::Databa
     auto prepared = prepare_raw(db, text);
     if (prepared || !names_a_missing_column(prepared.error())) return prepared;
     return prepare_raw(db, older(table_columns(db, table)).c_str());
+}
+
+// `text`, a statement written by hand over `Table`, prepared; on a file whose
+// table lacks a column it names, read through OlderLayout::reading.
+template <const auto& Table>
+std::expected<RawStatement, std::string> raw_statement_reading_layout(SQLite::Database& db, const char* text) {
+    return raw_statement_for_layout(db, text, Table.name, [&](const ColumnSet& present) {
+        return OlderLayout<Table>::reading(present, text);
+    });
 }
 
 // `text` prepared, or none on a file that lacks the table it names (a table a

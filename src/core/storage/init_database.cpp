@@ -236,7 +236,11 @@ Result<void> store_schema_version(SQLite::Database& db) {
 Result<void> bring_layout_forward(SQLite::Database& db) {
     const bool fts5_available = probe_fts5(db);
     WriteTransaction layout(db);
-    for (Result<void> (*step)(SQLite::Database&) : {ensure_legacy_tables, migrate_to_products_and_variants, add_seed_keys}) {
+    // Step v2 renames the legacy catalogue table away, yet the layout still names
+    // it: the legacy tables once more bring it back empty in this commit rather
+    // than in a commit of the next start's own.
+    for (Result<void> (*step)(SQLite::Database&) :
+         {ensure_legacy_tables, migrate_to_products_and_variants, add_seed_keys, ensure_legacy_tables}) {
         if (auto done = step(db); !done) return done;
     }
     if (auto done = create_search_table(db, fts5_available); !done) return done;

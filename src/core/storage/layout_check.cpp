@@ -1,6 +1,9 @@
 #include "core/storage/layout_check.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <fmt/format.h>
+
+#include <algorithm>
 
 #include <set>
 #include <string>
@@ -52,6 +55,19 @@ bool layout_is_current(SQLite::Database& db, std::span<const layout::ExpectedPie
         if (!present.contains(std::pair<std::string, std::string>(wanted.table, wanted.column))) return false;
     }
     return true;
+}
+
+std::optional<std::string> refusal_for_a_table_not_made_yet(std::string_view error) {
+    constexpr std::string_view kMissing = "no such table: ";
+    if (!error.starts_with(kMissing)) return std::nullopt;
+    const std::string_view table = error.substr(kMissing.size());
+    const bool added_later = std::ranges::any_of(layout::kAddedTables, [&](const layout::AddedTable& added) {
+        return added.name == table;
+    });
+    if (!added_later) return std::nullopt;
+    return fmt::format("Die Datenbank hat die Tabelle „{}“ noch nicht (die Aktualisierung beim Start ist "
+                       "gescheitert): nichts wurde gespeichert",
+                       table);
 }
 
 }  // namespace trolvin

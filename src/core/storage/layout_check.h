@@ -2,7 +2,10 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "core/storage/layout_steps.h"
 
@@ -16,5 +19,10 @@ std::span<const layout::ExpectedPiece> current_layout();
 // one statement without a write lock: a start that finds it so runs no step.
 // A leftover probe table, or any failure to read, counts as not current.
 bool layout_is_current(SQLite::Database& db, std::span<const layout::ExpectedPiece> expected = current_layout());
+
+// The refusal of a command that needs a table a later step adds, when SQLite's
+// `error` says the file lacks it (a start-up stopped by a failed migration);
+// none for any other error, which keeps its own words.
+std::optional<std::string> refusal_for_a_table_not_made_yet(std::string_view error);
 
 }  // namespace trolvin

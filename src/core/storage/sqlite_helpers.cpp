@@ -51,4 +51,6 @@ std::string_view column_text(sqlite3_stmt* statement, int index) {
     return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement, index))};
 }
 
+bool names_a_missing_table(std::string_view error) { return error.starts_with("no such table"); }
+
 }  // namespace trolvin

@@ -21,6 +21,10 @@ std::expected<void, std::string> exec_statement(SQLite::Database& db, const char
 // Whether a table of that name exists; a failing look-up counts as absent.
 bool table_exists(SQLite::Database& db, std::string_view table);
 
+// Whether SQLite refused a statement for a table the file lacks, as on a file
+// a failed start-up left in an older layout; a read of it then answers empty.
+bool names_a_missing_table(std::string_view error);
+
 struct StatementFinalizer {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };

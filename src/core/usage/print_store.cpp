@@ -322,6 +322,7 @@ Result<std::vector<Print>> get_prints(const AppContext& app, const PrintFilter& 
             if (!before || !find_print(*db, *before)) return std::unexpected(print_not_found(*filter.before_id));
         }
         auto query = prepare_raw(*db, SelectPrintPage::sql.c_str());
+        if (!query && names_a_missing_table(query.error())) return std::vector<Print>{};
         if (!query) return std::unexpected(query.error());
         sqlite3_stmt* statement = query->get();
         if (filter.from) bind_text(statement, 1, *filter.from);
@@ -349,6 +350,7 @@ Result<std::vector<Print>> get_prints(const AppContext& app, const PrintFilter& 
         for (Print& print : prints) complete(*db, print);
         return prints;
     } catch (const std::exception& e) {
+        if (names_a_missing_table(e.what())) return std::vector<Print>{};
         return std::unexpected(std::string(e.what()));
     }
 }

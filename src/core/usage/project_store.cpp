@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <fmt/format.h>
 
+#include "core/storage/sqlite_helpers.h"
 #include "core/support/text_keys.h"
 #include "core/storage/data_dir.h"
 #include "core/storage/sqlite_binding.h"
@@ -73,6 +74,7 @@ Result<std::vector<Project>> get_projects(const AppContext& app) {
     try {
         return select_projects(*db, std::nullopt);
     } catch (const std::exception& e) {
+        if (names_a_missing_table(e.what())) return std::vector<Project>{};
         return std::unexpected(std::string(e.what()));
     }
 }

@@ -53,6 +53,7 @@ Result<std::vector<UsageBucket>> get_usage_stats(const AppContext& app, const st
     std::map<std::pair<std::string, std::string>, std::int64_t> micrograms;
     try {
         auto query = prepare_raw(*db, kUsagesOfDaysSql);
+        if (!query && names_a_missing_table(query.error())) return std::vector<UsageBucket>{};
         if (!query) return std::unexpected(query.error());
         sqlite3_stmt* statement = query->get();
         bind_text(statement, 1, from);

@@ -131,9 +131,9 @@ TEST_F(LegacyCatalogueTest, V1TemplatesBecomeProductsAndVariants) {
         std::string::npos)
         << out.err;
 
-    // The legacy table is moved aside.
+    // The legacy table is moved aside, and an empty one named as the layout names it takes its place.
     EXPECT_EQ(query_int(db, "SELECT COUNT(*) FROM filament_templates_old"), 7);
-    EXPECT_FALSE(table_exists(db, "filament_templates"));
+    EXPECT_EQ(query_int(db, "SELECT COUNT(*) FROM filament_templates"), 0);
     EXPECT_EQ(query_int(db, "PRAGMA user_version"), 4);
 
     // The converted seeded product is found by its natural key and takes its seed key.

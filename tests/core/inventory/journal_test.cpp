@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/inventory/journal.h"
 #include "testing/usage_test_support.h"
 
 namespace trolvin::testing {
@@ -126,6 +128,39 @@ TEST_F(JournalTest, TheJournalPagesNewestFirstByKindAndSpool) {
     EXPECT_NE(bad.error().find("invalid args `kinds` for command `get_journal`: invalid value: string \"gewogen\""),
               std::string::npos)
         << bad.error();
+}
+
+// A long journal, listed whole or in a long page, must not be copied into a
+// text twice its size: events of about 1 KB against the 220 bytes first guessed.
+TEST_F(JournalTest, ALongListOfLongEventsTakesLittleMoreMemoryThanItsText) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps every freed block of the walk in its quarantine: the
+    // peak there is the sanitizer's, not the answer's.
+    GTEST_SKIP() << "peak memory is the sanitizer allocator's";
+#endif
+    const auto a = spool(100);
+    {
+        SQLite::Database db = open_db(app);
+        SQLite::Statement insert(
+            db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                "INSERT INTO journal_events (at, spool_id, spool_label, kind, grams_delta, weight_after, details) "
+                "SELECT '2026-12-01T10:00:00Z', ?1, 'Spule', 'weighed', -1.5, 98.5, ?2 FROM n");
+        insert.bind(1, static_cast<std::int64_t>(a));
+        insert.bind(2, Json{{"note", std::string(900, 'x')}}.dump());
+        insert.exec();
+    }
+    const Json filters[] = {Json::object(), {{"limit", 15000}}, {{"spool_id", a}, {"kinds", {"weighed"}}}};
+    for (const Json& filter : filters) {
+        auto read = decode_record<kJournalFilterFields>(filter);
+        ASSERT_TRUE(read) << read.error();
+        const std::size_t before = reset_peak_kib();
+        auto answer = get_journal_answer(app, *read);
+        const std::size_t grown_kib = peak_kib() - before;
+        ASSERT_TRUE(answer) << answer.error();
+        ASSERT_GT(answer->size(), 15'000u * 1000) << filter;
+        EXPECT_LT(grown_kib * 1024, answer->size() * 13 / 10)
+            << filter << ": answer of " << answer->size() << " bytes, grown " << grown_kib << " KiB";
+    }
 }
 
 }  // namespace

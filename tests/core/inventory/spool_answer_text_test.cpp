@@ -154,7 +154,8 @@ TEST(SpoolAnswerText, ALongListOfLongRecordsTakesLittleMoreMemoryThanItsText) {
     const std::size_t grown_kib = peak_kib() - before;
     ASSERT_TRUE(answer) << answer.error();
     ASSERT_GT(answer->size(), 20'000u * 1000);
-    EXPECT_LT(grown_kib * 1024, answer->size() * 13 / 10) << "answer of " << answer->size() << " bytes, grown " << grown_kib;
+    EXPECT_LT(grown_kib * 1024, answer->size() * 13 / 10)
+        << "answer of " << answer->size() << " bytes, grown " << grown_kib << " KiB";
 }
 
 }  // namespace

@@ -144,6 +144,31 @@ TEST_F(PrinterJobsTest, WithoutTheFileTheTaggedTraysRemainDropCounts) {
     EXPECT_EQ((*recorded)->usages, (std::vector<PrintUsage>{{black, 30.0}}));
 }
 
+// A link started again mid-job sees the trays as they are then: the start
+// noted first stays, what the printer announced since is added.
+TEST_F(PrinterJobsTest, AJobSeenAgainAfterARestartKeepsWhatItsStartNoted) {
+    JobContext at_start;
+    at_start.name = "Halter";
+    at_start.remain_at_start = {{0, 80}};
+    start(at_start);
+    JobContext after_restart;
+    after_restart.name = "Halter";
+    after_restart.remain_at_start = {{0, 76}};
+    after_restart.slot_of_filament = {0};
+    after_restart.stopped = true;
+    start(after_restart);
+    auto pending = pending_job(app, printer, {"Halter", kStart});
+    ASSERT_TRUE(pending && *pending);
+    EXPECT_EQ((*pending)->remain_at_start, (std::map<std::uint32_t, std::uint32_t>{{0, 80}}));
+    EXPECT_EQ((*pending)->slot_of_filament, std::vector<std::int32_t>{0});
+    EXPECT_TRUE((*pending)->stopped);
+    JobEnd end = end_of("done");
+    end.remain_at_end = {{0, 75}};
+    auto recorded = record_job(app, printer, end, std::nullopt);
+    ASSERT_TRUE(recorded && *recorded);
+    EXPECT_EQ((*recorded)->usages, (std::vector<PrintUsage>{{black, 50.0}}));
+}
+
 TEST_F(PrinterJobsTest, WithNothingToTellThePrintIsRecordedWithoutUsages) {
     JobContext context;
     context.name = "Karte";

@@ -20,6 +20,8 @@ TEST(FaultReadOnlyTest, ReadOnlyDataDirectoryRefusesWritesAndLosesNothing) {
     auto saved = call(app, "save_spool", {{"spool", sample_spool()}});
     ASSERT_TRUE(saved) << saved.error();
     const std::uint64_t id = (*saved)["id"].get<std::uint64_t>();
+    // A table of the layout missing: the next start must write to bring it back.
+    open_db(app).exec("DROP TABLE restock_minimums");
     const std::string before = read_file(app.db_path());
 
     {

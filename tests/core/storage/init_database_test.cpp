@@ -107,7 +107,11 @@ TEST(InitDatabase, FirstStartCreatesTheWholeLayout) {
                               "filament_search"}) {
         EXPECT_TRUE(schema_object_exists(db, "table", table)) << table;
     }
-    EXPECT_FALSE(schema_object_exists(db, "table", "filament_templates"));
+    // The legacy catalogue, converted and renamed away, is there again empty, as
+    // the layout names it: the next start finds the file current.
+    EXPECT_TRUE(schema_object_exists(db, "table", "filament_templates"));
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM filament_templates").getInt(), 0);
+    EXPECT_TRUE(trolvin::layout_is_current(db));
     EXPECT_FALSE(schema_object_exists(db, "table", "_fts5_test"));
     for (const char* index : {"idx_variants_product", "idx_variants_system", "idx_variants_customized",
                               "idx_products_manufacturer", "idx_products_material", "idx_products_diameter",
@@ -147,7 +151,6 @@ TEST(InitDatabase, AFileOfZeroBytesHoldsNothingToBackUp) {
 TEST(InitDatabase, StartOfACurrentDatabaseWritesNothing) {
     TestAppContext app;
     run_init(app);
-    run_init(app);  // creates the empty legacy catalogue table again, as every layout step does once
     const std::string before = trolvin::testing::read_file(app.db_path());
     run_init(app);
     EXPECT_TRUE(trolvin::testing::read_file(app.db_path()) == before) << "the second start changed the file";

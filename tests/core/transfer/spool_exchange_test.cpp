@@ -680,15 +680,18 @@ TEST_F(SpoolExchangeTest, AnExportRemovesItsOwnLeftoversAndKeepsTheTargetsPermis
 }
 
 // The file is several times the bound, so an import that held it, or its records, could
-// not stay below. Under AddressSanitizer every byte read costs some forty times as much;
-// a smaller file against a smaller bound proves the same there.
+// not stay below. Under AddressSanitizer every byte read costs some forty times as much, and
+// the peak counts every block the import ever freed (the sanitizer's quarantine keeps up to
+// 256 MB of them): there a smaller file is read for its answer, and the bound is the other
+// builds' to check.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t kStreamedCsvBytes = 24u * 1024 * 1024;
-constexpr std::size_t kStreamedGrowthBoundKib = 8u * 1024;
+constexpr bool kPeakIsTheImports = false;
 #else
 constexpr std::size_t kStreamedCsvBytes = 100u * 1024 * 1024;
-constexpr std::size_t kStreamedGrowthBoundKib = 32u * 1024;
+constexpr bool kPeakIsTheImports = true;
 #endif
+constexpr std::size_t kStreamedGrowthBoundKib = 32u * 1024;
 
 TEST_F(SpoolExchangeTest, ALongCsvIsStreamedInBoundedMemory) {
     const fs::path big = file("big.csv");
@@ -708,7 +711,7 @@ TEST_F(SpoolExchangeTest, ALongCsvIsStreamedInBoundedMemory) {
     EXPECT_EQ((*preview)["new"], rows);
     ASSERT_EQ((*preview)["refused"].size(), 1u);
     EXPECT_EQ((*preview)["refused"][0]["line"], rows + 2);
-    EXPECT_LT(grown_kib, kStreamedGrowthBoundKib) << "the file is not held in memory";
+    if (kPeakIsTheImports) EXPECT_LT(grown_kib, kStreamedGrowthBoundKib) << "the file is not held in memory";
 }
 
 }  // namespace
