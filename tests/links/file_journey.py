@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "standins"))
 sys.path.insert(0, os.path.dirname(__file__))
 from bambu_broker import BambuBroker, free_port, make_certificates  # noqa: E402
 from bambu_ftps import BambuFtps  # noqa: E402
-from monitor_journey import CODE, SERIAL, Journey, tray  # noqa: E402
+from monitor_journey import CODE, SERIAL, Journey, load_tagged_spool, tray  # noqa: E402
 
 # Two plates: the printer prints the second, whose 12.5 g alone count.
 SLICE_INFO = """<?xml version="1.0" encoding="UTF-8"?>
@@ -72,13 +72,7 @@ def run(journey, broker, servers, root, storage):
     printer = journey.call("save_printer", {"printer": {
         "name": "X1C", "kind": "bambu", "host": "127.0.0.1", "port": broker.port, "file_port": file_port,
         "serial": SERIAL, "secret": CODE}})
-    spool = journey.call("save_spool", {"spool": {
-        "manufacturer": "Bambu Lab", "name_en": "", "type": "PLA Basic", "color": "#000000", "color_name_en": "Black",
-        "color_name_de": "Schwarz", "diameter": 1.75, "weight_total": 1000, "weight_empty": 250,
-        "weight_remaining": 1000, "location": "", "in_stock_spools": 1, "in_stock_refills": 0}})
-    journey.call("set_slot_spool", {"printer_id": printer["id"], "slot": 1, "spool_id": spool["id"]})
-    broker.publish({"print": {"command": "push_status", "gcode_state": "IDLE", "gcode_start_time": "0",
-                              "mc_percent": 0, **tray(80)}})
+    spool = load_tagged_spool(journey, broker, printer["id"])
     process, log = journey.monitor()
     journey.wait_for("connected", lambda: journey.link_state()["link"] == "connected")
 

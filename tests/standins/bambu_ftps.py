@@ -10,6 +10,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bambu_broker import stop_process  # noqa: E402
+
 SERVER_PYTHON = "/usr/bin/python3"
 
 
@@ -33,13 +36,7 @@ class BambuFtps:
         raise RuntimeError("the FTPS stand-in did not start")
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop_process(self.process)
 
 
 def serve(port, root, cert, key, access_code):
