@@ -58,7 +58,7 @@ public:
           printer_(std::move(printer)),
           say_(std::move(say)),
           probe_(probe),
-          probe_secret_(std::move(probe_secret)),
+          secret_(std::move(probe_secret)),
           context_(g_main_context_ref_thread_default()) {}
 
     const LinkState& state() const { return state_; }
@@ -129,9 +129,13 @@ private:
     }
 
     bool prepare_client() {
-        auto secret = probe_secret_ ? Result<std::optional<std::string>>(probe_secret_)
-                                    : printer_secret(app_, printer_.id);
-        if (!secret || !*secret) {
+        // Asked once, not at every reconnect: the secret store answers on
+        // this thread, and a slow one would hold the window each time.
+        if (!secret_) {
+            auto stored = printer_secret(app_, printer_.id);
+            if (stored) secret_ = *stored;
+        }
+        if (!secret_) {
             set_link(link_status::kError, kNoCode);
             probe_finished_ = true;
             return false;
@@ -152,7 +156,7 @@ private:
             mosquitto_int_option(client_, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
             mosquitto_void_option(client_, MOSQ_OPT_SSL_CTX, tls_);
         }
-        mosquitto_username_pw_set(client_, "bblp", (*secret)->c_str());
+        mosquitto_username_pw_set(client_, "bblp", secret_->c_str());
         return true;
     }
 
@@ -183,6 +187,8 @@ private:
             set_link(link_status::kError, *certificate_fault_);
         } else if (refused_) {
             set_link(link_status::kError, kCodeRefused);
+            // The code may have been changed since: the next try asks for it again.
+            if (!probe_) secret_.reset();
         } else {
             set_link(link_status::kError, kUnreachable);
         }
@@ -230,10 +236,17 @@ private:
         update_write_watch();
     }
 
-    static gboolean on_readable(GIOChannel*, GIOCondition, gpointer data) {
+    static gboolean on_readable(GIOChannel*, GIOCondition condition, gpointer data) {
         auto* self = static_cast<BambuLink*>(data);
+        const guint watch = self->read_watch_;
         self->after_loop(mosquitto_loop_read(self->client_, 1));
-        return self->read_watch_ != 0 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+        // A socket refused or closed before the handshake ended: the library
+        // would wait on it as a handshake still under way, and the watch would
+        // fire again at once, forever, on the loop the window draws on.
+        const bool gone = (condition & G_IO_ERR) != 0 || (condition & (G_IO_HUP | G_IO_IN)) == G_IO_HUP ||
+                          ((condition & G_IO_HUP) != 0 && self->state_.link != link_status::kConnected);
+        if (gone && self->read_watch_ == watch && watch != 0) self->lost();
+        return self->read_watch_ == watch && watch != 0 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
     }
 
     static gboolean on_writable(GIOChannel*, GIOCondition, gpointer data) {
@@ -375,7 +388,8 @@ private:
     bool stopping_ = false;
     // A probe connects once and stores nothing: no state, no job, no pin.
     bool probe_;
-    std::optional<std::string> probe_secret_;
+    // The access code for the link's life; a probe's is the one it was given.
+    std::optional<std::string> secret_;
     bool probe_finished_ = false;
     bool reported_ = false;
     GMainContext* context_;

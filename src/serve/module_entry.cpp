@@ -10,6 +10,7 @@
 
 #include "core/network/pair_link.h"
 #include "core/network/server_certificate.h"
+#include "core/network/window_serving.h"
 #include "core/support/diagnostics.h"
 #include "cli/serve_command.h"
 #include "serve/network_server.h"
@@ -57,4 +58,25 @@ extern "C" __attribute__((visibility("default"))) int trolvin_serve_run(trolvin:
     return 0;
 }
 
+// The window's: the server on the window's own loop, so its own commands keep answering.
+extern "C" __attribute__((visibility("default"))) void* trolvin_serve_start(trolvin::AppContext& app, const char* address,
+                                                                           std::uint16_t port, std::string& error) {
+    using namespace trolvin;
+    auto server = serve::NetworkServer::start(app, address, port);
+    if (!server) {
+        error = server.error();
+        return nullptr;
+    }
+    if (auto remembered = remember_serving_address(app, address, (*server)->port()); !remembered) {
+        warn_line(fmt::format("Trolvin im Netzwerk: Port nicht gespeichert: {}", remembered.error()));
+    }
+    return server->release();
+}
+
+extern "C" __attribute__((visibility("default"))) void trolvin_serve_stop(void* server) {
+    delete static_cast<trolvin::serve::NetworkServer*>(server);
+}
+
 static_assert(std::is_same_v<decltype(&trolvin_serve_run), trolvin::ServeFunction>);
+static_assert(std::is_same_v<decltype(&trolvin_serve_start), trolvin::StartServingFunction>);
+static_assert(std::is_same_v<decltype(&trolvin_serve_stop), trolvin::StopServingFunction>);

@@ -2,10 +2,12 @@
 
 #include <glib.h>
 
+#include "core/network/current_tls.h"
+
 namespace trolvin::serve {
 
 void allow_only_current_tls() {
-    g_setenv("G_TLS_GNUTLS_PRIORITY", "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2", TRUE);
+    g_setenv(kTlsPriorityVariable, kCurrentTlsOnly, TRUE);
 }
 
 }  // namespace trolvin::serve

@@ -8,4 +8,10 @@ void GtkAppContext::show_message_blocking(std::string_view title, std::string_vi
     run_message_dialog(main_window_, title, text, kind);
 }
 
+std::expected<void, std::string> GtkAppContext::network_sharing_switched(bool on) {
+    if (on) return sharing_.start(*this);
+    sharing_.stop();
+    return {};
+}
+
 }  // namespace trolvin::shell

@@ -3,14 +3,17 @@
 #include <gtk/gtk.h>
 
 #include "core/support/system_app_context.h"
+#include "shell/window_sharing.h"
 
 namespace trolvin::shell {
 
 // The application handle of the window: native GTK dialogs over the main
-// window, and the GTK application the menu quits.
+// window, the GTK application the menu quits, and the window's server while
+// it shares the inventory.
 class GtkAppContext : public SystemAppContext {
 public:
     void show_message_blocking(std::string_view title, std::string_view text, DialogKind kind) override;
+    std::expected<void, std::string> network_sharing_switched(bool on) override;
 
     GtkApplication* application() const { return application_; }
     void set_application(GtkApplication* application) { application_ = application; }
@@ -20,6 +23,7 @@ public:
 private:
     GtkApplication* application_ = nullptr;
     GtkWindow* main_window_ = nullptr;
+    WindowSharing sharing_;
 };
 
 }  // namespace trolvin::shell

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "core/network/current_tls.h"
 #include "core/support/diagnostics.h"
 #include "platform/links_module.h"
 #include "shell/app_menu.h"
@@ -85,6 +86,8 @@ int run(const ShellOptions& options) {
     Shell shell(options);
     // Exported while this is the only thread: GTK's threads read the environment.
     shell.webview_folder = prepare_webview_data_folder(shell.app);
+    // The window may serve: TLS below 1.2 is refused before GLib's TLS backend loads.
+    g_setenv(kTlsPriorityVariable, kCurrentTlsOnly, TRUE);
 
     g_set_prgname("trolvin");
     g_set_application_name("Trolvin");

@@ -153,7 +153,10 @@ describe('restore a backup after deleting spools', () => {
     const entries = await driver.wait(until.elementsLocated(By.css('.backup-entries li')), 10000);
     assert.equal(entries.length, 2);
     assert.match(await entries[0].getText(), /3 Spulen/);
-    assert.match(await entries[1].getText(), /01\.01\.2020, 00:00.*beschädigt/s);
+    // Each backup to the second of its name, so that two in one minute differ.
+    const [, y, mo, d, h, mi, se] = /trolvin_(\d{4})-(\d{2})-(\d{2})_(\d{2})(\d{2})(\d{2})/.exec(context.backup);
+    assert.ok((await entries[0].getText()).includes(`${d}.${mo}.${y}, ${h}:${mi}:${se}`), await entries[0].getText());
+    assert.match(await entries[1].getText(), /01\.01\.2020, 00:00:00.*beschädigt/s);
     const radios = await driver.findElements(By.css('.backup-entries input[type="radio"]'));
     assert.equal(await radios[1].isEnabled(), false);
     const restore = driver.findElement(By.xpath('//button[normalize-space(.)="Wiederherstellen"]'));

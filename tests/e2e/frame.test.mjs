@@ -60,6 +60,8 @@ describe('the page frame and the dashboard', () => {
     await driver.wait(async () => (await card.findElement(By.css('.big-number')).getText()) === '3', 10000,
       'the dashboard did not show 3 spools');
     assert.equal(await card.findElement(By.css('.muted')).getText(), 'Davon 2 fast leer');
+    // The records stand for 1 + 1 + 3 full spools on the shelf.
+    assert.equal(await card.findElement(By.css('.dashboard-on-shelf')).getText(), 'und 5 volle im Lager');
     assert.equal(await card.getAttribute('title'), 'Zur Materialverwaltung wechseln');
   });
 
@@ -93,13 +95,13 @@ describe('the page frame and the dashboard', () => {
     await goTo('Übersicht');
   });
 
-  test('a click outside the open header menu only closes it', async () => {
+  test('a click outside the open header menu closes it and does what it says', async () => {
     await headerMenuButton().click();
     assert.equal((await openMenuEntries()).length, 2);
-    // Aim at the "Material" item: the layer under the open menu takes the click.
     await driver.actions().move({ origin: await sidebarItem('Material') }).click().perform();
     await driver.wait(async () => (await openMenuEntries()).length === 0, 15000, 'the menu stayed open');
-    assert.equal(await activeItem(), 'Übersicht');
+    await driver.wait(async () => (await activeItem()) === 'Material', 15000, 'the click on "Material" was swallowed');
+    await goTo('Übersicht');
   });
 
   test('a click on the first card shows the material page', async () => {

@@ -5,6 +5,7 @@ import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
 import { promisify } from 'node:util';
 import { Builder, By, until } from 'selenium-webdriver';
 
@@ -203,4 +204,41 @@ export async function waitForNoDialog(driver, what = 'the dialog to close', time
       throw error;
     }
   }, timeoutMs, what);
+}
+
+const SERVE_READY = /^Trolvin im Netzwerk: https:\/\/127\.0\.0\.1:(\d+) \(Fingerabdruck (SHA256:[0-9A-F:]+)\)$/;
+
+// `trolvin serve` on a loopback port the system picks; resolves once it is
+// ready, with the child, its port and the certificate's fingerprint.
+export function serveOnLoopback(profile) {
+  const child = spawn(trolvinBinary(), ['serve', '--address', '127.0.0.1', '--port', '0'], {
+    env: profile.env,
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  return new Promise((resolve, reject) => {
+    const lines = createInterface({ input: child.stderr });
+    const timer = setTimeout(() => reject(new Error('no ready line from trolvin serve')), 20000);
+    lines.on('line', (line) => {
+      const ready = SERVE_READY.exec(line);
+      if (ready) {
+        clearTimeout(timer);
+        resolve({ child, port: Number(ready[1]), fingerprint: ready[2] });
+      }
+    });
+    child.on('exit', (code) => reject(new Error(`trolvin serve ended (${code})`)));
+  });
+}
+
+// Chooses the spool whose option holds `text` in a printer card's slot chooser;
+// answers the chooser.
+export async function chooseSlotSpool(driver, card, slotLabel, text) {
+  const chooser = await card.findElement(By.css(`[role="combobox"][aria-label="Spule in ${slotLabel}"]`));
+  await chooser.sendKeys(text);
+  const option = await driver.wait(
+    until.elementLocated(By.xpath(`//ul[@aria-label="Spule in ${slotLabel}: Treffer"]//li[@role="option"][contains(., "${text}")]`)),
+    10000,
+    `the option "${text}"`,
+  );
+  await option.click();
+  return chooser;
 }

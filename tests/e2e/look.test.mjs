@@ -197,6 +197,35 @@ describe('what a user sees in the light window', () => {
     assert.ok(stock.pieces.filter((p) => p.tag === 'svg').every((p) => p.width >= 14), JSON.stringify(stock.pieces));
   });
 
+  test('the stock steppers are targets of 24 px inside the stock cell, also for 999 | 999', async () => {
+    for (const label of [LONG.name_en, 'Grün']) {
+      const steppers = await driver.executeScript(`${ROW_WITH}
+        const cell = rowWith(arguments[0]).querySelector('td.cell-stock');
+        const outer = box(cell);
+        return { cell: outer, overflows: cell.scrollWidth > cell.clientWidth,
+          buttons: [...cell.querySelectorAll('.stock-step')].map((button) => box(button)) };`, label);
+      assert.equal(steppers.buttons.length, 2, label);
+      assert.equal(steppers.overflows, false, label);
+      for (const button of steppers.buttons) {
+        assert.ok(button.width >= 24 && button.height >= 24, `${label}: ${JSON.stringify(button)}`);
+        assert.ok(button.left >= steppers.cell.left && button.right <= steppers.cell.right
+          && button.top >= steppers.cell.top && button.bottom <= steppers.cell.bottom, `${label}: ${JSON.stringify(steppers)}`);
+      }
+    }
+  });
+
+  test('a chosen row shows its actions without the pointer on it; another row does not', async () => {
+    const box = await driver.findElement(By.css('input[aria-label="Grün auswählen"]'));
+    await box.click();
+    // The pointer rests on the page's heading, away from every row.
+    await driver.actions().move({ origin: await driver.findElement(By.css('main h1')) }).perform();
+    await driver.sleep(400);
+    const opacities = async (label) => (await driver.executeScript(ACTIONS_OF, label)).buttons.map((b) => b.opacity);
+    assert.deepEqual(await opacities('Grün'), ['1', '1', '1', '1']);
+    assert.deepEqual(await opacities('Weiß'), ['0', '0', '0', '0']);
+    await box.click();
+  });
+
   test('"✎", "⚖", "⧉" and "🗑" stand side by side, centred, inside their cell, also in member rows', async () => {
     const check = async (label) => {
       await driver.actions().move({ origin: await cellOf(driver, label) }).perform();
@@ -366,6 +395,15 @@ describe('what a user sees in the dark window', () => {
     assert.ok(ring && ring.spread >= 1 && contrastRatio(ring.colour, hex(black.surface)) >= 3, black.shadow);
     assert.equal(ringOf((await driver.executeScript(SWATCH_OF, LONG.name_en)).shadow), null);
     assert.deepEqual((await driver.executeScript(CELL_REPORT)).overflowing, []);
+  });
+
+  test('tick boxes are drawn dark, a ticked one in the accent colour', async () => {
+    const selector = 'input[aria-label="Grün auswählen"]';
+    const unticked = await colours(selector);
+    assert.equal(unticked.background, 'rgb(17, 24, 39)');
+    await driver.findElement(By.css(selector)).click();
+    assert.equal((await colours(selector)).background, 'rgb(59, 130, 246)');
+    await driver.findElement(By.css(selector)).click();
   });
 
   test('the editor, its calendar and the template picker are dark too', async () => {

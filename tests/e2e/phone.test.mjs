@@ -2,38 +2,14 @@
 // trusting only the served certificate (by its public key's hash, never with
 // verification turned off), paired through the pairing link, then a label's
 // URL opened and a weigh-in made.
-import { spawn } from 'node:child_process';
 import { createHash, X509Certificate } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Builder, By, until } from 'selenium-webdriver';
 import chrome from 'selenium-webdriver/chrome.js';
-import { callCommand, makeProfile, seedSpools, trolvinBinary } from './harness.mjs';
-
-const READY = /^Trolvin im Netzwerk: https:\/\/127\.0\.0\.1:(\d+) \(Fingerabdruck (SHA256:[0-9A-F:]+)\)$/;
-
-// `trolvin serve` on a loopback port the system picks; resolves once it is ready.
-function serve(profile) {
-  const child = spawn(trolvinBinary(), ['serve', '--address', '127.0.0.1', '--port', '0'], {
-    env: profile.env,
-    stdio: ['ignore', 'ignore', 'pipe'],
-  });
-  return new Promise((resolve, reject) => {
-    const lines = createInterface({ input: child.stderr });
-    const timer = setTimeout(() => reject(new Error('no ready line from trolvin serve')), 20000);
-    lines.on('line', (line) => {
-      const ready = READY.exec(line);
-      if (ready) {
-        clearTimeout(timer);
-        resolve({ child, port: Number(ready[1]), fingerprint: ready[2] });
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`trolvin serve ended (${code})`)));
-  });
-}
+import { callCommand, makeProfile, seedSpools, serveOnLoopback } from './harness.mjs';
 
 function publicKeyHash(dataDir) {
   const pem = readFileSync(join(dataDir, 'server-identity.pem'), 'utf8');
@@ -52,7 +28,7 @@ before(async () => {
   [spool] = await seedSpools(profile, [
     { name_en: 'PLA #7', location: 'Regal 2', weight_total: 1000, weight_empty: 250, weight_remaining: 800 },
   ]);
-  server = await serve(profile);
+  server = await serveOnLoopback(profile);
   const { hash } = publicKeyHash(profile.dataDir);
   const options = new chrome.Options()
     .setChromeBinaryPath('/usr/bin/chromium')

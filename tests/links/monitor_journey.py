@@ -1,7 +1,8 @@
 """`trolvin monitor` against a stand-in Bambu printer on loopback: it pins the
 printer's certificate, follows a job, survives a SIGKILL in the middle of it
 and records the job as exactly one print; a second monitor is refused, a wrong
-access code is a state, SIGTERM ends it.
+access code is a state until the code is changed, a port where nothing listens
+is "Drucker nicht erreichbar", SIGTERM ends it.
     python3 tests/links/monitor_journey.py BUILD_DIR"""
 
 import json
@@ -116,6 +117,11 @@ def run(journey, broker):
     # A wrong access code is a state of the printer, and the code is in no line.
     process, log = journey.monitor()
     journey.wait_for("Zugangscode abgelehnt", lambda: journey.link_state()["message"] == "Zugangscode abgelehnt")
+    # The code changed while the link runs: it is read again after the refusal, not kept for the link's life.
+    journey.call("save_printer", {"printer": {"id": printer["id"], "name": "X1C", "kind": "bambu",
+                                              "host": "127.0.0.1", "port": broker.port, "serial": SERIAL,
+                                              "secret": CODE}})
+    journey.wait_for("connected with the new code", lambda: journey.link_state()["link"] == "connected")
     process.send_signal(signal.SIGTERM)
     assert process.wait(timeout=10) == 0, "SIGTERM ends the monitor cleanly"
     log.seek(0)
@@ -164,6 +170,15 @@ def run(journey, broker):
     process.send_signal(signal.SIGTERM)
     assert process.wait(timeout=10) == 0
     assert journey.link_state()["link"] == "off", journey.link_state()
+
+    # Nothing listens at the printer's port: the refused handshake is a loss the link says and retries.
+    journey.call("save_printer", {"printer": {"id": printer["id"], "name": "X1C", "kind": "bambu",
+                                              "host": "127.0.0.1", "port": free_port(), "serial": SERIAL}})
+    process, log = journey.monitor()
+    journey.wait_for("Drucker nicht erreichbar", lambda: journey.link_state()["message"] == "Drucker nicht erreichbar")
+    assert journey.link_state()["link"] == "error", journey.link_state()
+    process.send_signal(signal.SIGTERM)
+    assert process.wait(timeout=10) == 0
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 
 #include "core/catalogue/templates.h"
 #include "core/inventory/inventory_summary.h"
+#include "core/inventory/spool_locations.h"
 #include "core/inventory/legacy_import.h"
 #include "core/print_files/read_print_file.h"
 #include "core/printers/monitor_service.h"
@@ -23,6 +24,7 @@
 #include "core/inventory/journal.h"
 #include "core/inventory/remaining_weight.h"
 #include "core/network/device_tokens.h"
+#include "core/network/sharing_setting.h"
 #include "core/storage/backup.h"
 #include "core/storage/backup_restore.h"
 #include "core/usage/local_dates.h"
@@ -37,6 +39,7 @@ namespace {
 OrderedJson to_answer(const std::string& text) { return OrderedJson(text); }
 OrderedJson to_answer(std::uint64_t count) { return OrderedJson(count); }
 OrderedJson to_answer(const OrderedJson& answer) { return answer; }
+OrderedJson to_answer(const std::vector<std::string>& texts) { return OrderedJson(texts); }
 
 OrderedJson to_answer(const MonitorService& service) {
     OrderedJson answer = OrderedJson::object();
@@ -46,11 +49,20 @@ OrderedJson to_answer(const MonitorService& service) {
     return answer;
 }
 
+OrderedJson to_answer(const NetworkSharing& sharing) {
+    OrderedJson answer = OrderedJson::object();
+    answer["enabled"] = sharing.enabled;
+    answer["address"] = sharing.address;
+    answer["fingerprint"] = sharing.fingerprint ? OrderedJson(*sharing.fingerprint) : OrderedJson(nullptr);
+    return answer;
+}
+
 OrderedJson to_answer(const InventorySummary& summary) {
     OrderedJson answer = OrderedJson::object();
     answer["spools"] = summary.spools;
     answer["nearly_empty"] = summary.nearly_empty;
     answer["change_token"] = summary.change_token;
+    answer["on_shelf"] = summary.on_shelf;
     return answer;
 }
 
@@ -162,6 +174,9 @@ constexpr std::array kCommands = {
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
                      return answer(get_inventory_summary(app));
                  },
+                 kReads, kPage},
+    CommandEntry{"get_locations",
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> { return answer(get_locations(app)); },
                  kReads, kPage},
     CommandEntry{"get_change_token",
                  [](const CommandArgs&, AppContext& app) -> Result<std::string> {
@@ -447,6 +462,18 @@ constexpr std::array kCommands = {
                      auto id = args.read("id", required_i64);
                      if (!id) return std::unexpected(id.error());
                      return answer(revoke_device_token(app, *id));
+                 },
+                 kNotOffered, kPage},
+    CommandEntry{"get_network_sharing",
+                 [](const CommandArgs&, AppContext& app) -> Result<std::string> {
+                     return answer(get_network_sharing(app));
+                 },
+                 kNotOffered, kPage},
+    CommandEntry{"set_network_sharing",
+                 [](const CommandArgs& args, AppContext& app) -> Result<std::string> {
+                     auto enabled = args.read("enabled", required_bool);
+                     if (!enabled) return std::unexpected(enabled.error());
+                     return answer(set_network_sharing(app, *enabled));
                  },
                  kNotOffered, kPage},
 };

@@ -13,8 +13,11 @@ namespace {
 // one as null) does not count as nearly empty: hence the bounds. They also
 // leave out text and blobs, which SQLite orders after every number, so the
 // type need not be asked of each row (a third of the scan at 100,000 spools).
+// The third number is what stands on the shelf besides the records: the full
+// spools and refills in stock, the restock list's count.
 constexpr char kSummarySql[] =
-    "SELECT count(*), count(CASE WHEN weight_remaining < ?1 AND weight_remaining > -9e999 THEN 1 END) "
+    "SELECT count(*), count(CASE WHEN weight_remaining < ?1 AND weight_remaining > -9e999 THEN 1 END), "
+    "coalesce(sum(coalesce(in_stock_spools, 0) + coalesce(in_stock_refills, 0)), 0) "
     "FROM spools";
 
 }  // namespace
@@ -37,6 +40,7 @@ Result<InventorySummary> get_inventory_summary(const AppContext& app) {
         if (query.executeStep()) {
             summary.spools = query.getColumn(0).getInt64();
             summary.nearly_empty = query.getColumn(1).getInt64();
+            summary.on_shelf = query.getColumn(2).getInt64();
         }
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));

@@ -19,6 +19,8 @@ struct InventorySummary {
     // The database's change token when the numbers were read: the page keeps
     // what it loaded while this stays the same.
     std::string change_token;
+    // The full spools and refills in stock over all records.
+    std::int64_t on_shelf = 0;
 };
 
 Result<InventorySummary> get_inventory_summary(const AppContext& app);

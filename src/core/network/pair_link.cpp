@@ -7,6 +7,7 @@
 
 #include "core/network/server_certificate.h"
 #include "core/storage/data_dir.h"
+#include "core/storage/sqlite_helpers.h"
 #include "core/storage/write_transaction.h"
 #include "platform/host_name.h"
 
@@ -22,8 +23,10 @@ bool is_wildcard(std::string_view address) { return address.empty() || address =
 
 }  // namespace
 
+ServingAddress first_serving_address() { return {platform::host_name().value_or("localhost"), kDefaultServePort}; }
+
 Result<ServingAddress> last_serving_address(const AppContext& app) {
-    ServingAddress address{platform::host_name().value_or("localhost"), kDefaultServePort};
+    ServingAddress address = first_serving_address();
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
@@ -39,9 +42,27 @@ Result<ServingAddress> last_serving_address(const AppContext& app) {
             }
         }
     } catch (const std::exception& e) {
+        // A file a failed start left without the table was never served from.
+        if (names_a_missing_table(e.what())) return address;
         return std::unexpected(std::string(e.what()));
     }
     return address;
+}
+
+Result<ServingAddress> last_bound_address(const AppContext& app) {
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+    auto served = last_serving_address(app);
+    if (!served) return std::unexpected(served.error());
+    try {
+        SQLite::Statement read(*db, kReadStateSql);
+        while (read.executeStep()) {
+            if (read.getColumn(0).getString() == "host") return ServingAddress{read.getColumn(1).getString(), served->port};
+        }
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+    return ServingAddress{"", served->port};
 }
 
 Result<void> remember_serving_address(const AppContext& app, std::string_view bound, std::uint16_t port) {

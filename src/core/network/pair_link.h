@@ -19,10 +19,16 @@ struct ServingAddress {
     std::uint16_t port;
 };
 Result<ServingAddress> last_serving_address(const AppContext& app);
+// Before any serve: this computer's name and 8442.
+ServingAddress first_serving_address();
 
 // Remembered by the server once it listens. An empty or wildcard `bound`
 // address keeps this computer's name as the host.
 Result<void> remember_serving_address(const AppContext& app, std::string_view bound, std::uint16_t port);
+
+// The address the server was last bound to (empty: every interface, also
+// before any serve) and its port: where the window listens when it shares.
+Result<ServingAddress> last_bound_address(const AppContext& app);
 
 // https://HOST:PORT/#token=TOKEN&fingerprint=SHA256:… — the token rides in
 // the fragment, which a browser never sends, so it reaches no request line or log.

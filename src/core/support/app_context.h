@@ -23,6 +23,13 @@ public:
     // A native message dialog with one confirming button; returns when it is closed.
     virtual void show_message_blocking(std::string_view title, std::string_view text,
                                        DialogKind kind) = 0;
+
+    // Sharing on the local network was switched: the window starts or stops
+    // serving on its own loop; any other process only stores the setting.
+    virtual std::expected<void, std::string> network_sharing_switched(bool on) {
+        (void)on;
+        return {};
+    }
 };
 
 }  // namespace trolvin

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "testing/spool_test_support.h"
 #include "testing/test_support.h"
@@ -46,6 +47,24 @@ TEST_F(InventorySummaryTest, CountsRecordsAndTheNearlyEmptyOnes) {
     EXPECT_EQ(numbers["spools"], 6);
     EXPECT_EQ(numbers["nearly_empty"], 3);
     EXPECT_EQ(numbers["change_token"], token());
+}
+
+// What stands on the shelf besides the records: full spools and refills, over
+// every record, as the restock list counts them.
+TEST_F(InventorySummaryTest, CountsTheFullSpoolsAndRefillsInStock) {
+    EXPECT_EQ(summary()["on_shelf"], 0);
+    const std::pair<std::uint32_t, std::uint32_t> records[] = {{3, 0}, {0, 2}, {1, 1}, {0, 0}};
+    for (const auto& [spools, refills] : records) {
+        ASSERT_TRUE(call(app, "save_spool", {{"spool", sample_spool_stocked(spools, refills)}}));
+    }
+    const Json numbers = summary();
+    EXPECT_EQ(numbers["spools"], 4);
+    EXPECT_EQ(numbers["on_shelf"], 7);
+    // The keys the answer had keep their place; the new one comes last.
+    auto text = dispatch("get_inventory_summary", "{}", app);
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_TRUE(text->starts_with(R"({"spools":4,"nearly_empty":0,"change_token":)")) << *text;
+    EXPECT_TRUE(text->ends_with(R"(,"on_shelf":7})")) << *text;
 }
 
 // A weight the answer sends as null is no number for the page either.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/network/pair_link.h"
 #include "testing/first_layout.h"
 #include "testing/spool_test_support.h"
 #include "testing/usage_test_support.h"
@@ -124,6 +125,7 @@ std::vector<PageCall> page_calls() {
         {"get_spool_rows", grouped},
         {"get_inventory_summary"},
         {"get_change_token"},
+        {"get_locations"},
         {"save_spool", Json{{"spool", sample_spool()}}},
         {"delete_spool", Json{{"id", 2}}},
         {"weigh_spool", Json{{"id", 1}, {"gross", 650}}},
@@ -168,9 +170,11 @@ std::vector<PageCall> page_calls() {
         {"list_backups"},
         {"restore_backup", Json{{"file", "trolvin_2026-12-01_120000.db"}},
          "Keine Sicherung „trolvin_2026-12-01_120000.db“ im Backup-Ordner"},
-        {"create_device_token", Json{{"name", "Telefon"}, {"access", "read"}}, not_made_yet("sharing_state")},
+        {"create_device_token", Json{{"name", "Telefon"}, {"access", "read"}}, not_made_yet("device_tokens")},
         {"get_device_tokens", Json::object(), "", Json::array()},
         {"revoke_device_token", Json{{"id", 1}}, not_made_yet("device_tokens")},
+        {"get_network_sharing", Json::object(), "", Json{{"enabled", false}, {"address", origin_of(first_serving_address())}, {"fingerprint", nullptr}}},
+        {"set_network_sharing", Json{{"enabled", false}}, not_made_yet("sharing_state")},
     };
 }
 

@@ -82,3 +82,8 @@ export function setStock(id, spools, refills) {
 export function duplicateSpool(id) {
   return invoke('duplicate_spool', { id });
 }
+
+// The places spools are kept in, each once: ["Keller", "Regal 1"].
+export function getLocations() {
+  return invoke('get_locations');
+}

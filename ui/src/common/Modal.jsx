@@ -1,8 +1,11 @@
 // A dialog over the page for the new pages' forms: Escape, the close button
-// and a click beside it close it. A press that starts inside the dialog and
+// and a click beside it close it. It opens with the caret in its first field,
+// so that typing is never lost. A press that starts inside the dialog and
 // ends on the layer is no click beside it.
 import { useEffect, useId, useRef } from 'preact/hooks';
 import './Modal.css';
+
+const FIRST_FIELD = 'input:not([disabled]):not([type="hidden"]), select:not([disabled]), textarea:not([disabled])';
 
 export default function Modal({ title, onClose, children, wide = false }) {
   const titleId = `modal-title-${useId()}`;
@@ -19,6 +22,12 @@ export default function Modal({ title, onClose, children, wide = false }) {
     window.addEventListener('keydown', onKeyDown);
     return () => window.removeEventListener('keydown', onKeyDown);
   }, []);
+  const dialogRef = useRef(null);
+  useEffect(() => {
+    const dialog = dialogRef.current;
+    if (!dialog || dialog.contains(document.activeElement)) return;
+    dialog.querySelector(FIRST_FIELD)?.focus();
+  }, []);
   const pressStartedOnLayer = useRef(false);
   return (
     <div
@@ -31,7 +40,7 @@ export default function Modal({ title, onClose, children, wide = false }) {
         pressStartedOnLayer.current = false;
       }}
     >
-      <div class={wide ? 'modal modal-wide' : 'modal'} role="dialog" aria-modal="true" aria-labelledby={titleId}>
+      <div ref={dialogRef} class={wide ? 'modal modal-wide' : 'modal'} role="dialog" aria-modal="true" aria-labelledby={titleId}>
         <div class="modal-header">
           <h2 id={titleId}>{title}</h2>
           <button type="button" class="modal-close" aria-label="Schließen" onClick={onClose}>
@@ -78,7 +87,8 @@ export function TextField({ id, label, message, hint, value, onValue, ...props }
 
 // A dialog around a form that sends a record: the backend's refusal above the
 // fields, "Abbrechen" and "Speichern" below them.
-export function FormDialog({ title, wide = false, onClose, onSubmit, formRef, refusal, saving, children }) {
+// actions: further buttons of the footer, before the two that close the dialog.
+export function FormDialog({ title, wide = false, onClose, onSubmit, formRef, refusal, saving, actions = null, children }) {
   return (
     <Modal title={title} onClose={onClose} wide={wide}>
       <form class="modal-form" autocomplete="off" onSubmit={onSubmit} ref={formRef} noValidate>
@@ -91,6 +101,7 @@ export function FormDialog({ title, wide = false, onClose, onSubmit, formRef, re
           {children}
         </div>
         <div class="modal-footer">
+          {actions}
           <button type="button" class="btn" onClick={onClose}>
             Abbrechen
           </button>

@@ -1,10 +1,12 @@
 // Picks a spool (the print form's rows, the journal's filter): typing
-// searches label, maker, material and colour; each match shows its colour and
-// remaining weight. Typing over a chosen spool lets go of it (onChoose(null)).
-import { useMemo, useState } from 'preact/hooks';
+// searches label, maker, material, colour and place; each match shows its
+// colour, place and remaining weight. The list is placed by the window, not by
+// the dialog around it, so that a scrolling dialog does not cut it off. Typing over a chosen spool lets go of it (onChoose(null)).
+import { useMemo, useRef, useState } from 'preact/hooks';
+import { useListPlace } from './listPlace.js';
 import { SpoolSwatch } from './colorSwatch.jsx';
 import { gramsText } from './numbers.js';
-import { spoolDescription, spoolMatches, spoolTitle } from './spoolText.js';
+import { spoolDescription, spoolMatches, spoolPlace, spoolTitle } from './spoolText.js';
 import './SpoolChooser.css';
 
 // A long inventory shows the first matches; typing more narrows them.
@@ -25,6 +27,8 @@ export default function SpoolChooser({ id, label, spools, spoolId, onChoose, pla
     [open, spools, query],
   );
   const listId = `${id}-list`;
+  const fieldRef = useRef(null);
+  const listPlace = useListPlace(open, fieldRef);
 
   const choose = (spool) => {
     onChoose(spool.id);
@@ -52,7 +56,7 @@ export default function SpoolChooser({ id, label, spools, spoolId, onChoose, pla
 
   return (
     <div class="spool-chooser">
-      <div class="spool-chooser-field">
+      <div class="spool-chooser-field" ref={fieldRef}>
         {chosen && query === null ? <SpoolSwatch spool={chosen} /> : <span class="spool-chooser-search" aria-hidden="true">🔍</span>}
         <input
           id={id}
@@ -81,11 +85,11 @@ export default function SpoolChooser({ id, label, spools, spoolId, onChoose, pla
       </div>
       {chosen && query === null && (
         <span class="form-hint">
-          {spoolDescription(chosen)} · <Remaining grams={chosen.weight_remaining} />
+          {[spoolDescription(chosen), spoolPlace(chosen)].filter(Boolean).join(' · ')} · <Remaining grams={chosen.weight_remaining} />
         </span>
       )}
       {open && (
-        <ul id={listId} class="spool-chooser-list" role="listbox" aria-label={`${label}: Treffer`}>
+        <ul id={listId} class="spool-chooser-list placed-list" role="listbox" aria-label={`${label}: Treffer`} style={listPlace}>
           {matches.length === 0 && <li class="spool-chooser-empty">Keine passende Spule</li>}
           {matches.map((spool, index) => (
             <li
@@ -104,6 +108,7 @@ export default function SpoolChooser({ id, label, spools, spoolId, onChoose, pla
               <span class="spool-option-text">
                 <strong>{spoolTitle(spool)}</strong>
                 <span class="spool-option-description">{spoolDescription(spool)}</span>
+                {spoolPlace(spool) && <span class="spool-option-place">{spoolPlace(spool)}</span>}
               </span>
               <Remaining grams={spool.weight_remaining} />
             </li>

@@ -36,6 +36,14 @@ export function germanDateTime(isoLocal) {
   return time ? `${date}, ${time[1]}:${time[2]}` : date;
 }
 
+// "2025-03-07T14:15:02" → "07.03.2025, 14:15:02": for times a minute does
+// not tell apart, as backups made one after another.
+export function germanDateTimeSeconds(isoLocal) {
+  const seconds = /T\d{2}:\d{2}:(\d{2})/.exec(isoLocal ?? '');
+  const shown = germanDateTime(isoLocal);
+  return seconds ? `${shown}:${seconds[1]}` : shown;
+}
+
 // A UTC instant ("2026-12-15T13:30:00Z") as the local date and time.
 export function germanLocalTime(utcInstant) {
   const at = new Date(utcInstant);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  germanDate, germanDateTime, germanLocalTime, localDateString, localDateTimeString, maskGermanDate, monthWeeks,
+  germanDate, germanDateTime, germanDateTimeSeconds, germanLocalTime, localDateString, localDateTimeString, maskGermanDate, monthWeeks,
   parseGermanDate, parseTimeOfDay, positionAfterDigits,
 } from './dates.js';
 
@@ -19,6 +19,15 @@ describe('dates', () => {
   ])('shows %j as a German date', (iso, date, dateTime) => {
     expect(germanDate(iso)).toBe(date);
     expect(germanDateTime(iso)).toBe(dateTime);
+  });
+
+  it.each([
+    ['2025-03-07T14:15:02', '07.03.2025, 14:15:02'],
+    ['2025-03-07T14:15', '07.03.2025, 14:15'],
+    ['2025-03-07', '07.03.2025'],
+    [null, ''],
+  ])('shows %j to the second where it has seconds: %j', (iso, text) => {
+    expect(germanDateTimeSeconds(iso)).toBe(text);
   });
 
   it('shows a UTC instant in local time', () => {

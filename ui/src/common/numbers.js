@@ -44,3 +44,23 @@ export function parseDecimal(text) {
   if (!/^-?(\d+(\.\d*)?|\.\d+)$/.test(cleaned)) return null;
   return Number(cleaned);
 }
+
+// The text a number field shows for its value: a decimal comma, no thousands
+// separators, so that parseDecimal reads it back unchanged; "" for no number.
+export function decimalFieldText(value) {
+  if (typeof value !== 'number' || !Number.isFinite(value)) return '';
+  return String(value).replace('.', ',');
+}
+
+// Why a number field's text cannot be saved, or null when it can; empty is
+// allowed. places: the decimals the field keeps; min: its smallest value.
+export function decimalFieldProblem(text, { places = 2, min = null } = {}) {
+  if (String(text ?? '').trim() === '') return null;
+  const value = parseDecimal(text);
+  if (value === null) return 'Bitte eine Zahl eingeben, z. B. 21,99.';
+  if (Number(value.toFixed(places)) !== value) {
+    return places === 0 ? 'Bitte eine ganze Zahl eingeben.' : `Höchstens ${places} Nachkommastellen.`;
+  }
+  if (min !== null && value < min) return `Mindestens ${germanNumber(min, places)}.`;
+  return null;
+}

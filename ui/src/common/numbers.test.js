@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { costText, durationText, germanNumber, gramsText, parseDecimal } from './numbers.js';
+import { costText, decimalFieldProblem, decimalFieldText, durationText, germanNumber, gramsText, parseDecimal } from './numbers.js';
 
 describe('German numbers', () => {
   it.each([
@@ -61,5 +61,36 @@ describe('German numbers', () => {
     ['abc', null],
   ])('reads %j as %j', (text, value) => {
     expect(parseDecimal(text)).toBe(value);
+  });
+});
+
+describe('number fields', () => {
+  it.each([
+    [21.99, '21,99'],
+    [1000, '1000'],
+    [1.75, '1,75'],
+    [0, '0'],
+    [Number.NaN, ''],
+    [null, ''],
+  ])('shows %j as %j, which reads back as the same number', (value, text) => {
+    expect(decimalFieldText(value)).toBe(text);
+    if (text !== '') expect(parseDecimal(text)).toBe(value);
+  });
+
+  it.each([
+    // text, places, min, reason
+    ['21,99', 2, null, null],
+    ['21.99', 2, null, null],
+    ['', 2, null, null],
+    ['  ', 0, 0, null],
+    ['1,005', 2, null, 'Höchstens 2 Nachkommastellen.'],
+    ['1000,5', 0, null, 'Bitte eine ganze Zahl eingeben.'],
+    ['1000,0', 0, null, null],
+    ['abc', 2, null, 'Bitte eine Zahl eingeben, z. B. 21,99.'],
+    ['1.234,5', 2, null, 'Bitte eine Zahl eingeben, z. B. 21,99.'],
+    ['-1', 0, 0, 'Mindestens 0.'],
+    ['0', 0, 0, null],
+  ])('%j keeping %i places, at least %j: %j', (text, places, min, reason) => {
+    expect(decimalFieldProblem(text, { places, min })).toBe(reason);
   });
 });

@@ -47,11 +47,11 @@ export const SPOOL_FIELDS = [
     value: 'grams',
     column: { id: 'weight_remaining', menuLabel: 'Füllstand', header: 'Aktuell offen' },
   },
-  { column: { id: 'stock_total', menuLabel: 'Lagerbestand', header: 'Lager', sortKey: 'stock_total', width: '152px' } },
+  { column: { id: 'stock_total', menuLabel: 'Lagerbestand', header: 'Lager', sortKey: 'stock_total', width: '188px' } },
   {
     key: 'location',
     label: 'Ort',
-    form: { name: 'location', kind: 'text', input: { label: 'Lagerort', placeholder: 'z.B. Regal 1' } },
+    form: { name: 'location', kind: 'text', input: { label: 'Lagerort', placeholder: 'z.B. Regal 1', usedValues: 'locations' } },
     column: { id: 'location', menuLabel: 'Lagerort', header: 'Ort' },
   },
   { column: { id: 'actions', menuLabel: 'Aktionen', header: '', sortKey: null, width: '136px' } },

@@ -1,4 +1,5 @@
 // How the new pages name a spool: its label, or what it is when it has none.
+import { gramsText } from './numbers.js';
 
 export function colourName(spool) {
   return spool.color_name_de || spool.color_name_en || '';
@@ -14,11 +15,22 @@ export function spoolDescription(spool) {
   return [spool.manufacturer, spool.type, colourName(spool)].filter(Boolean).join(' · ');
 }
 
-// The texts a spool is found by: label, maker, material and colour names.
+// Where the spool is kept, "" when nobody said.
+export function spoolPlace(spool) {
+  return (spool.location ?? '').trim();
+}
+
+// What tells a spool from its look-alikes beside its title: maker, material
+// and colour, its place and the grams left ("… · Regal 2 · Rest 812 g").
+export function spoolIdentity(spool) {
+  return [spoolDescription(spool), spoolPlace(spool), `Rest ${gramsText(spool.weight_remaining)}`].filter(Boolean).join(' · ');
+}
+
+// The texts a spool is found by: label, maker, material, colour names and place.
 export function spoolMatches(spool, query) {
   const words = query.trim().toLowerCase().split(/\s+/).filter(Boolean);
   if (words.length === 0) return true;
-  const haystack = [spool.name_en, spool.name_de, spool.manufacturer, spool.type, spool.color_name_en, spool.color_name_de, spool.color_code]
+  const haystack = [spool.name_en, spool.name_de, spool.manufacturer, spool.type, spool.color_name_en, spool.color_name_de, spool.color_code, spool.location]
     .filter(Boolean)
     .join(' ')
     .toLowerCase();

@@ -79,6 +79,7 @@ function leadsTo(open) {
 export default function Dashboard({ onNavigate, spoolsVersion }) {
   const [count, setCount] = useState(0);
   const [lowStock, setLowStock] = useState(0);
+  const [onShelf, setOnShelf] = useState(0);
   // undefined while loading, null when there is none.
   const [lastPrint, setLastPrint] = useState(undefined);
   const [stats, setStats] = useState(null);
@@ -99,6 +100,7 @@ export default function Dashboard({ onNavigate, spoolsVersion }) {
         if (!current) return;
         setCount(summary.spools);
         setLowStock(summary.nearly_empty);
+        setOnShelf(Number.isInteger(summary.on_shelf) ? summary.on_shelf : 0);
         // The frame after the count is drawn, in the page's timeline: bench/ reads it.
         globalThis.requestAnimationFrame?.(() => setTimeout(() => performance.mark?.('dashboard-count-shown'), 0));
       })
@@ -149,6 +151,8 @@ export default function Dashboard({ onNavigate, spoolsVersion }) {
       >
         <h2 class="card-heading">Bestand (Spulen)</h2>
         <div class="big-number">{count}</div>
+        {/* The count is of records; what stands on the shelf besides them is said here. */}
+        {onShelf > 0 && <div class="dashboard-on-shelf small">und {onShelf} volle im Lager</div>}
         <div class="muted small">
           Davon {lowStock} fast leer
         </div>

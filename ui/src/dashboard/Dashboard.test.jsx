@@ -48,6 +48,21 @@ describe('Dashboard counts', () => {
     await waitFor(() => expect(stockCard()).toHaveTextContent(`Bestand (Spulen)${count}${lowText}`));
   });
 
+  it.each([
+    // full spools and refills on the shelf, the line under the count
+    [41, 'und 41 volle im Lager'],
+    [1, 'und 1 volle im Lager'],
+    [0, null],
+  ])('%i more on the shelf: %j', async (onShelf, line) => {
+    dashboardShell({ get_inventory_summary: () => ({ ...summary(6, 2), on_shelf: onShelf }) });
+    render(<Dashboard onNavigate={() => {}} spoolsVersion={0} />);
+    await waitFor(() => expect(stockCard()).toHaveTextContent('Davon 2 fast leer'));
+    const shown = stockCard().querySelector('.dashboard-on-shelf');
+    if (line === null) expect(shown).toBeNull();
+    else expect(shown).toHaveTextContent(line);
+    expect(stockCard()).toHaveTextContent(`Bestand (Spulen)6${line ?? ''}Davon 2 fast leer`);
+  });
+
   it('reloads when spoolsVersion rises', async () => {
     let numbers = summary(1, 1);
     const bridge = dashboardShell({ get_inventory_summary: () => numbers });

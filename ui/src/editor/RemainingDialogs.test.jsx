@@ -38,6 +38,16 @@ describe('WeighDialog', () => {
     expect(output.classList.contains('negative')).toBe(negative);
   });
 
+  it.each([
+    ['Wiegen', WeighDialog, 'Gewicht auf der Waage (g)'],
+    ['Rest korrigieren', CorrectRemainingDialog, null],
+  ])('"%s" opens with the caret in its field', (_name, Dialog, label) => {
+    installFakeBridge();
+    show(Dialog);
+    const field = label ? screen.getByLabelText(label) : within(screen.getByRole('dialog')).getByRole('textbox');
+    expect(field).toHaveFocus();
+  });
+
   it('sends the gross weight and tells the host', async () => {
     const bridge = installFakeBridge({ weigh_spool: () => ({ ...SPOOL, weight_remaining: 562 }) });
     const { user, onDone } = show(WeighDialog);

@@ -6,6 +6,9 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { cssGradient } from '../common/colorSwatch.jsx';
 import { hexColour, swatchRingClass } from '../common/colours.js';
 import DateField from '../common/DateField.jsx';
+import DecimalField from '../common/DecimalField.jsx';
+import { getLocations } from '../api/spools.js';
+import PlaceField from './PlaceField.jsx';
 import { isFieldMarked, markersAfterChange } from '../templates/customTemplate.js';
 import { deleteTemplate, saveFormAsTemplate, useTemplateList } from '../templates/templateActions.js';
 import { applyTemplate } from '../templates/templates.js';
@@ -18,38 +21,24 @@ import SpoolEvents from './SpoolEvents.jsx';
 import './SpoolEditor.css';
 import './RemainingDialogs.css';
 
-function numberText(value) {
-  return Number.isFinite(value) ? String(value) : '';
-}
-
-function sameNumber(a, b) {
-  return (Number.isNaN(a) && Number.isNaN(b)) || a === b;
-}
-
-// Keeps the typed text (for example "1." on the way to "1.5") and reports its
-// number; follows the form when the value is changed from outside.
-function NumberField({ value, onChange, ...inputProps }) {
-  const [text, setText] = useState(numberText(value));
-  useEffect(() => {
-    setText((current) => (sameNumber(current === '' ? Number.NaN : Number(current), value) ? current : numberText(value)));
-  }, [value]);
-  return (
-    <input
-      type="number"
-      {...inputProps}
-      value={text}
-      onInput={(event) => {
-        const typed = event.currentTarget.value;
-        setText(typed);
-        onChange(typed === '' ? Number.NaN : Number(typed));
-      }}
-    />
-  );
-}
-
 // The spool's plain text fields the editor draws from the field list, among
 // the spool's own fields.
 const TEXT_INPUT_FIELDS = RECORD_FIELDS.filter((field) => field.form?.input);
+
+// The places already used, for "Lagerort"; none when they cannot be loaded.
+function useLocations() {
+  const [locations, setLocations] = useState([]);
+  useEffect(() => {
+    let current = true;
+    getLocations()
+      .then((answer) => current && Array.isArray(answer) && setLocations(answer))
+      .catch((error) => console.error('Fehler beim Laden der Lagerorte:', error));
+    return () => {
+      current = false;
+    };
+  }, []);
+  return locations;
+}
 
 function Field({ id, label, wide, children }) {
   return (
@@ -122,6 +111,13 @@ function SpoolTypeToggle({ isRefill, onChange }) {
   );
 }
 
+// What each stock count stands for, said beside its field: the shelf, not the
+// spool being edited, whose own grams are its remaining weight.
+const STOCK_SENTENCES = {
+  spools: 'Ungeöffnete volle Spulen im Regal, zusätzlich zu dieser Spule.',
+  refills: 'Ungeöffnete Refills im Regal, zusätzlich zu dieser Spule.',
+};
+
 const REMAINING_DIALOGS = { weigh: WeighDialog, correct: CorrectRemainingDialog };
 
 // What is left on the spool being edited, and the ways to set it by hand;
@@ -172,6 +168,7 @@ export default function SpoolEditor({ spoolToEdit = null, minStock, onSave, onCl
   const [eventsVersion, setEventsVersion] = useState(0);
   const [calendarOpen, setCalendarOpen] = useState(false);
   const { templates, reload } = useTemplateList();
+  const locations = useLocations();
 
   useEffect(() => {
     reload();
@@ -184,6 +181,8 @@ export default function SpoolEditor({ spoolToEdit = null, minStock, onSave, onCl
   useEffect(() => {
     const onKeyDown = (event) => {
       if (event.key !== 'Escape') return;
+      // A field's open list of suggestions closes first, by the field itself.
+      if (event.target?.getAttribute?.('aria-expanded') === 'true') return;
       event.preventDefault();
       event.stopPropagation();
       if (escapeState.current.pickerOpen) {
@@ -220,15 +219,24 @@ export default function SpoolEditor({ spoolToEdit = null, minStock, onSave, onCl
       {...marked(field)}
     />
   );
-  const numberInput = (field, id, step) => (
-    <NumberField id={id} step={step} value={form[field]} onChange={(v) => update(field, v)} {...marked(field)} />
+  const numberInput = (field, id, places) => (
+    <DecimalField
+      id={id}
+      places={places}
+      messageClass="editor-field-message"
+      value={form[field]}
+      onChange={(v) => update(field, v)}
+      {...marked(field)}
+    />
   );
   const stock = stockCounts(form, spoolToEdit);
   const stockInput = (field, id, value) => (
-    <NumberField
+    <DecimalField
       id={id}
-      min="0"
-      step="1"
+      min={0}
+      places={0}
+      messageClass="editor-field-message"
+      aria-describedby={`${id}-hint`}
       value={value ?? Number.NaN}
       onChange={(v) => setForm((f) => withTypedStock(f, spoolToEdit, field, v))}
     />
@@ -320,11 +328,22 @@ export default function SpoolEditor({ spoolToEdit = null, minStock, onSave, onCl
                   </Field>
                   {TEXT_INPUT_FIELDS.map(({ key, form: { name, input } }) => (
                     <Field key={key} id={`spool-${name}`} label={input.label}>
-                      {textInput(name, `spool-${name}`, { placeholder: input.placeholder })}
+                      {input.usedValues === 'locations' ? (
+                        <PlaceField
+                          id={`spool-${name}`}
+                          value={form[name]}
+                          places={locations}
+                          placeholder={input.placeholder}
+                          onChange={(text) => update(name, text)}
+                          {...marked(name)}
+                        />
+                      ) : (
+                        textInput(name, `spool-${name}`, { placeholder: input.placeholder })
+                      )}
                     </Field>
                   ))}
                   <Field id="spool-price" label="Preis (€)">
-                    {numberInput('price', 'spool-price', '0.01')}
+                    {numberInput('price', 'spool-price', 2)}
                   </Field>
                   <Field id="spool-purchase-date" label="Kaufdatum">
                     <DateField
@@ -341,15 +360,22 @@ export default function SpoolEditor({ spoolToEdit = null, minStock, onSave, onCl
                   </div>
                   <Field id="spool-stock-spools" label="Volle Spulen im Lager">
                     {stockInput('in_stock_spools', 'spool-stock-spools', stock.spools)}
+                    <small id="spool-stock-spools-hint" class="editor-hint">
+                      {STOCK_SENTENCES.spools}
+                    </small>
                   </Field>
                   <Field id="spool-stock-refills" label="Refills im Lager">
                     {stockInput('in_stock_refills', 'spool-stock-refills', stock.refills)}
+                    <small id="spool-stock-refills-hint" class="editor-hint">
+                      {STOCK_SENTENCES.refills}
+                    </small>
                   </Field>
                   <Field id="spool-min-stock" label="Mindestbestand">
-                    <NumberField
+                    <DecimalField
                       id="spool-min-stock"
-                      min="0"
-                      step="1"
+                      min={0}
+                      places={0}
+                      messageClass="editor-field-message"
                       placeholder="keiner"
                       value={form.min_stock}
                       onChange={(v) => setForm((f) => ({ ...f, min_stock: v, min_stock_typed: true }))}
@@ -382,13 +408,13 @@ export default function SpoolEditor({ spoolToEdit = null, minStock, onSave, onCl
               {specsOpen && (
                 <div class="editor-specs-grid">
                   <Field id="spool-diameter" label="Durchmesser (mm)">
-                    {numberInput('diameter', 'spool-diameter', '0.01')}
+                    {numberInput('diameter', 'spool-diameter', 2)}
                   </Field>
                   <Field id="spool-initial-weight" label="Füllgewicht (g)">
-                    {numberInput('initial_weight', 'spool-initial-weight', '1')}
+                    {numberInput('initial_weight', 'spool-initial-weight', 0)}
                   </Field>
                   <Field id="spool-empty-weight" label="Leergewicht Spule (g)">
-                    {numberInput('empty_weight', 'spool-empty-weight', '1')}
+                    {numberInput('empty_weight', 'spool-empty-weight', 0)}
                   </Field>
                 </div>
               )}

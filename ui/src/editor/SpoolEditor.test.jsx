@@ -151,6 +151,45 @@ describe('SpoolEditor saving', () => {
     expect(screen.getByLabelText('Hersteller')).toBeValid();
   });
 
+  it.each([['21,99'], ['21.99']])('takes the price typed as %j', async (typed) => {
+    catalogue();
+    const { onSave, user } = openEditor();
+    await user.type(screen.getByLabelText('Hersteller'), 'Prusa');
+    await user.type(screen.getByLabelText('Material'), 'PLA');
+    await user.type(screen.getByLabelText('Preis (€)'), typed);
+    expect(screen.getByLabelText('Preis (€)')).toBeValid();
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+    expect(onSave.mock.calls[0][0].price).toBe(21.99);
+  });
+
+  it('shows a stored number with a decimal comma', async () => {
+    catalogue();
+    const { user } = openEditor({ spoolToEdit: { ...stored, price: 21.99, diameter: 1.75 } });
+    expect(screen.getByLabelText('Preis (€)')).toHaveValue('21,99');
+    await user.click(screen.getByRole('button', { name: /Spezifikationen/ }));
+    expect(screen.getByLabelText('Durchmesser (mm)')).toHaveValue('1,75');
+  });
+
+  it('marks a number field with its reason only once a save was tried, and only that field', async () => {
+    catalogue();
+    const { onSave, user } = openEditor();
+    await user.type(screen.getByLabelText('Hersteller'), 'Prusa');
+    await user.type(screen.getByLabelText('Material'), 'PLA');
+    await user.type(screen.getByLabelText('Preis (€)'), '21,9x');
+    expect(screen.getByLabelText('Preis (€)')).not.toHaveAttribute('aria-invalid');
+    expect(screen.queryByText('Bitte eine Zahl eingeben, z. B. 21,99.')).not.toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+    expect(onSave).not.toHaveBeenCalled();
+    expect(screen.getByLabelText('Preis (€)')).toHaveAttribute('aria-invalid', 'true');
+    expect(screen.getByLabelText('Preis (€)')).toHaveAccessibleDescription('Bitte eine Zahl eingeben, z. B. 21,99.');
+    const others = screen.getAllByRole('textbox').filter((field) => field.id !== 'spool-price');
+    for (const field of others) expect(field).not.toHaveAttribute('aria-invalid');
+    await user.type(screen.getByLabelText('Preis (€)'), '{Backspace}9');
+    expect(screen.getByLabelText('Preis (€)')).not.toHaveAttribute('aria-invalid');
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+    expect(onSave.mock.calls[0][0].price).toBe(21.99);
+  });
+
   it('sends an emptied diameter as not-a-number', async () => {
     catalogue();
     const { onSave, user } = openEditor({ spoolToEdit: stored });
@@ -171,6 +210,61 @@ describe('SpoolEditor saving', () => {
     expect(screen.getByLabelText('Hersteller')).toHaveValue('');
     expect(screen.getByRole('button', { name: 'Spule', pressed: true })).toBeInTheDocument();
     expect(screen.queryByLabelText('Durchmesser (mm)')).not.toBeInTheDocument();
+  });
+});
+
+describe('SpoolEditor stock counts', () => {
+  it.each([
+    ['Volle Spulen im Lager', 'Ungeöffnete volle Spulen im Regal, zusätzlich zu dieser Spule.'],
+    ['Refills im Lager', 'Ungeöffnete Refills im Regal, zusätzlich zu dieser Spule.'],
+  ])('"%s" says what it counts', (label, sentence) => {
+    catalogue();
+    openEditor({ spoolToEdit: stored });
+    expect(screen.getByLabelText(label)).toHaveAccessibleDescription(sentence);
+  });
+});
+
+describe('SpoolEditor "Lagerort"', () => {
+  const places = ['Keller', 'Regal 1', 'Regal 2', 'Trockenbox'];
+  const placesShown = () => within(screen.getByRole('listbox', { name: 'Benutzte Lagerorte' })).getAllByRole('option').map((o) => o.textContent);
+
+  it('offers the places already used, narrowed by typing, and a click completes the field', async () => {
+    installFakeBridge({ get_journal: () => [], get_custom_templates: () => [], get_locations: () => places });
+    const { onSave, user } = openEditor({ spoolToEdit: { ...stored, location: '' } });
+    const field = screen.getByRole('combobox', { name: 'Lagerort' });
+    await user.click(field);
+    await waitFor(() => expect(placesShown()).toEqual(places));
+    await user.type(field, 'reg');
+    expect(placesShown()).toEqual(['Regal 1', 'Regal 2']);
+    await user.click(screen.getByRole('option', { name: 'Regal 2' }));
+    expect(field).toHaveValue('Regal 2');
+    expect(screen.queryByRole('listbox', { name: 'Benutzte Lagerorte' })).not.toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'Speichern' }));
+    expect(onSave.mock.calls[0][0].location).toBe('Regal 2');
+  });
+
+  it('completes with the arrow keys and Enter; Escape closes only the list; a new place is kept as typed', async () => {
+    installFakeBridge({ get_journal: () => [], get_custom_templates: () => [], get_locations: () => places });
+    const { onSave, onClose, user } = openEditor({ spoolToEdit: { ...stored, location: '' } });
+    const field = screen.getByRole('combobox', { name: 'Lagerort' });
+    await user.click(field);
+    await waitFor(() => expect(placesShown()).toHaveLength(4));
+    await user.keyboard('t{ArrowDown}{Enter}');
+    expect(field).toHaveValue('Trockenbox');
+    expect(onSave).not.toHaveBeenCalled();
+    await user.clear(field);
+    await user.keyboard('Dachboden');
+    expect(screen.queryByRole('listbox', { name: 'Benutzte Lagerorte' })).not.toBeInTheDocument();
+    await user.keyboard('{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}k');
+    expect(placesShown()).toEqual(['Keller', 'Trockenbox']);
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('listbox', { name: 'Benutzte Lagerorte' })).not.toBeInTheDocument();
+    expect(onClose).not.toHaveBeenCalled();
+    await user.keyboard('{ArrowDown}');
+    expect(placesShown()).toEqual(['Keller', 'Trockenbox']);
+    await user.keyboard('{Escape}');
+    await user.keyboard('eller-Ecke{Enter}');
+    expect(onSave.mock.calls[0][0].location).toBe('keller-Ecke');
   });
 });
 
@@ -327,7 +421,7 @@ describe('TemplatePicker in the editor', () => {
     expect(screen.getByLabelText('Lagerort')).toHaveValue('Keller');
     expect(screen.getByRole('button', { name: 'Refill', pressed: true })).toBeInTheDocument();
     await user.click(screen.getByRole('button', { name: /Spezifikationen/ }));
-    expect(screen.getByLabelText('Füllgewicht (g)')).toHaveValue(1000);
+    expect(screen.getByLabelText('Füllgewicht (g)')).toHaveValue('1000');
 
     // The search text is gone at the next opening.
     const again = await openPicker(user);
@@ -343,11 +437,11 @@ describe('TemplatePicker in the editor', () => {
     expect(within(galaxyItem).getByTestId('gradient-swatch')).toBeInTheDocument();
     await user.click(galaxyItem);
     expect(screen.getByLabelText('Farbton')).toHaveValue('mehrfarbig');
-    expect(screen.getByLabelText('Preis (€)')).toHaveValue(29.5);
+    expect(screen.getByLabelText('Preis (€)')).toHaveValue('29,5');
     picker = await openPicker(user);
     await user.click(within(picker).getByText(/Black/));
     expect(screen.getByLabelText('Farbton')).toHaveValue('#000000');
-    expect(screen.getByLabelText('Preis (€)')).toHaveValue(29.5);
+    expect(screen.getByLabelText('Preis (€)')).toHaveValue('29,5');
   });
 
   it('draws a colour without "#" as that colour and rings a light one', async () => {

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { printFromDroppedFile } from '../api/prints.js';
 import { readPrintFile } from '../prints/readPrintFile.js';
 import { saveSpoolForm } from '../editor/saveSpoolForm.js';
@@ -15,24 +15,50 @@ function pageProps(pageId, { navigate, spoolsVersion, newPrintAsked, newPrintTak
   return {};
 }
 
+// Open, the menu closes on Escape and on a press anywhere outside it; that
+// press still does what it does, so the click after the menu is never lost.
 function NewMenu({ open, onToggle, onClose, onNewSpool, onNewPrint }) {
+  const menu = useRef(null);
+  const toggle = useRef(null);
+  useEffect(() => {
+    if (!open) return undefined;
+    const onPointerDown = (event) => {
+      if (!menu.current?.contains(event.target)) onClose();
+    };
+    const onKeyDown = (event) => {
+      if (event.key !== 'Escape') return;
+      event.preventDefault();
+      onClose();
+      toggle.current?.focus();
+    };
+    document.addEventListener('pointerdown', onPointerDown, true);
+    document.addEventListener('keydown', onKeyDown, true);
+    return () => {
+      document.removeEventListener('pointerdown', onPointerDown, true);
+      document.removeEventListener('keydown', onKeyDown, true);
+    };
+  }, [open, onClose]);
   return (
-    <div class="new-menu">
-      <button type="button" class="btn btn-primary" aria-haspopup="menu" aria-expanded={open} onClick={onToggle}>
+    <div class="new-menu" ref={menu}>
+      <button
+        ref={toggle}
+        type="button"
+        class="btn btn-primary"
+        aria-haspopup="menu"
+        aria-expanded={open}
+        onClick={onToggle}
+      >
         + Neu <span class="new-menu-caret">▼</span>
       </button>
       {open && (
-        <>
-          <div class="click-catcher" data-testid="header-menu-backdrop" onClick={onClose} />
-          <div class="new-menu-list" role="menu">
-            <button type="button" role="menuitem" class="new-menu-entry" onClick={onNewSpool}>
-              Neue Spule
-            </button>
-            <button type="button" role="menuitem" class="new-menu-entry" onClick={onNewPrint}>
-              Neuer Druck
-            </button>
-          </div>
-        </>
+        <div class="new-menu-list" role="menu">
+          <button type="button" role="menuitem" class="new-menu-entry" onClick={onNewSpool}>
+            Neue Spule
+          </button>
+          <button type="button" role="menuitem" class="new-menu-entry" onClick={onNewPrint}>
+            Neuer Druck
+          </button>
+        </div>
       )}
     </div>
   );
@@ -46,6 +72,8 @@ export default function AppShell() {
   // "Neuer Druck" asks the prints page for its form until the page has opened
   // it: true for an empty form, or the summary of a file dropped on the window.
   const [newPrintAsked, setNewPrintAsked] = useState(false);
+
+  const closeMenu = useCallback(() => setMenuOpen(false), []);
 
   const navigate = (pageId) => {
     setMenuOpen(false);
@@ -91,7 +119,7 @@ export default function AppShell() {
             <NewMenu
               open={menuOpen}
               onToggle={() => setMenuOpen((open) => !open)}
-              onClose={() => setMenuOpen(false)}
+              onClose={closeMenu}
               onNewSpool={openNewSpool}
               onNewPrint={() => {
                 setNewPrintAsked(true);

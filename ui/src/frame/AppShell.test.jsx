@@ -1,5 +1,6 @@
 import { render, screen, fireEvent, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import userEvent from '@testing-library/user-event';
 import AppShell from './AppShell.jsx';
 import { installInputPolicy } from '../common/inputPolicy.js';
 import { installFakeBridge } from '../testing/fakeBridge.js';
@@ -13,6 +14,8 @@ function pageData(extra = {}) {
     get_inventory_summary: () => ({ spools: 0, nearly_empty: 0, change_token: '0-0' }),
     get_backup_dir_path: () => '/home/anna/.local/share/Trolvin/backups',
     list_backups: () => [],
+    get_network_sharing: () => ({ enabled: false, address: 'https://werkstatt:8442', fingerprint: null }),
+    get_device_tokens: () => [],
     get_custom_templates: () => [],
     get_prints: () => [],
     get_usage_stats: () => [],
@@ -158,19 +161,37 @@ describe('AppShell header menu', () => {
     expect(await screen.findByRole('dialog', { name: 'Druck erfassen' })).toBeInTheDocument();
   });
 
-  it('closes on a click outside without any other effect', async () => {
+  it('closes on a press outside, and that click still does what it says', async () => {
     const bridge = installFakeBridge(pageData());
+    const user = userEvent.setup();
     render(<AppShell />);
     await screen.findByText('Davon 0 fast leer');
-    fireEvent.click(newButton());
+    await user.click(newButton());
     expect(screen.getByRole('menu')).toBeInTheDocument();
 
-    fireEvent.click(screen.getByTestId('header-menu-backdrop'));
+    // A press on the header's empty room closes the menu and does nothing else.
+    await user.click(document.querySelector('.header-strip'));
     expect(screen.queryByRole('menu')).not.toBeInTheDocument();
-    expect(screen.queryByTestId('header-menu-backdrop')).not.toBeInTheDocument();
     expect(activeItems()).toEqual(['Übersicht']);
     expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
     expect(bridge.invoked('get_inventory_summary')).toHaveLength(1);
+
+    // A press on a navigation entry closes the menu and opens the page at once.
+    await user.click(newButton());
+    await user.click(navItem('Projekte'));
+    expect(screen.queryByRole('menu')).not.toBeInTheDocument();
+    expect(activeItems()).toEqual(['Projekte']);
+  });
+
+  it('closes on Escape and gives the focus back to its button', async () => {
+    installFakeBridge(pageData());
+    const user = userEvent.setup();
+    render(<AppShell />);
+    await user.click(newButton());
+    expect(screen.getByRole('menu')).toBeInTheDocument();
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('menu')).not.toBeInTheDocument();
+    expect(newButton()).toHaveFocus();
   });
 
   it('toggles with its own button', () => {
@@ -307,7 +328,7 @@ describe('AppShell new spool from the header', () => {
     expect(console.error).toHaveBeenCalledWith('Fehler beim Speichern:', refusal);
     expect(screen.getByRole('dialog', { name: 'Neue Spule hinzufügen' })).toBeInTheDocument();
     expect(within(dialog).getByLabelText('Hersteller')).toHaveValue('Bambu Lab');
-    expect(within(dialog).getByLabelText('Füllgewicht (g)')).toHaveValue(1000);
+    expect(within(dialog).getByLabelText('Füllgewicht (g)')).toHaveValue('1000');
     expect(bridge.invoked('get_inventory_summary')).toHaveLength(1);
   });
 

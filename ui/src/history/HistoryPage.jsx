@@ -10,6 +10,8 @@ import { quotedErrorText } from '../common/errorText.js';
 import { EVENT_KINDS, eventSentence } from '../common/journalSentences.js';
 import { gramsText } from '../common/numbers.js';
 import SpoolChooser from '../common/SpoolChooser.jsx';
+import { SpoolSwatch } from '../common/colorSwatch.jsx';
+import { spoolIdentity, spoolPlace } from '../common/spoolText.js';
 import { OVERSCAN_ROWS, rowOffsets, useRowWindow } from '../common/windowedRows.js';
 import '../common/pages.css';
 import './HistoryPage.css';
@@ -30,14 +32,25 @@ function journalFilter({ spoolId, kind }, beforeId) {
   return filter;
 }
 
-function JournalRow({ event }) {
+// The spool cell: the event's label, and where the spool is still kept its
+// swatch and place, so that look-alike spools can be told apart.
+function JournalSpool({ event, spool }) {
+  const place = spool ? spoolPlace(spool) : '';
+  return (
+    <td class="journal-spool" title={spool ? `${event.spool_label} · ${spoolIdentity(spool)}` : event.spool_label}>
+      {spool && <SpoolSwatch spool={spool} />}
+      <span class="journal-spool-label">{event.spool_label}</span>
+      {place && <span class="journal-spool-place">{place}</span>}
+    </td>
+  );
+}
+
+function JournalRow({ event, spool }) {
   const sentence = eventSentence(event);
   return (
     <tr class="journal-row">
       <td class="journal-when">{germanLocalTime(event.at)}</td>
-      <td class="journal-spool" title={event.spool_label}>
-        {event.spool_label}
-      </td>
+      <JournalSpool event={event} spool={spool} />
       <td class="journal-sentence" title={sentence}>
         {sentence}
       </td>
@@ -119,6 +132,7 @@ export default function HistoryPage() {
   }, [drawn.end, events, more]);
 
   const sortedSpools = useMemo(() => [...spools].sort((a, b) => a.id - b.id), [spools]);
+  const spoolsById = useMemo(() => new Map(spools.map((spool) => [spool.id, spool])), [spools]);
 
   return (
     <section class="usage-page history-page">
@@ -173,7 +187,7 @@ export default function HistoryPage() {
           <tbody ref={bodyRef}>
             <SpacerRow key="space-above" height={drawn.topSpace} />
             {events.slice(drawn.start, drawn.end).map((event) => (
-              <JournalRow key={event.id} event={event} />
+              <JournalRow key={event.id} event={event} spool={spoolsById.get(event.spool_id)} />
             ))}
             <SpacerRow key="space-below" height={drawn.bottomSpace} />
           </tbody>

@@ -45,9 +45,14 @@ describe('HistoryPage', () => {
     await showPage();
     await waitFor(() => expect(rows()).toHaveLength(2));
     expect(rowTexts()).toEqual([
-      ['15.12.2026, 14:30', 'PLA #1', 'Verbraucht: 34 g für „Benchy“', '778 g'],
+      // A spool still kept shows its place beside the label; a deleted one only its label.
+      ['15.12.2026, 14:30', 'PLA #1Regal 1', 'Verbraucht: 34 g für „Benchy“', '778 g'],
       ['15.12.2026, 14:30', 'Alt #9', 'Gewogen: -12 g', '-12 g'],
     ]);
+    const kept = rows()[0].cells[1];
+    expect(within(kept).getByTestId('spool-swatch')).toBeInTheDocument();
+    expect(kept).toHaveAttribute('title', 'PLA #1 · Bambu Lab · PLA · Rot · Regal 1 · Rest 812 g');
+    expect(within(rows()[1].cells[1]).queryByTestId('spool-swatch')).toBeNull();
     expect(rows()[1].cells[3]).toHaveClass('negative');
     expect(rows()[0].cells[3]).not.toHaveClass('negative');
   });

@@ -4,23 +4,16 @@
 import { createPortal } from 'preact/compat';
 import { useEffect, useState } from 'preact/hooks';
 import { ColourDot } from '../common/colorSwatch.jsx';
-import { LABEL_LAYOUTS, labelLayout, labelPages, pageRule, qrPath } from './labelSheet.js';
+import { LABEL_LAYOUTS, labelCodeText, labelLayout, labelPages, pageRule } from './labelSheet.js';
+import QrCode from '../common/QrCode.jsx';
+import { getNetworkSharing } from '../api/network.js';
 import { printPage } from '../api/print.js';
 
-function QrCode({ id }) {
-  const { size, path } = qrPath(id);
-  return (
-    <svg class="label-qr" viewBox={`0 0 ${size} ${size}`} shape-rendering="crispEdges" role="img" aria-label={`trolvin:spool:${id}`}>
-      <rect width={size} height={size} style={{ fill: 'var(--label-paper)' }} />
-      <path d={path} style={{ fill: 'var(--label-ink)' }} />
-    </svg>
-  );
-}
-
-function Label({ spool }) {
+function Label({ spool, origin }) {
+  const text = labelCodeText(spool.id, origin);
   return (
     <div class="label" data-spool-id={spool.id}>
-      <QrCode id={spool.id} />
+      <QrCode className="label-qr" text={text} label={text} paper="var(--label-paper)" ink="var(--label-ink)" />
       <div class="label-text">
         <strong class="label-name">{spool.name_en || `#${spool.id}`}</strong>
         <span>{spool.manufacturer}</span>
@@ -41,6 +34,19 @@ function Label({ spool }) {
 export default function LabelSheet({ spools, onClose }) {
   const [layoutId, setLayoutId] = useState(LABEL_LAYOUTS[0].id);
   const layout = labelLayout(layoutId);
+  // While the inventory is shared, the codes carry the link a phone opens.
+  const [origin, setOrigin] = useState(null);
+  useEffect(() => {
+    let shown = true;
+    getNetworkSharing()
+      .then((sharing) => {
+        if (shown && sharing.enabled) setOrigin(sharing.address);
+      })
+      .catch((error) => console.error('Fehler beim Laden der Freigabe:', error));
+    return () => {
+      shown = false;
+    };
+  }, []);
   // While the sheet is open, printing prints only the sheets (MaterialPage.css).
   useEffect(() => {
     document.body.classList.add('printing-labels');
@@ -83,7 +89,7 @@ export default function LabelSheet({ spools, onClose }) {
           {labelPages(spools, layout).map((page, index) => (
             <div class="label-page" key={index}>
               {page.map((spool) => (
-                <Label key={spool.id} spool={spool} />
+                <Label key={spool.id} spool={spool} origin={origin} />
               ))}
             </div>
           ))}

@@ -164,6 +164,10 @@ describe('MaterialPage columns', () => {
     await user.click(within(menu).getByRole('checkbox', { name: 'Lagerort' }));
     await user.click(within(menu).getByRole('checkbox', { name: 'Füllstand' }));
     expect(screen.getByRole('group', { name: 'Spalten anzeigen' })).toBeInTheDocument();
+    // Beside each entry whose column reads otherwise in the table, its title there.
+    expect([...menu.querySelectorAll(':scope > .column-menu-item')].map((item) => item.textContent)).toEqual([
+      'Spulen-Label', 'Hersteller', 'Material', 'Farbe', 'Füllstand„Aktuell offen“', 'Lagerbestand„Lager“', 'Lagerort„Ort“', 'Aktionen',
+    ]);
     expect(headerTexts()).toContain('Ort ⇅');
     expect(headerTexts()).not.toContain('Aktuell offen ⇅');
     await waitFor(() => expect(bridge.ops('write_text')).toHaveLength(3));
@@ -311,7 +315,7 @@ describe('MaterialPage grouping', () => {
     const actions = member.querySelector('.cell-actions .row-actions');
     expect([...actions.children].map((button) => button.textContent)).toEqual(['✎', '⚖', '⧉', '🗑']);
     // A group row's only action is its filament's minimum stock.
-    expect([...rows[0].querySelector('.cell-actions').children]).toEqual([within(rows[0]).getByRole('spinbutton', { name: 'Mindestbestand' })]);
+    expect([...rows[0].querySelector('.cell-actions').children]).toEqual([within(rows[0]).getByRole('textbox', { name: 'Mindestbestand' })]);
 
     // The expanded set survives a trip to the list and back.
     await user.click(screen.getByRole('button', { name: '☰ Liste' }));
@@ -741,7 +745,7 @@ describe('MaterialPage stock and restocking', () => {
     });
     const user = await showPage();
     await user.click(await screen.findByText('alt'));
-    expect(screen.getByLabelText('Mindestbestand')).toHaveValue(2);
+    expect(screen.getByLabelText('Mindestbestand')).toHaveValue('2');
     await user.clear(screen.getByLabelText('Volle Spulen im Lager'));
     await user.type(screen.getByLabelText('Volle Spulen im Lager'), '4');
     await user.clear(screen.getByLabelText('Refills im Lager'));
@@ -767,7 +771,7 @@ describe('MaterialPage stock and restocking', () => {
     const user = await showPage();
     await screen.findByText('eins');
     await user.click(screen.getByRole('button', { name: '◫ Gruppieren' }));
-    const field = within(bodyRows()[0]).getByRole('spinbutton', { name: 'Mindestbestand' });
+    const field = within(bodyRows()[0]).getByRole('textbox', { name: 'Mindestbestand' });
     await user.type(field, '3{Enter}');
     await waitFor(() => expect(bridge.invoked('set_min_stock')).toEqual([{ key: 'Bambu Lab|PLA|Black|Schwarz||#000000', min: 3 }]));
     await user.click(await screen.findByRole('button', { name: '🛒 Nachkaufen (1)' }));
@@ -804,7 +808,24 @@ describe('MaterialPage stock and restocking', () => {
   });
 });
 
+const SHARING_OFF = { enabled: false, address: 'https://werkstatt:8442', fingerprint: null };
+
 describe('MaterialPage labels', () => {
+  it('while the inventory is shared, a label carries the link a phone opens', async () => {
+    shell({
+      spools: [spool(4, { name_en: 'vier' })],
+      get_network_sharing: () => ({ enabled: true, address: 'https://werkstatt:9443', fingerprint: 'SHA256:AB' }),
+    });
+    const user = await showPage();
+    await screen.findByText('vier');
+    await user.click(screen.getByRole('checkbox', { name: 'vier auswählen' }));
+    await user.click(screen.getByRole('button', { name: /Etiketten drucken/ }));
+    const sheet = screen.getByRole('dialog', { name: 'Etiketten drucken' });
+    await waitFor(() =>
+      expect(within(sheet).getByRole('img').getAttribute('aria-label')).toBe('https://werkstatt:9443/s/4'),
+    );
+  });
+
   it('"alle auswählen" takes the filtered spools; the preview shows their labels and prints', async () => {
     const bridge = shell({
       spools: [
@@ -813,6 +834,7 @@ describe('MaterialPage labels', () => {
         spool(3, { name_en: 'drei', location: 'Regal' }),
       ],
       print: () => null,
+      get_network_sharing: () => SHARING_OFF,
     });
     const user = await showPage();
     await screen.findByText('eins');
@@ -831,6 +853,9 @@ describe('MaterialPage labels', () => {
     expect(printButton()).toHaveTextContent('(0)');
     await user.click(screen.getByRole('checkbox', { name: 'zwei auswählen' }));
     await user.click(screen.getByRole('checkbox', { name: 'drei auswählen' }));
+    // A chosen row is marked, so that its actions show without the pointer on it.
+    const marked = ['eins', 'zwei', 'drei'].map((name) => screen.getByText(name).closest('tr').classList.contains('selected-row'));
+    expect(marked).toEqual([false, true, true]);
 
     await user.click(printButton());
     const sheet = screen.getByRole('dialog', { name: 'Etiketten drucken' });

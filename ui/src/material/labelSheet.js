@@ -1,6 +1,6 @@
 // Labels for spools: the QR code of each (the text a scanner types into the
 // filter) and the two sheet layouts they are printed on.
-import { qrcode } from 'qrcode-generator';
+import { qrCodePath } from '../common/qrCode.js';
 import { labelQrText } from './spoolFilter.js';
 
 export const LABEL_LAYOUTS = [
@@ -19,20 +19,15 @@ export function labelPages(spools, layout) {
   return pages;
 }
 
-// The dark modules of the spool's QR code as one SVG path in module units,
-// with the side length (a quiet zone of 4 modules is left around it).
-export function qrPath(id) {
-  const code = qrcode(0, 'M');
-  code.addData(labelQrText(id), 'Byte');
-  code.make();
-  const count = code.getModuleCount();
-  let path = '';
-  for (let row = 0; row < count; row += 1) {
-    for (let col = 0; col < count; col += 1) {
-      if (code.isDark(row, col)) path += `M${col + 4} ${row + 4}h1v1h-1z`;
-    }
-  }
-  return { size: count + 8, path };
+// The text of a spool's QR code: while the inventory is shared, the link a
+// phone's camera opens (`origin` https://HOST:PORT); else the label the filter reads.
+export function labelCodeText(id, origin) {
+  return origin ? `${origin}/s/${id}` : labelQrText(id);
+}
+
+// The spool's QR code as an SVG path with its side length.
+export function qrPath(id, origin = null) {
+  return qrCodePath(labelCodeText(id, origin));
 }
 
 // The @page rule of the chosen layout: the print dialog starts on that paper.

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { labelLayout, labelPages, pageRule, qrPath } from './labelSheet.js';
+import { labelCodeText, labelLayout, labelPages, pageRule, qrPath } from './labelSheet.js';
+import { scannedSpoolId } from './spoolFilter.js';
+import { qrCodePath } from '../common/qrCode.js';
 
 describe('labelPages', () => {
   const spools = Array.from({ length: 50 }, (_, i) => ({ id: i + 1 }));
@@ -33,5 +35,21 @@ describe('qrPath', () => {
 
   it('differs between spools', () => {
     expect(qrPath(1).path).not.toBe(qrPath(2).path);
+  });
+
+  it('carries the phone link while shared', () => {
+    expect(qrPath(7, 'https://werkstatt:8442')).toEqual(qrCodePath('https://werkstatt:8442/s/7'));
+    expect(qrPath(7, 'https://werkstatt:8442').path).not.toBe(qrPath(7).path);
+  });
+});
+
+describe('labelCodeText', () => {
+  it.each([
+    [7, null, 'trolvin:spool:7'],
+    [7, 'https://werkstatt:8442', 'https://werkstatt:8442/s/7'],
+    [12, 'https://[fd00::5]:9443', 'https://[fd00::5]:9443/s/12'],
+  ])('spool %i with origin %s: %s, which the filter reads back', (id, origin, text) => {
+    expect(labelCodeText(id, origin)).toBe(text);
+    expect(scannedSpoolId(text)).toBe(id);
   });
 });

@@ -4,6 +4,8 @@
 
 const COMBINING_MARKS = /\p{M}/gu;
 const SCANNED_LABEL = /^\s*trolvin:spool:(\d+)\s*$/i;
+// A label printed while the inventory was shared carries the phone's link.
+const SCANNED_LINK = /^\s*https:\/\/[^\s/]+\/s\/(\d+)\/?\s*$/i;
 
 export function normaliseText(text) {
   return String(text ?? '')
@@ -50,9 +52,11 @@ export function filterSpools(spools, texts, query) {
   });
 }
 
-// The spool id of a scanned label ("trolvin:spool:<id>"), or null.
+// The spool id of a scanned label ("trolvin:spool:<id>", or the shared
+// inventory's "https://HOST:PORT/s/<id>"), or null.
 export function scannedSpoolId(query) {
-  const match = SCANNED_LABEL.exec(String(query ?? ''));
+  const text = String(query ?? '');
+  const match = SCANNED_LABEL.exec(text) ?? SCANNED_LINK.exec(text);
   return match ? Number(match[1]) : null;
 }
 

@@ -64,6 +64,12 @@ describe('scannedSpoolId', () => {
     ['trolvin:spool:5x', null],
     ['spool:5', null],
     ['5', null],
+    ['https://werkstatt:8442/s/23', 23],
+    [' https://192.168.1.20:9443/s/4/ ', 4],
+    ['https://werkstatt:8442/s/', null],
+    ['https://werkstatt:8442/x/4', null],
+    ['http://werkstatt:8442/s/4', null],
+    ['https://werkstatt:8442/s/4?x=1', null],
   ])('%s → %s', (query, expected) => {
     expect(scannedSpoolId(query)).toBe(expected);
   });

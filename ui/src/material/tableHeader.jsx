@@ -47,10 +47,15 @@ export function ColumnMenu({ visibleColumns, onToggle, density, onDensityChange,
           <label class="column-menu-item">
             <input
               type="checkbox"
+              aria-label={column.menuLabel}
               checked={isColumnShown(visibleColumns, column.id)}
               onChange={() => onToggle(column.id)}
             />
             {column.menuLabel}
+            {/* The column's title in the table, where it reads otherwise. */}
+            {column.header && column.header !== column.menuLabel && (
+              <span class="column-menu-header">„{column.header}“</span>
+            )}
           </label>
         ))}
         <DensityChoice density={density} onChange={onDensityChange} />

@@ -1,6 +1,7 @@
 // The rows of the material table's body: spool rows, group rows, the spacers
 // that stand in for the rows outside the drawn window, and the empty state.
 import { Fragment } from 'preact';
+import { decimalFieldProblem, decimalFieldText, parseDecimal } from '../common/numbers.js';
 import TruncatedText from '../common/TruncatedText.jsx';
 import { ColorCell, FillLevel, MaterialCell, StockCell, StockStepper } from './spoolCells.jsx';
 import { COLUMNS, groupLocation } from './spoolTable.js';
@@ -63,6 +64,10 @@ function RowActions({ spool, onOpen, onWeigh, onDuplicate, onDelete }) {
   );
 }
 
+function spoolRowClass(member, selected) {
+  return ['spool-row', member && 'member-row', selected && 'selected-row'].filter(Boolean).join(' ');
+}
+
 export function SpoolRow({ spool, shown, member, selected, onSelect, onOpen, onWeigh, onDuplicate, onDelete, onStep }) {
   const cells = {
     label: (
@@ -104,7 +109,7 @@ export function SpoolRow({ spool, shown, member, selected, onSelect, onOpen, onW
     ),
   };
   return (
-    <tr class={member ? 'spool-row member-row' : 'spool-row'} onClick={() => onOpen(spool)}>
+    <tr class={spoolRowClass(member, selected)} onClick={() => onOpen(spool)}>
       <td class="cell-expand cell-select" onClick={(event) => event.stopPropagation()}>
         <input
           type="checkbox"
@@ -120,23 +125,29 @@ export function SpoolRow({ spool, shown, member, selected, onSelect, onOpen, onW
   );
 }
 
-// The filament's minimum stock, stored when the field is left or Enter is pressed; empty removes it.
+// The filament's minimum stock, stored when the field is left or Enter is
+// pressed; empty removes it. Text that is no whole number is not stored: the
+// field shows the stored minimum again.
 function MinStockField({ group, min, onSetMin }) {
   const commit = (event) => {
-    const text = event.currentTarget.value.trim();
-    const value = text === '' ? 0 : Number(text);
+    const field = event.currentTarget;
+    const text = field.value.trim();
+    if (decimalFieldProblem(text, { places: 0, min: 0 })) {
+      field.value = decimalFieldText(min);
+      return;
+    }
+    const value = text === '' ? 0 : parseDecimal(text);
     if (value !== (min ?? 0)) onSetMin(group.key, value);
   };
   return (
     <input
       class="min-stock-field"
-      type="number"
-      min="0"
-      step="1"
+      type="text"
+      inputMode="numeric"
       placeholder="Min."
       title="Mindestbestand"
       aria-label="Mindestbestand"
-      value={min ?? ''}
+      value={decimalFieldText(min)}
       onChange={commit}
       onKeyDown={(event) => {
         if (event.key === 'Enter') event.currentTarget.blur();

@@ -1,6 +1,7 @@
 // The dialog in which a print is recorded or changed. It sends the print
 // itself and hands the stored record to the host; a refusal of the backend
 // stays in the dialog with everything entered.
+import { useEffect, useState } from 'preact/hooks';
 import { recordPrint, updatePrint } from '../api/prints.js';
 import { FormDialog, FormField, TextField, messageProps } from '../common/Modal.jsx';
 import SpoolChooser from '../common/SpoolChooser.jsx';
@@ -13,6 +14,14 @@ export default function PrintForm({ print = null, initialForm = null, spools, pr
     () => initialForm ?? (print ? printToForm(print) : defaultPrintForm()),
     checkPrintForm,
   );
+  // The field the caret goes to once the form is drawn again: a chosen
+  // spool's grams, a new row's spool.
+  const [focusAfter, setFocusAfter] = useState(null);
+  useEffect(() => {
+    if (focusAfter === null) return;
+    document.getElementById(focusAfter)?.focus();
+    setFocusAfter(null);
+  }, [focusAfter]);
   const updateUsage = (index, field, value) =>
     change({ ...form, usages: form.usages.map((usage, i) => (i === index ? { ...usage, [field]: value } : usage)) });
   const removeUsage = (index) => change({ ...form, usages: form.usages.filter((_, i) => i !== index) });
@@ -37,7 +46,16 @@ export default function PrintForm({ print = null, initialForm = null, spools, pr
       refusal={refusal}
       saving={saving}
     >
-      {textField('name', 'print-name', 'Name', { placeholder: 'z.B. Benchy' })}
+      {textField('name', 'print-name', 'Name', {
+        placeholder: 'z.B. Benchy',
+        // The name leads to the spool still to choose; with every spool chosen, Enter saves.
+        onKeyDown: (event) => {
+          const waiting = form.usages.find((usage) => usage.spool_id === null);
+          if (event.key !== 'Enter' || !waiting) return;
+          event.preventDefault();
+          setFocusAfter(`print-usage-${waiting.key}-spool`);
+        },
+      })}
       <div class="form-row">
         {textField('date', 'print-date', 'Datum', { placeholder: 'TT.MM.JJJJ', inputMode: 'numeric' })}
         {textField('time', 'print-time', 'Uhrzeit', { placeholder: 'HH:MM', inputMode: 'numeric' })}
@@ -80,7 +98,10 @@ export default function PrintForm({ print = null, initialForm = null, spools, pr
                   label={`Spule ${number}`}
                   spools={spools}
                   spoolId={usage.spool_id}
-                  onChoose={(id) => updateUsage(index, 'spool_id', id)}
+                  onChoose={(id) => {
+                    updateUsage(index, 'spool_id', id);
+                    if (id !== null) setFocusAfter(gramsId);
+                  }}
                   invalidProps={messageProps(spoolId, message.spool)}
                 />
                 {message.spool && (
@@ -120,7 +141,15 @@ export default function PrintForm({ print = null, initialForm = null, spools, pr
             </div>
           );
         })}
-        <button type="button" class="btn" onClick={() => change({ ...form, usages: [...form.usages, usageRow()] })}>
+        <button
+          type="button"
+          class="btn"
+          onClick={() => {
+            const row = usageRow();
+            change({ ...form, usages: [...form.usages, row] });
+            setFocusAfter(`print-usage-${row.key}-spool`);
+          }}
+        >
           + Weitere Spule
         </button>
       </fieldset>

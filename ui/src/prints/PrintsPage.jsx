@@ -11,7 +11,7 @@ import ExportControl from '../common/ExportControl.jsx';
 import { confirmAndDelete } from '../common/confirmAndDelete.js';
 import { quotedErrorText } from '../common/errorText.js';
 import { costText, durationText, gramsText } from '../common/numbers.js';
-import { spoolTitle } from '../common/spoolText.js';
+import { spoolIdentity, spoolPlace, spoolTitle } from '../common/spoolText.js';
 import { usePolling } from '../common/usePolling.js';
 import PrintForm from './PrintForm.jsx';
 import { fileSummaryToForm } from './printForm.js';
@@ -36,7 +36,10 @@ function UsageList({ usages, spoolsById }) {
         return (
           <li key={usage.spool_id}>
             {spool ? <SpoolSwatch spool={spool} /> : <span class="spool-swatch" />}
-            <span class="usage-spool">{spool ? spoolTitle(spool) : `Spule ${usage.spool_id} (gelöscht)`}</span>
+            <span class="usage-spool" title={spool ? spoolIdentity(spool) : undefined}>
+              {spool ? spoolTitle(spool) : `Spule ${usage.spool_id} (gelöscht)`}
+            </span>
+            {spool && spoolPlace(spool) && <span class="usage-place">{spoolPlace(spool)}</span>}
             <span class="usage-grams">{gramsText(usage.grams)}</span>
           </li>
         );

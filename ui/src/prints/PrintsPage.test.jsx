@@ -75,7 +75,9 @@ describe('PrintsPage list', () => {
     expect(within(benchy).getByText('Werkstatt')).toBeInTheDocument();
     expect(within(benchy).getByText('Fertig')).toBeInTheDocument();
     const usages = within(benchy).getAllByRole('listitem');
-    expect(usages.map((item) => item.textContent)).toEqual(['Rot #134 g', 'Bunt12,5 g']);
+    expect(usages.map((item) => item.textContent)).toEqual(['Rot #1Regal 134 g', 'BuntRegal 112,5 g']);
+    // Look-alikes are told apart by the place shown and the whole identity in the tooltip.
+    expect(within(usages[0]).getByText('Rot #1')).toHaveAttribute('title', 'Prusament · PETG · Rot · Regal 1 · Rest 812 g');
     expect(within(usages[0]).getByTestId('spool-swatch')).toHaveStyle({ backgroundColor: '#ff0000' });
     expect(within(usages[1]).getByTestId('gradient-swatch')).toBeInTheDocument();
     expect(within(benchy).getByText('46,5 g')).toBeInTheDocument();
@@ -388,6 +390,43 @@ describe('PrintsPage recording', () => {
     await showPage({ openNewPrint: true, onNewPrintOpened: taken });
     expect(await screen.findByRole('dialog', { name: 'Druck erfassen' })).toBeInTheDocument();
     expect(taken).toHaveBeenCalledOnce();
+  });
+});
+
+describe('PrintsPage focus follows the work', () => {
+  it('name → spool → grams → Enter saves, without the mouse', async () => {
+    const bridge = shell({ record_print: ({ print }) => ({ ...print, id: 5, grams: 42, cost: null }) });
+    const user = await showPage();
+    const dialog = await openForm(user);
+    const form = within(dialog);
+    expect(form.getByLabelText('Name')).toHaveFocus();
+    await user.keyboard('Vase{Enter}');
+    expect(form.getByRole('combobox', { name: 'Spule 1' })).toHaveFocus();
+    expect(bridge.invoked('record_print')).toHaveLength(0);
+    await user.keyboard('rot{ArrowDown}{Enter}');
+    expect(form.getByLabelText('Gramm für Spule 1')).toHaveFocus();
+    await user.keyboard('42{Enter}');
+    await waitFor(() => expect(bridge.invoked('record_print')).toHaveLength(1));
+    expect(bridge.invoked('record_print')[0].print).toMatchObject({ name: 'Vase', usages: [{ spool_id: 1, grams: 42 }] });
+  });
+
+  it('a spool chosen with the pointer hands the caret to its grams; "+ Weitere Spule" to the new row', async () => {
+    shell();
+    const user = await showPage();
+    const dialog = await openForm(user);
+    const form = within(dialog);
+    await chooseSpool(user, dialog, 1, 'rot', 'Rot #1');
+    expect(form.getByLabelText('Gramm für Spule 1')).toHaveFocus();
+    await user.click(form.getByRole('button', { name: '+ Weitere Spule' }));
+    expect(form.getByRole('combobox', { name: 'Spule 2' })).toHaveFocus();
+  });
+
+  it('Escape closes the form', async () => {
+    shell();
+    const user = await showPage();
+    await openForm(user);
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
   });
 });
 

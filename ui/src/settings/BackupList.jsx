@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { listBackups, openBackupFolder, restoreBackup } from '../api/backups.js';
 import { ask } from '../api/dialogs.js';
 import { errorText } from '../common/errorText.js';
-import { germanDateTime } from '../common/dates.js';
+import { germanDateTimeSeconds } from '../common/dates.js';
 
 export function backupSize(bytes) {
   if (bytes < 1024 * 1024) return `${Math.max(1, Math.round(bytes / 1024))} KB`;
@@ -10,7 +10,7 @@ export function backupSize(bytes) {
 }
 
 export function backupLabel(backup) {
-  return backup.created_at ? germanDateTime(backup.created_at) : backup.file;
+  return backup.created_at ? germanDateTimeSeconds(backup.created_at) : backup.file;
 }
 
 // The backups, newest first (the backend's order). A damaged one is shown but

@@ -23,9 +23,9 @@ describe('BackupList', () => {
     render(<BackupList />);
     await screen.findByRole('list', { name: 'Backups' });
     expect(entries().map((entry) => entry.textContent)).toEqual([
-      '15.12.2026, 14:152,5 MB12 Spulen',
-      '14.12.2026, 09:008 KB⚠️ beschädigt',
-      '01.12.2026, 08:0040 KB1 Spule',
+      '15.12.2026, 14:15:022,5 MB12 Spulen',
+      '14.12.2026, 09:00:008 KB⚠️ beschädigt',
+      '01.12.2026, 08:00:0040 KB1 Spule',
     ]);
     const radios = screen.getAllByRole('radio');
     expect(radios.map((radio) => radio.disabled)).toEqual([false, true, false]);
@@ -51,9 +51,9 @@ describe('BackupList', () => {
     fireEvent.click(screen.getAllByRole('radio')[2]);
     fireEvent.click(restoreButton());
 
-    expect(await screen.findByRole('status')).toHaveTextContent('✅ Wiederhergestellt: 01.12.2026, 08:00');
+    expect(await screen.findByRole('status')).toHaveTextContent('✅ Wiederhergestellt: 01.12.2026, 08:00:00');
     expect(bridge.ops('ask')[0].text).toBe(
-      'Sicherung vom 01.12.2026, 08:00 wiederherstellen? Der jetzige Stand wird vorher gesichert.',
+      'Sicherung vom 01.12.2026, 08:00:00 wiederherstellen? Der jetzige Stand wird vorher gesichert.',
     );
     expect(bridge.invoked('restore_backup')).toEqual([{ file: 'trolvin_2026-12-01_080000.db' }]);
     expect(onRestored).toHaveBeenCalledTimes(1);

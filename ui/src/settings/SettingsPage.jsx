@@ -4,6 +4,7 @@ import { copyText } from '../common/clipboard.js';
 import { errorText } from '../common/errorText.js';
 import BackupList from './BackupList.jsx';
 import ExchangeActions from './ExchangeActions.jsx';
+import NetworkSharing from './NetworkSharing.jsx';
 
 const COPY_CONFIRMATION_MS = 2000;
 
@@ -104,6 +105,8 @@ export default function SettingsPage() {
         <p>Der Bestand als Tabelle (CSV) oder JSON-Datei.</p>
         <ExchangeActions />
       </section>
+
+      <NetworkSharing />
     </div>
   );
 }

@@ -24,7 +24,13 @@ function backupButton() {
 }
 
 async function showPage(handlers = {}) {
-  const bridge = installFakeBridge({ get_backup_dir_path: () => BACKUP_DIR, list_backups: () => [], ...handlers });
+  const bridge = installFakeBridge({
+    get_backup_dir_path: () => BACKUP_DIR,
+    list_backups: () => [],
+    get_network_sharing: () => ({ enabled: false, address: 'https://werkstatt:8442', fingerprint: null }),
+    get_device_tokens: () => [],
+    ...handlers,
+  });
   render(<SettingsPage />);
   return bridge;
 }

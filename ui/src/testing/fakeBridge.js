@@ -24,8 +24,9 @@ let changes = 0;
 export function installFakeBridge(handlers = {}) {
   const fake = {
     // Unless a test says otherwise, the data has changed at every look, so the
-    // page loads afresh each time as a test expects.
-    handlers: { get_change_token: () => `change-${++changes}`, ...handlers },
+    // page loads afresh each time as a test expects; and no place is used yet,
+    // which every opening of the spool editor asks.
+    handlers: { get_change_token: () => `change-${++changes}`, get_locations: () => [], ...handlers },
     calls: [],
     unexpected: [],
     on(name, handler) {
