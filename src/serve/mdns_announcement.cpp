@@ -80,7 +80,7 @@ struct MdnsAnnouncement::State {
 namespace {
 
 // Runs on avahi's own thread (and once inside avahi_client_new): the service
-// is added when the daemon is ready, again after it restarted.
+// is added once the daemon is ready.
 void on_client_state(AvahiClient* client, AvahiClientState state, void* data) {
     auto* s = static_cast<MdnsAnnouncement::State*>(data);
     if (state != AVAHI_CLIENT_S_RUNNING || s->group != nullptr) return;
