@@ -481,7 +481,7 @@ function scrollingFrame({ viewHeight, bodyTop }) {
 
 describe('MaterialPage draws only the rows in view', () => {
   const SPOOL_ROW = 64;
-  const GROUP_ROW = 52;
+  const GROUP_ROW = 58;
   const padded = (n) => String(n).padStart(4, '0');
 
   async function showLongList(spools, { viewHeight = 790, bodyTop = 100, settingsText = null } = {}) {
@@ -566,13 +566,13 @@ describe('MaterialPage draws only the rows in view', () => {
     await user.click(screen.getByRole('button', { name: '◫ Gruppieren' }));
     const colourOf = (row) => within(row).getByTestId('color-dot');
 
-    // Group 100 at the view's top edge: groups 100..115 touch the 790 px view.
+    // Group 100 at the view's top edge: groups 100..113 touch the 790 px view.
     view.scrollTo(100 + 100 * GROUP_ROW);
-    await waitFor(() => expect(bodyRows()).toHaveLength(16 + 16));
+    await waitFor(() => expect(bodyRows()).toHaveLength(14 + 16));
     expect(colourOf(bodyRows()[0])).toHaveStyle({ backgroundColor: '#009200' });
     const groupRow = bodyRows()[8];
     expect(colourOf(groupRow)).toHaveStyle({ backgroundColor: '#010000' });
-    expect(view.spacers()).toEqual([['above', 92 * GROUP_ROW], ['below', (200 - 124) * GROUP_ROW]]);
+    expect(view.spacers()).toEqual([['above', 92 * GROUP_ROW], ['below', (200 - 122) * GROUP_ROW]]);
 
     // Expanding group 100 puts its three members right under it; the list grows by their height.
     await user.click(within(groupRow).getByRole('button', { name: '▶' }));
