@@ -42,6 +42,16 @@ def make_certificates(folder, serial):
     return ca_cert, cert, key
 
 
+def stop_process(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def merge(state, report):
     for key, value in report.items():
         if isinstance(value, dict) and isinstance(state.get(key), dict):
@@ -92,13 +102,7 @@ class BambuBroker:
             "-m", json.dumps(payload), timeout=10)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop_process(self.process)
 
 
 def serve(folder, serial, access_code):
