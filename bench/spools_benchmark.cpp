@@ -7,10 +7,14 @@
 #include <cstdint>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "bench_failure.h"
 #include "bench_inventory.h"
 #include "command_loop.h"
 #include "core/bridge/command_table.h"
+#include "core/inventory/filament_key.h"
+#include "core/inventory/spool_groups_cache.h"
 #include "core/inventory/spool_record.h"
 #include "raw_sqlite.h"
 #include "spool_seeding.h"
@@ -107,10 +111,55 @@ void BM_DeleteSpoolFloor(benchmark::State& state) {
     sqlite3_close(feeder);
 }
 
+// The grouped material window at one scroll position after another, by maker:
+// range(1) 0 reads the database again at every question (as after a change,
+// and as each `trolvin call` does), 1 keeps the groups between questions as
+// the window's process does.
+void BM_GetSpoolRowsGrouped(benchmark::State& state) {
+    const int spools = static_cast<int>(state.range(0));
+    const bool kept = state.range(1) != 0;
+    BenchAppContext& app = inventory_of(spools);
+    forget_spool_groups();
+    std::uint64_t offset = 0;
+    for (auto _ : state) {
+        if (!kept) forget_spool_groups();
+        const std::string args = fmt::format(
+            R"({{"sort": {{"key": "manufacturer", "direction": "asc"}}, "grouped": true, "offset": {}, "limit": 180}})",
+            offset);
+        offset = (offset + 60) % 120;
+        auto answer = dispatch("get_spool_rows", args, app);
+        if (!answer) fail_benchmark(answer.error());
+        benchmark::DoNotOptimize(answer);
+    }
+    forget_spool_groups();
+    state.SetItemsProcessed(state.iterations() * spools);
+}
+
+// Its floor: SQLite groups every spool by the filament key on a fresh
+// connection, without the page's order, the sums or JSON.
+void BM_GetSpoolRowsGroupedFloor(benchmark::State& state) {
+    const int spools = static_cast<int>(state.range(0));
+    BenchAppContext& app = inventory_of(spools);
+    static const std::string sql =
+        "SELECT " + std::string(sql_text([](SqlBuilder& q) { write_filament_key(q); }).view()) +
+        " AS gkey, count(*) FROM spools GROUP BY gkey";
+    for (auto _ : state) {
+        sqlite3* db = open_raw(app);
+        std::uint64_t checksum = 0;
+        const int groups = read_all(db, sql.c_str(), nullptr, checksum);
+        sqlite3_close(db);
+        if (groups == 0) fail_benchmark("the floor found no groups");
+        benchmark::DoNotOptimize(checksum);
+    }
+    state.SetItemsProcessed(state.iterations() * spools);
+}
+
 }  // namespace
 
 BENCHMARK(BM_GetSpools)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetSpoolsFloor)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GetSpoolRowsGrouped)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GetSpoolRowsGroupedFloor)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveSpool)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SaveSpoolFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_DeleteSpool)->Unit(benchmark::kMicrosecond)->UseRealTime();

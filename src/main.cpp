@@ -23,8 +23,9 @@ constexpr char kUsage[] =
     "  trolvin call COMMAND [ARGS_JSON] run one backend command and print its JSON answer\n"
     "  trolvin call COMMAND -           the same, the argument JSON read from standard input\n"
     "  trolvin monitor                  record the printers' jobs without a window, until SIGTERM or SIGINT\n"
-    "  trolvin serve [--address ADDR] [--port PORT]\n"
-    "                                   serve the inventory to other devices over HTTPS (port 8442)\n"
+    "  trolvin serve [--address ADDR] [--port PORT] [--monitor]\n"
+    "                                   serve the inventory to other devices over HTTPS (port 8442);\n"
+    "                                   --monitor: record the printers' jobs in the same process\n"
     "  trolvin --help                   show this help\n"
     "  trolvin --version                show the version\n";
 

@@ -15,8 +15,9 @@ namespace trolvin {
 inline constexpr char kServeSymbol[] = "trolvin_serve_run";
 using ServeFunction = int (*)(AppContext& app, const char* address, std::uint16_t port);
 
-// `trolvin serve [--address ADDR] [--port PORT]`: serves the inventory to
-// other devices until SIGTERM or SIGINT; answers the exit code.
+// `trolvin serve [--address ADDR] [--port PORT] [--monitor]`: serves the
+// inventory to other devices until SIGTERM or SIGINT, with `--monitor` the
+// printers' links on the same loop; answers the exit code.
 int run_serve_command(std::span<const std::string_view> args);
 
 }  // namespace trolvin

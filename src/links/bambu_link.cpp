@@ -1,6 +1,7 @@
 #include "links/bambu_link.h"
 
 #include <fmt/format.h>
+#include <curl/curl.h>
 #include <glib.h>
 #include <mosquitto.h>
 #include <openssl/evp.h>
@@ -9,12 +10,17 @@
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "core/printers/bambu_state.h"
 #include "core/printers/printer_jobs.h"
 #include "core/printers/printer_secrets.h"
 #include "core/printers/printer_state.h"
+#include "core/print_files/print_file_reader.h"
+#include "links/certificate_fingerprint.h"
+#include "links/ftps_download.h"
 
 namespace trolvin::links {
 
@@ -28,17 +34,9 @@ constexpr char kCodeRefused[] = "Zugangscode abgelehnt";
 constexpr char kNoCode[] = "Kein Zugangscode gespeichert";
 constexpr char kCertificateChanged[] =
     "Das Zertifikat des Druckers hat sich geändert – in „Drucker“ bestätigen, wenn es der eigene ist";
+constexpr char kFileNotFetched[] = "Datei nicht geholt: ";
+constexpr std::uint32_t kFilePort = 990;
 constexpr char kCertificateForeign[] = "Das Zertifikat gehört nicht zu diesem Drucker (Seriennummer)";
-
-std::string hex(const unsigned char* bytes, unsigned int size) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < size; ++i) {
-        out += kDigits[bytes[i] >> 4];
-        out += kDigits[bytes[i] & 0xF];
-    }
-    return out;
-}
 
 std::string common_name(X509* certificate) {
     char name[256] = {0};
@@ -49,6 +47,27 @@ std::string common_name(X509* certificate) {
 struct MosquittoLibrary {
     MosquittoLibrary() { mosquitto_lib_init(); }
 };
+
+// Set up once, before any worker thread uses it.
+struct CurlLibrary {
+    CurlLibrary() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+// Where the printer keeps a job's file: the name the report gives, else the
+// job's name in the storage's root or its cache folder.
+std::vector<std::string> job_file_paths(const JobContext& context) {
+    std::vector<std::string> paths;
+    if (!context.file.empty()) paths.push_back(context.file.front() == '/' ? context.file : "/" + context.file);
+    if (!context.name.empty()) {
+        for (const char* folder : {"/", "/cache/"}) {
+            for (const char* extension : {".gcode.3mf", ".3mf"}) {
+                const std::string path = folder + context.name + extension;
+                if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+            }
+        }
+    }
+    return paths;
+}
 
 class BambuLink : public PrinterLink {
 public:
@@ -85,6 +104,7 @@ public:
 
     void start() override {
         static MosquittoLibrary library;
+        static CurlLibrary curl;
         tick_ = add_timeout(1, on_tick);
         connect();
     }
@@ -326,8 +346,60 @@ private:
         }
     }
 
+    // The job's sliced file is fetched on a worker thread, so the loop the
+    // window draws on never waits for the printer; its answer comes back to
+    // this link's loop in an idle source, and the job is recorded there.
     void record(const JobEnd& end) {
-        auto print = record_job(app_, printer_.id, end, std::nullopt);
+        auto context = pending_job(app_, printer_.id, end.key);
+        if (!context) return line(context.error());
+        if (!*context) return;
+        FtpsRequest request;
+        request.host = printer_.host;
+        request.port = printer_.file_port.value_or(kFilePort);
+        request.user = "bblp";
+        request.secret = secret_.value_or("");
+        request.pinned_sha256 = printer_.certificate_sha256.value_or("");
+        request.paths = job_file_paths(**context);
+        std::thread(
+            [request = std::move(request), arrival = new FileArrival{alive_, end, (*context)->plate, {}},
+             loop = g_main_context_ref(context_)]() {
+                arrival->file = download_over_ftps(request);
+                GSource* source = g_idle_source_new();
+                g_source_set_callback(source, on_file_arrived, arrival, nullptr);
+                g_source_attach(source, loop);
+                g_source_unref(source);
+                g_main_context_unref(loop);
+            })
+            .detach();
+    }
+
+    struct FileArrival {
+        std::weak_ptr<BambuLink*> link;
+        JobEnd end;
+        std::optional<std::uint32_t> plate;
+        std::expected<FtpsFile, std::string> file;
+    };
+
+    static gboolean on_file_arrived(gpointer data) {
+        std::unique_ptr<FileArrival> arrival(static_cast<FileArrival*>(data));
+        if (auto link = arrival->link.lock()) (*link)->record_with_file(arrival->end, arrival->file, arrival->plate);
+        return G_SOURCE_REMOVE;
+    }
+
+    void record_with_file(const JobEnd& end, const std::expected<FtpsFile, std::string>& file,
+                          std::optional<std::uint32_t> plate) {
+        std::optional<PrintFileSummary> summary;
+        if (file) {
+            auto read = summarise_three_mf_bytes(file->bytes, file->path, {}, plate);
+            if (read) {
+                summary = std::move(*read);
+            } else {
+                line(fmt::format("{}{}", kFileNotFetched, read.error()));
+            }
+        } else {
+            line(fmt::format("{}{}", kFileNotFetched, file.error()));
+        }
+        auto print = record_job(app_, printer_.id, end, summary);
         if (!print) return line(print.error());
         if (!*print) return;
         line(fmt::format("Druck „{}“ aufgezeichnet ({}, {} g){}", (*print)->name, (*print)->status, (*print)->grams,
@@ -340,10 +412,9 @@ private:
         auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
         auto* self = static_cast<BambuLink*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
         X509* certificate = X509_STORE_CTX_get_current_cert(store);
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int size = 0;
-        if (certificate == nullptr || X509_digest(certificate, EVP_sha256(), digest, &size) != 1) return 0;
-        return self->accept_certificate(hex(digest, size), common_name(certificate)) ? 1 : 0;
+        const auto fingerprint = certificate_sha256(certificate);
+        if (!fingerprint) return 0;
+        return self->accept_certificate(*fingerprint, common_name(certificate)) ? 1 : 0;
     }
 
     bool accept_certificate(const std::string& fingerprint, const std::string& name) {
@@ -396,6 +467,8 @@ private:
     std::optional<std::string> certificate_fault_;
     BambuJobTracker tracker_;
     LinkState state_;
+    // A file fetched after the link ended finds it gone.
+    std::shared_ptr<BambuLink*> alive_ = std::make_shared<BambuLink*>(this);
 };
 
 }  // namespace

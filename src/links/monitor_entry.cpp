@@ -64,6 +64,19 @@ extern "C" __attribute__((visibility("default"))) void trolvin_links_stop_in_win
     delete static_cast<WindowLinks*>(links);
 }
 
+// The links beside a server on its loop; the caller holds the monitor lock.
+extern "C" __attribute__((visibility("default"))) void* trolvin_links_start_held(trolvin::AppContext* app) {
+    auto* runner = new trolvin::links::LinkRunner(*app, event_line);
+    trolvin::warn_line(fmt::format("Monitor läuft: {} Drucker", runner->running()));
+    return runner;
+}
+
+extern "C" __attribute__((visibility("default"))) void trolvin_links_stop_held(void* links) {
+    delete static_cast<trolvin::links::LinkRunner*>(links);
+}
+
+static_assert(std::is_same_v<decltype(&trolvin_links_start_held), trolvin::platform::StartWindowLinksFunction>);
+static_assert(std::is_same_v<decltype(&trolvin_links_stop_held), trolvin::platform::StopWindowLinksFunction>);
 static_assert(std::is_same_v<decltype(&trolvin_links_run_monitor), trolvin::platform::RunMonitorFunction>);
 static_assert(std::is_same_v<decltype(&trolvin_links_start_in_window), trolvin::platform::StartWindowLinksFunction>);
 static_assert(std::is_same_v<decltype(&trolvin_links_stop_in_window), trolvin::platform::StopWindowLinksFunction>);

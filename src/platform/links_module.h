@@ -31,4 +31,11 @@ struct WindowLinks {
 };
 std::expected<WindowLinks, std::string> start_window_links_through_module(AppContext& app);
 
+inline constexpr char kStartHeldLinksSymbol[] = "trolvin_links_start_held";
+inline constexpr char kStopHeldLinksSymbol[] = "trolvin_links_stop_held";
+
+// Every printer's link on the caller's GLib loop, for a caller that already
+// holds the monitor lock (`trolvin serve --monitor`); `stop` ends them.
+std::expected<WindowLinks, std::string> start_held_links_through_module(AppContext& app);
+
 }  // namespace trolvin::platform

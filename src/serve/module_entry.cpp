@@ -10,9 +10,11 @@
 
 #include "core/network/pair_link.h"
 #include "core/network/server_certificate.h"
+#include "core/network/service_announcement.h"
 #include "core/network/window_serving.h"
 #include "core/support/diagnostics.h"
 #include "cli/serve_command.h"
+#include "serve/mdns_announcement.h"
 #include "serve/network_server.h"
 #include "serve/tls_versions.h"
 
@@ -46,6 +48,7 @@ extern "C" __attribute__((visibility("default"))) int trolvin_serve_run(trolvin:
     const ServingAddress shown = served ? *served : ServingAddress{address, (*server)->port()};
     warn_line(fmt::format("Trolvin im Netzwerk: {} (Fingerabdruck {})",
                           origin_of(ServingAddress{shown.host, (*server)->port()}), identity->fingerprint));
+    auto announced = serve::MdnsAnnouncement::start(service_announcement(shown.host, (*server)->port(), identity->fingerprint));
 
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     const guint on_term = g_unix_signal_add(SIGTERM, quit_loop, loop);
@@ -53,6 +56,7 @@ extern "C" __attribute__((visibility("default"))) int trolvin_serve_run(trolvin:
     g_main_loop_run(loop);
     g_source_remove(on_term);
     g_source_remove(on_int);
+    announced.reset();
     server->reset();
     g_main_loop_unref(loop);
     return 0;

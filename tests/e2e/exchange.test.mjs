@@ -56,6 +56,8 @@ describe('export to CSV, change a cell, import it with the preview', () => {
     await openPage(driver, 'Material');
     await driver.wait(async () => (await tableText(driver)).includes('Regal oben'), 10000);
 
+    // The page's exchange files are under "Weitere ▾"; the menu stays open through the file dialogs.
+    await driver.findElement(By.xpath('//button[normalize-space(.)="Weitere ▾"]')).click();
     await driver.findElement(By.xpath('//button[normalize-space(.)="Exportieren…"]')).click();
     await answerFileDialog(pid, 'Spulen exportieren', file);
     await statusText(driver, '✅ 3 Spulen exportiert nach bestand.csv');
@@ -123,6 +125,7 @@ describe('export the prints, the journal and the whole inventory', () => {
 
     await openPage(driver, 'Material');
     const inventoryFile = join(profile.root, 'bestand.json');
+    await driver.findElement(By.xpath('//button[normalize-space(.)="Weitere ▾"]')).click();
     await exportAs(driver, 'json');
     await answerFileDialog(pid, 'Spulen exportieren', inventoryFile);
     await statusText(driver, '✅ 1 Spule exportiert nach bestand.json');

@@ -228,3 +228,17 @@ export function serveOnLoopback(profile) {
     child.on('exit', (code) => reject(new Error(`trolvin serve ended (${code})`)));
   });
 }
+
+// Chooses the spool whose option holds `text` in a printer card's slot chooser;
+// answers the chooser.
+export async function chooseSlotSpool(driver, card, slotLabel, text) {
+  const chooser = await card.findElement(By.css(`[role="combobox"][aria-label="Spule in ${slotLabel}"]`));
+  await chooser.sendKeys(text);
+  const option = await driver.wait(
+    until.elementLocated(By.xpath(`//ul[@aria-label="Spule in ${slotLabel}: Treffer"]//li[@role="option"][contains(., "${text}")]`)),
+    10000,
+    `the option "${text}"`,
+  );
+  await option.click();
+  return chooser;
+}

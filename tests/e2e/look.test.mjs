@@ -260,11 +260,11 @@ describe('what a user sees in the light window', () => {
     assert.equal((await driver.executeScript(SWATCH_OF, 'Grün')).fill, 'rgb(0, 174, 66)');
   });
 
-  test('rows are 79 and 58 px high, and 44 px in the compact density, which is kept', async () => {
+  test('rows are 64 and 58 px high, and 44 px in the compact density, which is kept', async () => {
     const heights = async () => [...new Set((await driver.executeScript(LAYOUT_OF_ROWS)).map((r) => `${r.kind} ${r.height}`))];
-    assert.deepEqual(await heights(), ['spool 79']);
+    assert.deepEqual(await heights(), ['spool 64']);
     await driver.findElement(By.xpath('//button[normalize-space()="◫ Gruppieren"]')).click();
-    assert.deepEqual((await heights()).sort(), ['group 58', 'spool 79']);
+    assert.deepEqual((await heights()).sort(), ['group 58', 'spool 64']);
     await driver.findElement(By.xpath('//button[normalize-space()="☰ Liste"]')).click();
 
     await chooseDensity(driver, 'Kompakt');

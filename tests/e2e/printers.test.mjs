@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { callCommand, freePort, goToPage, makeProfile, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
+import { callCommand, chooseSlotSpool, freePort, goToPage, makeProfile, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
 
 describe('printers: the page "Drucker"', () => {
   const ACCESS_CODE = '31415926';
@@ -78,14 +78,7 @@ describe('printers: the page "Drucker"', () => {
 
   test("a slot's spool chosen in the page is the printer's slot, and emptying it unloads the slot", async () => {
     const printerCard = await card('X1C');
-    const chooser = await printerCard.findElement(By.css('[role="combobox"][aria-label="Spule in Extern"]'));
-    await chooser.sendKeys('Weiß');
-    const option = await driver.wait(
-      until.elementLocated(By.xpath('//ul[@aria-label="Spule in Extern: Treffer"]//li[@role="option"][contains(., "Weiß")]')),
-      10000,
-      'the option "Weiß"',
-    );
-    await option.click();
+    const chooser = await chooseSlotSpool(driver, printerCard, 'Extern', 'Weiß');
     const slotOf = async () => (await storedPrinters())[0].slots.find((slot) => slot.slot === 254);
     await driver.wait(async () => (await slotOf())?.spool_id === white.id, 10000, 'the external slot to hold the white spool');
     await driver.wait(async () => (await chooser.getAttribute('value')) === 'Weiß', 10000, 'the chooser to show the white spool');

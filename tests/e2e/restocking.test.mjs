@@ -140,6 +140,7 @@ describe('finding and restocking on the material page', () => {
     const { value: spools } = await bridge(driver, { op: 'invoke', command: 'get_spools', args: {} });
     const printButton = By.xpath(`//button[normalize-space(.)="🏷 Etiketten drucken (${spools.length})"]`);
     await driver.wait(until.elementLocated(printButton), 5000, 'not every spool was chosen');
+    await driver.findElement(By.xpath('//button[normalize-space(.)="Weitere ▾"]')).click();
     await driver.findElement(printButton).click();
     await driver.findElement(By.xpath('//div[@role="dialog"]//button[normalize-space(.)="A4 3 × 8"]')).click();
     await driver.findElement(By.xpath('//div[@role="dialog"]//button[normalize-space(.)="Drucken"]')).click();

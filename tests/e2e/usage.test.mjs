@@ -94,6 +94,17 @@ describe('usage: prints, the journal and weigh-ins', () => {
       return texts.length ? texts : null;
     }, 10000, "this week's figures");
     assert.deepEqual(week, ['46,5 g']);
+    // The pointer over this week's bar: the legend tells its grams in German.
+    const plot = await driver.wait(until.elementLocated(By.css('[data-testid="usage-chart"] .u-over')), 10000, 'the chart');
+    const { width } = await plot.getRect();
+    await driver.actions().move({ origin: plot, x: Math.floor(width / 2 - width / 24), y: 0 }).perform();
+    let legend = [];
+    await driver.wait(async () => {
+      const values = await driver.findElements(By.css('[data-testid="usage-chart"] .u-legend .u-value'));
+      legend = await Promise.all(values.map((value) => value.getAttribute('textContent')));
+      return legend.includes('46,5 g');
+    }, 10000).catch(() => assert.fail(`the legend's figures: ${legend.join(' | ')}`));
+    assert.match(legend[0], /^ab \d\d\.\d\d\.$/);
   });
 
   test('deleting the print gives both spools their grams back exactly', async () => {

@@ -140,7 +140,9 @@ describe('sharing the inventory from the window', () => {
   test('labels carry the phone link while sharing is on', async () => {
     await driver.findElement(By.xpath('//nav//button[normalize-space(.)="Material"]')).click();
     await driver.wait(until.elementLocated(By.css('input[aria-label="alle auswählen"]')), 10000).click();
-    await driver.wait(until.elementLocated(By.xpath('//button[normalize-space(.)="🏷 Etiketten drucken (1)"]')), 5000).click();
+    const printButton = await driver.wait(until.elementLocated(By.xpath('//button[normalize-space(.)="🏷 Etiketten drucken (1)"]')), 5000);
+    await driver.findElement(By.xpath('//button[normalize-space(.)="Weitere ▾"]')).click();
+    await printButton.click();
     const url = `https://127.0.0.1:${port}/s/${spool.id}`;
     await driver.wait(until.elementLocated(By.css(`svg.label-qr[aria-label="${url}"]`)), 10000);
     await driver.findElement(By.xpath('//div[@role="dialog"]//button[normalize-space(.)="Schließen"]')).click();

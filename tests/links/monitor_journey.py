@@ -29,6 +29,18 @@ def tray(remain):
          "remain": remain, "tray_uuid": TAG}]}]}}
 
 
+def load_tagged_spool(journey, broker, printer_id):
+    """A 1000 g spool in the slot of the tagged tray, which reports 80 %."""
+    spool = journey.call("save_spool", {"spool": {
+        "manufacturer": "Bambu Lab", "name_en": "", "type": "PLA Basic", "color": "#000000", "color_name_en": "Black",
+        "color_name_de": "Schwarz", "diameter": 1.75, "weight_total": 1000, "weight_empty": 250,
+        "weight_remaining": 1000, "location": "", "in_stock_spools": 1, "in_stock_refills": 0}})
+    journey.call("set_slot_spool", {"printer_id": printer_id, "slot": 1, "spool_id": spool["id"]})
+    broker.publish({"print": {"command": "push_status", "gcode_state": "IDLE", "gcode_start_time": "0",
+                              "mc_percent": 0, **tray(80)}})
+    return spool
+
+
 class Journey:
     def __init__(self, build, root):
         self.trolvin = os.path.join(build, "trolvin")
@@ -94,13 +106,7 @@ def main():
 def run(journey, broker):
     printer = journey.call("save_printer", {"printer": {"name": "X1C", "kind": "bambu", "host": "127.0.0.1",
                                                         "port": broker.port, "serial": SERIAL, "secret": "00000000"}})
-    spool = journey.call("save_spool", {"spool": {
-        "manufacturer": "Bambu Lab", "name_en": "", "type": "PLA Basic", "color": "#000000", "color_name_en": "Black",
-        "color_name_de": "Schwarz", "diameter": 1.75, "weight_total": 1000, "weight_empty": 250,
-        "weight_remaining": 1000, "location": "", "in_stock_spools": 1, "in_stock_refills": 0}})
-    journey.call("set_slot_spool", {"printer_id": printer["id"], "slot": 1, "spool_id": spool["id"]})
-    broker.publish({"print": {"command": "push_status", "gcode_state": "IDLE", "gcode_start_time": "0",
-                              "mc_percent": 0, **tray(80)}})
+    spool = load_tagged_spool(journey, broker, printer["id"])
 
     # "Verbindung testen": one connection, what it found, nothing stored.
     sent = {"name": "X1C", "kind": "bambu", "host": "127.0.0.1", "port": broker.port, "serial": SERIAL}

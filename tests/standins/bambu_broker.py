@@ -3,13 +3,21 @@ test CA made here, the printer's certificate with the serial as its common
 name), the LAN user "bblp" with its access code, and a player that publishes
 the printer's reports. Every report is published as the printer's whole
 state so far, retained: a client that connects late (a monitor restarted in
-the middle of a job) gets the state at once, as after pushall."""
+the middle of a job) gets the state at once, as after pushall.
+
+For tests in another language it runs as a process:
+    python3 bambu_broker.py FOLDER SERIAL ACCESS_CODE
+prints {"port": N} once the broker listens, then publishes each report read
+from standard input (one JSON object a line), answering "ok" or "error: ..."
+for each; it ends the broker at the end of its input or on SIGTERM."""
 
 import getpass
 import json
 import os
+import signal
 import socket
 import subprocess
+import sys
 import time
 
 
@@ -32,6 +40,16 @@ def make_certificates(folder, serial):
     run("openssl", "x509", "-req", "-in", request, "-CA", ca_cert, "-CAkey", ca_key, "-CAcreateserial", "-days", "2",
         "-out", cert)
     return ca_cert, cert, key
+
+
+def stop_process(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
 
 
 def merge(state, report):
@@ -84,10 +102,25 @@ class BambuBroker:
             "-m", json.dumps(payload), timeout=10)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
+        stop_process(self.process)
+
+
+def serve(folder, serial, access_code):
+    broker = BambuBroker(folder, serial, access_code)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    try:
+        print(json.dumps({"port": broker.port}), flush=True)
+        for line in sys.stdin:
+            if not line.strip():
+                continue
             try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+                broker.publish(json.loads(line))
+                print("ok", flush=True)
+            except (ValueError, subprocess.SubprocessError) as error:
+                print(f"error: {error}", flush=True)
+    finally:
+        broker.stop()
+
+
+if __name__ == "__main__":
+    serve(*sys.argv[1:4])

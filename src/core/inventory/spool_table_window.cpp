@@ -4,17 +4,21 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <limits>
+#include <memory>
 #include <set>
 
 #include "core/inventory/filament_key.h"
 #include "core/inventory/grams.h"
+#include "core/inventory/spool_groups_cache.h"
 #include "core/inventory/spool_record.h"
 #include "core/inventory/spool_table_functions.h"
 #include "core/json/json_fields.h"
 #include "core/json/json_text_writer.h"
 #include "core/records/colors_text.h"
 #include "core/records/older_layout.h"
+#include "core/storage/change_token.h"
 #include "core/storage/data_dir.h"
 #include "core/storage/sqlite_helpers.h"
 
@@ -94,7 +98,8 @@ std::int64_t clamp_to_int64(std::uint64_t value) {
 
 class WindowReader {
 public:
-    WindowReader(SQLite::Database& db, const SpoolTableView& view) : db_(db), view_(view) {
+    WindowReader(SQLite::Database& db, const SpoolTableView& view, std::filesystem::path database)
+        : db_(db), view_(view), database_(std::move(database)) {
         const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - view.offset;
         end_ = view.offset + std::min(view.limit, room);
         rows_.begin_array();
@@ -171,39 +176,56 @@ public:
 
     FilterTally* tally() { return &tally_; }
 
-    // The spools the filter keeps are the groups' members, counted on the way.
-    Result<void> groups() {
-        if (auto all = count(false); !all) return all;
-        const std::set<std::string> expanded(view_.expanded.begin(), view_.expanded.end());
+    // The groups for this sort and filter, kept from an earlier question while
+    // the database has not changed. The first count took the read lock, so the
+    // token read now is the one of the rows read after it.
+    Result<std::shared_ptr<const SpoolGroups>> sorted_groups() {
+        auto token = read_change_token(db_.getHandle(), database_);
+        if (!token) return std::unexpected(token.error());
+        SpoolGroupsQuestion question{database_.string(), std::move(*token), view_.sort.key, view_.sort.descending,
+                                     view_.filter};
+        if (auto kept = kept_spool_groups(question)) return kept;
         auto query = raw_statement_reading_layout<kSpoolTable>(db_, groups_sql(view_).c_str());
         if (!query) return std::unexpected(query.error());
         sqlite3_stmt* statement = query->get();
-        if (auto bound = bind_filter(statement); !bound) return bound;
+        if (auto bound = bind_filter(statement); !bound) return std::unexpected(bound.error());
         sqlite3_bind_int(statement, 5, view_.sort.descending ? 1 : 0);
-        std::uint64_t row = 0;
-        std::int64_t members_seen = 0;
+        auto found = std::make_shared<SpoolGroups>();
         int step = SQLITE_OK;
         while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-            const std::string key(column_text(statement, 0));
             const auto members = static_cast<std::uint64_t>(sqlite3_column_int64(statement, 2));
-            const bool is_expanded = expanded.contains(key);
-            const bool open = is_expanded && members > 1;
-            members_seen += static_cast<std::int64_t>(members);
-            if (row >= view_.offset && row < end_) write_group(statement, is_expanded);
+            found->members += static_cast<std::int64_t>(members);
+            found->groups.push_back({std::string(column_text(statement, 0)), members, group_text(statement)});
+        }
+        if (step != SQLITE_DONE) return std::unexpected(failure().error());
+        keep_spool_groups(std::move(question), found);
+        return found;
+    }
+
+    // The spools the filter keeps are the groups' members.
+    Result<void> groups() {
+        if (auto all = count(false); !all) return all;
+        auto sorted = sorted_groups();
+        if (!sorted) return std::unexpected(sorted.error());
+        const std::set<std::string> expanded(view_.expanded.begin(), view_.expanded.end());
+        std::uint64_t row = 0;
+        for (const SpoolGroup& group : (*sorted)->groups) {
+            const bool is_expanded = expanded.contains(group.key);
+            const bool open = is_expanded && group.members > 1;
+            if (row >= view_.offset && row < end_) write_group(group, is_expanded);
             if (open) {
-                open_.push_back({key, row, members});
+                open_.push_back({group.key, row, group.members});
                 // The members in the window: rows row + 1 .. row + members.
                 const std::uint64_t first = std::max(row + 1, view_.offset);
-                const std::uint64_t last = std::min(row + 1 + members, end_);
+                const std::uint64_t last = std::min(row + 1 + group.members, end_);
                 if (first < last) {
-                    if (auto read = spools(first - row - 1, last - first, &key); !read) return read;
+                    if (auto read = spools(first - row - 1, last - first, &group.key); !read) return read;
                 }
             }
-            row += 1 + (open ? members : 0);
+            row += 1 + (open ? group.members : 0);
         }
-        if (step != SQLITE_DONE) return failure();
         total_ = row;
-        shown_ = members_seen;
+        shown_ = (*sorted)->members;
         return {};
     }
 
@@ -245,14 +267,20 @@ private:
 
     Result<void> failure() const { return std::unexpected(std::string(sqlite3_errmsg(db_.getHandle()))); }
 
-    void write_group(sqlite3_stmt* statement, bool expanded) {
+    void write_group(const SpoolGroup& group, bool expanded) {
         rows_.begin_object();
         rows_.plain_key("kind");
         rows_.string("group");
         rows_.plain_key("expanded");
         rows_.json_text(expanded ? "true" : "false");
         rows_.plain_key("group");
-        rows_.begin_object();
+        rows_.json_text(group.text);
+        rows_.end_object();
+    }
+
+    static std::string group_text(sqlite3_stmt* statement) {
+        JsonTextWriter out;
+        out.begin_object();
         constexpr std::array<std::pair<std::string_view, int>, 7> kTexts = {{{"key", 0},
                                                                             {"manufacturer", 3},
                                                                             {"material", 4},
@@ -261,35 +289,36 @@ private:
                                                                             {"color_code", 7},
                                                                             {"color", 8}}};
         for (const auto& [name, column] : kTexts) {
-            rows_.plain_key(name);
-            rows_.string(column_text(statement, column));
+            out.plain_key(name);
+            out.string(column_text(statement, column));
         }
-        rows_.plain_key("colors");
-        rows_.begin_array();
-        for (const std::string& colour : colors_from_text(column_text(statement, 9))) rows_.string(colour);
-        rows_.end_array();
-        rows_.plain_key("totalWeightRemaining");
-        rows_.number(rounded_to_tenth_gram(sqlite3_column_double(statement, 10)));
-        rows_.plain_key("totalWeightTotal");
-        rows_.number(rounded_to_tenth_gram(sqlite3_column_double(statement, 11)));
+        out.plain_key("colors");
+        out.begin_array();
+        for (const std::string& colour : colors_from_text(column_text(statement, 9))) out.string(colour);
+        out.end_array();
+        out.plain_key("totalWeightRemaining");
+        out.number(rounded_to_tenth_gram(sqlite3_column_double(statement, 10)));
+        out.plain_key("totalWeightTotal");
+        out.number(rounded_to_tenth_gram(sqlite3_column_double(statement, 11)));
         constexpr std::array<std::pair<std::string_view, int>, 4> kCounts = {
             {{"spoolCount", 2}, {"stockSpools", 12}, {"stockRefills", 13}, {"placeCount", 14}}};
         for (const auto& [name, column] : kCounts) {
-            rows_.plain_key(name);
-            rows_.whole(static_cast<std::uint64_t>(sqlite3_column_int64(statement, column)));
+            out.plain_key(name);
+            out.whole(static_cast<std::uint64_t>(sqlite3_column_int64(statement, column)));
         }
-        rows_.plain_key("place");
+        out.plain_key("place");
         if (sqlite3_column_int64(statement, 14) == 1) {
-            rows_.string(column_text(statement, 15));
+            out.string(column_text(statement, 15));
         } else {
-            rows_.null();
+            out.null();
         }
-        rows_.end_object();
-        rows_.end_object();
+        out.end_object();
+        return out.take();
     }
 
     SQLite::Database& db_;
     const SpoolTableView& view_;
+    std::filesystem::path database_;
     std::uint64_t end_ = 0;
     std::int64_t spools_ = 0;
     std::int64_t shown_ = 0;
@@ -332,10 +361,12 @@ Result<std::string> get_spool_rows_answer(const AppContext& app, const SpoolTabl
     if (find_sort_key(view.sort.key) == nullptr) {
         return std::unexpected(fmt::format("unknown sort key `{}`", view.sort.key));
     }
+    auto path = get_db_path(app);
+    if (!path) return std::unexpected(path.error());
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
-        WindowReader reader(*db, view);
+        WindowReader reader(*db, view, std::move(*path));
         if (register_spool_table_functions(db->getHandle(), reader.tally()) != SQLITE_OK) {
             return std::unexpected(std::string(sqlite3_errmsg(db->getHandle())));
         }

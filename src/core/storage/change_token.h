@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+struct sqlite3;
+
 #include "core/support/result.h"
 
 namespace trolvin {
@@ -15,5 +17,11 @@ namespace trolvin {
 // value. A reader that saw the same token has seen the same data. A file that
 // does not exist yet gives "0".
 Result<std::string> read_change_token(const std::filesystem::path& database);
+
+// The same token of the file `db` has open as "main", read through SQLite's
+// own handle: for a reader inside its transaction, whose lock keeps writers
+// out, so the token belongs to the rows it reads. (Opening the file again
+// and closing it would drop the process's locks on it.)
+Result<std::string> read_change_token(sqlite3* db, const std::filesystem::path& database);
 
 }  // namespace trolvin

@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/inventory/spool_groups_cache.h"
 #include "testing/spool_test_support.h"
 #include "testing/test_support.h"
 
@@ -440,6 +446,80 @@ TEST_F(SpoolTableWindowTest, OrdersAndGroupsByTheCasesThePageShares) {
             const Json& expected = c.at("groups").at(group.at("key").get<std::string>());
             for (const auto& [figure, value] : expected.items()) EXPECT_EQ(group.at(figure), value) << figure;
         }
+    }
+}
+
+// Another process writes the file: a child opens it with SQLite alone.
+void write_from_another_process(const std::string& database, const char* sql) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        const bool written = sqlite3_open(database.c_str(), &db) == SQLITE_OK &&
+                             sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        _exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The groups are kept between questions: after each kind of change the next
+// question answers what a question with nothing kept answers, never the
+// groups found before it; a question with another sort or filter does not
+// get the groups of the last one.
+TEST_F(SpoolTableWindowTest, KeptGroupsFollowEveryChange) {
+    store({"A", "red", "PLA", "Red", 10, 1, 0, "Regal"});    // 1
+    store({"A", "red", "PLA", "Red", 20, 0, 1, "Regal"});    // 2
+    store({"B", "blue", "PLA", "Blue", 30, 0, 0, "Keller"});  // 3
+    const std::string red = "A|PLA|Red|Rot|10200|#FF0000";
+
+    Json request = args("weight_remaining", "asc");
+    request["grouped"] = true;
+    request["expanded"] = {red};
+    Json filtered = request;
+    filtered["filter"] = "red";
+    Json descending = request;
+    descending["sort"]["direction"] = "desc";
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        Json question;  // asked after the change; the groups kept are those of `request`
+    };
+    const Case cases[] = {
+        {"a new spool in a group", [&] { store({"A", "red", "PLA", "Red", 5, 2, 0, "Keller"}); }, request},
+        {"a spool saved again",
+         [&] {
+             Json spool = rows(request)["rows"][1]["spool"];
+             spool["weight_remaining"] = 99;
+             save_ok(app, spool);
+         },
+         request},
+        {"a deleted spool",
+         [&] { ASSERT_TRUE(call(app, "delete_spool", {{"id", 2}})); },
+         request},
+        {"another process's write",
+         [&] {
+             write_from_another_process(app.db_path().string(),
+                                        "UPDATE spools SET location = 'Dach', weight_remaining = 1 WHERE id = 3");
+         },
+         request},
+        {"another filter, nothing written", [] {}, filtered},
+        {"another direction, nothing written", [] {}, descending},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        forget_spool_groups();
+        const Json before = rows(c.question);
+        ASSERT_EQ(rows(request), rows(request));  // the groups of `request` are kept now
+        c.apply();
+        const Json after = rows(c.question);
+        forget_spool_groups();
+        const Json fresh = rows(c.question);
+        EXPECT_EQ(after, fresh);
+        if (c.question == request) EXPECT_NE(after, before);
     }
 }
 

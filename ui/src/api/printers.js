@@ -22,6 +22,11 @@ export function setSlotSpool(printerId, slot, spoolId) {
   return invoke('set_slot_spool', { printer_id: printerId, slot, spool_id: spoolId });
 }
 
+// Connects once with the printer as entered, stored or not; answers {link, message, slots}.
+export function testPrinter(printer) {
+  return invoke('test_printer', { printer });
+}
+
 // Trusts the certificate the printer shows now in place of the pinned one; answers the printer.
 export function acceptPrinterCertificate(id) {
   return invoke('accept_printer_certificate', { id });

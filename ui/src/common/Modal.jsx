@@ -87,7 +87,8 @@ export function TextField({ id, label, message, hint, value, onValue, ...props }
 
 // A dialog around a form that sends a record: the backend's refusal above the
 // fields, "Abbrechen" and "Speichern" below them.
-export function FormDialog({ title, wide = false, onClose, onSubmit, formRef, refusal, saving, children }) {
+// actions: further buttons of the footer, before the two that close the dialog.
+export function FormDialog({ title, wide = false, onClose, onSubmit, formRef, refusal, saving, actions = null, children }) {
   return (
     <Modal title={title} onClose={onClose} wide={wide}>
       <form class="modal-form" autocomplete="off" onSubmit={onSubmit} ref={formRef} noValidate>
@@ -100,6 +101,7 @@ export function FormDialog({ title, wide = false, onClose, onSubmit, formRef, re
           {children}
         </div>
         <div class="modal-footer">
+          {actions}
           <button type="button" class="btn" onClick={onClose}>
             Abbrechen
           </button>

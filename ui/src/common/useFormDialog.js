@@ -21,17 +21,22 @@ export function useFormDialog(initial, check) {
   };
   const update = (field, value) => change({ ...form, [field]: value });
 
-  // The submit handler: checks first (the first field with a message takes
-  // the focus), then save(form); a refusal is shown and logged after `failure`.
-  const submitWith = (save, failure) => async (event) => {
-    event.preventDefault();
+  // Shows the form's messages; false when there are any (the first field with
+  // a message then takes the focus).
+  const accepted = () => {
     const found = check(form);
     setMessages(found);
-    if (hasMessages(found)) {
-      // After the frame that draws the messages.
-      setTimeout(() => formRef.current?.querySelector('[aria-invalid="true"]')?.focus(), 0);
-      return;
-    }
+    if (!hasMessages(found)) return true;
+    // After the frame that draws the messages.
+    setTimeout(() => formRef.current?.querySelector('[aria-invalid="true"]')?.focus(), 0);
+    return false;
+  };
+
+  // The submit handler: checks first, then save(form); a refusal is shown and
+  // logged after `failure`.
+  const submitWith = (save, failure) => async (event) => {
+    event.preventDefault();
+    if (!accepted()) return;
     setSaving(true);
     setRefusal(null);
     try {
@@ -43,5 +48,5 @@ export function useFormDialog(initial, check) {
     }
   };
 
-  return { form, messages, refusal, saving, formRef, change, update, submitWith };
+  return { form, messages, refusal, saving, formRef, change, update, accepted, submitWith };
 }

@@ -5,7 +5,7 @@ import { germanDateTime } from '../common/dates.js';
 import { gramsText } from '../common/numbers.js';
 import CurrentPrintCard from './CurrentPrintCard.jsx';
 import UsageChart from './UsageChart.jsx';
-import { gramsByMaterial, lastWeeks, weekLabel, weeksRange } from './usageWeeks.js';
+import { foldedSeries, gramsByMaterial, lastWeeks, weekLabel, weeksRange } from './usageWeeks.js';
 import '../common/pages.css';
 import './Dashboard.css';
 import { getRestockList } from '../api/restock.js';
@@ -85,7 +85,7 @@ export default function Dashboard({ onNavigate, spoolsVersion }) {
   const [stats, setStats] = useState(null);
   // The weeks are fixed when the page is shown.
   const weeks = useMemo(() => lastWeeks(), []);
-  const rows = useMemo(() => (stats === null ? null : gramsByMaterial(stats, weeks)), [stats, weeks]);
+  const rows = useMemo(() => (stats === null ? null : foldedSeries(gramsByMaterial(stats, weeks))), [stats, weeks]);
 
   const [restock, setRestock] = useState([]);
 

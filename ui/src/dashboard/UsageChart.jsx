@@ -9,14 +9,14 @@
 // count is on screen.
 import { useEffect, useRef } from 'preact/hooks';
 import { germanNumber, gramsText } from '../common/numbers.js';
-import { stackedTops, weekLabel } from './usageWeeks.js';
+import { SERIES_SHOWN, stackedTops, weekLabel } from './usageWeeks.js';
 import 'uplot/dist/uPlot.min.css';
 
 export const CHART_HEIGHT = 220;
 
 // The palette's chart colours (--chart-1 …), given to the materials in the
-// order of their grams.
-const CHART_COLOURS = 8;
+// order of their grams; one for each series the chart draws at most.
+const CHART_COLOURS = SERIES_SHOWN;
 
 function isLanguageTag(tag) {
   try {

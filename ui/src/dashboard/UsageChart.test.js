@@ -49,4 +49,12 @@ describe('the chart setup', () => {
     expect(options.axes[0].values(null, [0, 1, 2])).toEqual(['30.11.', '07.12.', '14.12.']);
     expect(options.axes[1].values(null, [0, 500, 1500])).toEqual(['0 g', '500 g', '1.500 g']);
   });
+
+  it("shows the hovered week's grams of each material in German, and a dash with no week", () => {
+    const shown = [{ material: 'PLA', grams: [12.5, 1234.5, 0], total: 1247 }];
+    const { options } = chartSetup(fakeUplot, weeks, shown, { width: 600, textColour: 'grey', gridColour: 'silver', materialColours: ['blue'] });
+    const [week, pla] = options.series;
+    expect([0, 1, 2, null].map((i) => pla.value(null, 99, 1, i))).toEqual(['12,5 g', '1.234,5 g', '0 g', '–']);
+    expect([1, null].map((i) => week.value(null, i))).toEqual(['ab 07.12.', '–']);
+  });
 });

@@ -55,6 +55,22 @@ export function gramsByMaterial(stats, weeks) {
     .sort((a, b) => b.total - a.total || (a.material < b.material ? -1 : 1));
 }
 
+// The chart tells apart this many series by colour; beyond that the
+// smallest materials share one series.
+export const SERIES_SHOWN = 7;
+export const OTHERS = 'Sonstige';
+
+// The rows of gramsByMaterial as the chart draws them: all of them when they
+// fit, else the largest ones and "Sonstige", the sum of the rest, last.
+export function foldedSeries(rows, shown = SERIES_SHOWN) {
+  if (rows.length <= shown) return rows;
+  const kept = rows.slice(0, shown - 1);
+  const rest = rows.slice(shown - 1);
+  const grams = rest[0].grams.map((_, week) => rest.reduce((sum, row) => sum + row.grams[week], 0));
+  const total = rest.reduce((sum, row) => sum + row.total, 0);
+  return [...kept, { material: OTHERS, grams, total }];
+}
+
 // The top of each material's part of the stacked bars: the running sum over
 // the materials below it.
 export function stackedTops(rows) {

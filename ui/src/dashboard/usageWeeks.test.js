@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { gramsByMaterial, lastWeeks, stackedTops, weekLabel, weeksRange } from './usageWeeks.js';
+import { foldedSeries, gramsByMaterial, lastWeeks, stackedTops, weekLabel, weeksRange } from './usageWeeks.js';
 
 let savedTz;
 beforeAll(() => {
@@ -65,5 +65,32 @@ describe('grams by material', () => {
   it('drops materials with no grams and takes a bucket given as a date and time', () => {
     expect(gramsByMaterial([{ bucket_start: '2026-12-14T00:00', material: 'PLA', grams: 0 }], weeks)).toEqual([]);
     expect(gramsByMaterial([{ bucket_start: '2026-12-14T00:00', material: 'PLA', grams: 3 }], weeks)[0].grams).toEqual([0, 0, 3]);
+  });
+});
+
+describe('the series the chart draws', () => {
+  // Materials with their grams over two weeks, the largest first, as gramsByMaterial gives them.
+  const rowsOf = (count) =>
+    Array.from({ length: count }, (_, i) => ({ material: `M${i + 1}`, grams: [count - i, 0.5], total: count - i + 0.5 }));
+
+  it.each([
+    // materials, series drawn
+    [1, ['M1']],
+    [7, ['M1', 'M2', 'M3', 'M4', 'M5', 'M6', 'M7']],
+    [8, ['M1', 'M2', 'M3', 'M4', 'M5', 'M6', 'Sonstige']],
+    [12, ['M1', 'M2', 'M3', 'M4', 'M5', 'M6', 'Sonstige']],
+  ])('of %d materials are %j', (count, names) => {
+    expect(foldedSeries(rowsOf(count)).map((row) => row.material)).toEqual(names);
+  });
+
+  it('gives "Sonstige" the sum of the smaller materials in each week, and keeps the larger ones as they were', () => {
+    const rows = rowsOf(9);
+    const series = foldedSeries(rows);
+    // M7, M8 and M9: 3 + 2 + 1 in the first week, three halves in the second.
+    expect(series.at(-1)).toEqual({ material: 'Sonstige', grams: [6, 1.5], total: 7.5 });
+    expect(series.slice(0, 6)).toEqual(rows.slice(0, 6));
+    // Every gram is still in the bars.
+    const sum = (list) => list.reduce((all, row) => all + row.total, 0);
+    expect(sum(series)).toBe(sum(rows));
   });
 });

@@ -3,7 +3,8 @@ import { printFromDroppedFile } from '../api/prints.js';
 import { readPrintFile } from '../prints/readPrintFile.js';
 import { saveSpoolForm } from '../editor/saveSpoolForm.js';
 import SpoolEditor from '../editor/SpoolEditor.jsx';
-import { START_PAGE, pageFor, showsNewMenu } from './navigation.js';
+import { START_PAGE, pageFor, showsHeaderStrip, showsNewMenu } from './navigation.js';
+import { useDismiss } from '../common/useDismiss.js';
 import { installFileDrop } from './fileDrop.js';
 import { installPageShortcuts } from './pageShortcuts.js';
 import Sidebar from './Sidebar.jsx';
@@ -15,29 +16,11 @@ function pageProps(pageId, { navigate, spoolsVersion, newPrintAsked, newPrintTak
   return {};
 }
 
-// Open, the menu closes on Escape and on a press anywhere outside it; that
-// press still does what it does, so the click after the menu is never lost.
+// The header's "+ Neu " menu; it closes as every menu of the page does.
 function NewMenu({ open, onToggle, onClose, onNewSpool, onNewPrint }) {
   const menu = useRef(null);
   const toggle = useRef(null);
-  useEffect(() => {
-    if (!open) return undefined;
-    const onPointerDown = (event) => {
-      if (!menu.current?.contains(event.target)) onClose();
-    };
-    const onKeyDown = (event) => {
-      if (event.key !== 'Escape') return;
-      event.preventDefault();
-      onClose();
-      toggle.current?.focus();
-    };
-    document.addEventListener('pointerdown', onPointerDown, true);
-    document.addEventListener('keydown', onKeyDown, true);
-    return () => {
-      document.removeEventListener('pointerdown', onPointerDown, true);
-      document.removeEventListener('keydown', onKeyDown, true);
-    };
-  }, [open, onClose]);
+  useDismiss(open, onClose, menu, toggle);
   return (
     <div class="new-menu" ref={menu}>
       <button
@@ -114,20 +97,22 @@ export default function AppShell() {
     <div class="app-shell">
       <Sidebar currentPage={currentPage} onNavigate={navigate} />
       <div class="main-area">
-        <header class="header-strip">
-          {showsNewMenu(currentPage) && (
-            <NewMenu
-              open={menuOpen}
-              onToggle={() => setMenuOpen((open) => !open)}
-              onClose={closeMenu}
-              onNewSpool={openNewSpool}
-              onNewPrint={() => {
-                setNewPrintAsked(true);
-                navigate('prints');
-              }}
-            />
-          )}
-        </header>
+        {showsHeaderStrip(currentPage) && (
+          <header class="header-strip">
+            {showsNewMenu(currentPage) && (
+              <NewMenu
+                open={menuOpen}
+                onToggle={() => setMenuOpen((open) => !open)}
+                onClose={closeMenu}
+                onNewSpool={openNewSpool}
+                onNewPrint={() => {
+                  setNewPrintAsked(true);
+                  navigate('prints');
+                }}
+              />
+            )}
+          </header>
+        )}
         <main class="page-area">
           {/* keyed by page id: a switch discards the old view and builds the new one fresh */}
           <page.View key={currentPage} {...pageProps(page.id, { navigate, spoolsVersion, newPrintAsked, newPrintTaken: () => setNewPrintAsked(false) })} />

@@ -26,6 +26,14 @@ export function pageFor(pageId) {
   return NAVIGATION.find((page) => page.id === pageId) ?? NAVIGATION[0];
 }
 
+// The material page's own header holds its title and actions on one line:
+// the strip's room goes to the table's rows.
+const PAGES_WITHOUT_HEADER_STRIP = new Set(['material']);
+
+export function showsHeaderStrip(pageId) {
+  return !PAGES_WITHOUT_HEADER_STRIP.has(pageId);
+}
+
 export function showsNewMenu(pageId) {
   return PAGES_WITH_NEW_MENU.has(pageId);
 }

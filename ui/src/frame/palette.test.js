@@ -5,7 +5,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
-import { contrastRatio } from '../common/colours.js';
+import { colourChannels, contrastRatio } from '../common/colours.js';
 import { paletteBlocks, paletteOf } from '../testing/palette.js';
 
 const UI = join(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -55,11 +55,26 @@ describe('the palette', () => {
     ['--danger-text', '--danger-soft', 4.5],
     ['--danger-text', '--bg-content', 4.5],
     ['--danger-text', '--danger-field-bg', 4.5],
-    ...[1, 2, 3, 4, 5, 6, 7, 8].map((n) => [`--chart-${n}`, '--bg-content', 3]),
+    ...[1, 2, 3, 4, 5, 6, 7].map((n) => [`--chart-${n}`, '--bg-content', 3]),
   ])('%s on %s reaches %d:1', (foreground, background, least) => {
     for (const palette of [light, dark]) {
       expect(contrastRatio(palette[foreground], palette[background])).toBeGreaterThanOrEqual(least);
     }
+  });
+
+  // Far enough apart in red, green and blue that neighbouring parts of a bar
+  // read as different materials.
+  it.each(['light', 'dark'])('keeps the chart colours apart from each other in the %s appearance', (appearance) => {
+    const palette = paletteOf(appearance);
+    const colours = [1, 2, 3, 4, 5, 6, 7].map((n) => colourChannels(palette[`--chart-${n}`]));
+    const close = [];
+    colours.forEach((a, i) =>
+      colours.slice(i + 1).forEach((b, j) => {
+        const distance = Math.hypot(...a.map((channel, k) => channel - b[k]));
+        if (distance < 70) close.push(`--chart-${i + 1} and --chart-${i + j + 2}: ${Math.round(distance)}`);
+      }),
+    );
+    expect(close).toEqual([]);
   });
 
   it('is the only place that names a colour in a stylesheet', () => {

@@ -1,6 +1,8 @@
-// The material page's header: the view (columns, row height, grouping), the
-// exchange files, the label sheet, the restock list and a new spool.
+// The material page's header, one line: the view (columns, row height,
+// grouping), "Weitere ▾" with the exchange files and the label sheet, the
+// restock list and a new spool.
 import ExchangeActions from '../settings/ExchangeActions.jsx';
+import MoreMenu from './MoreMenu.jsx';
 import { ColumnMenu } from './tableHeader.jsx';
 
 export default function MaterialHeader({
@@ -47,10 +49,24 @@ export default function MaterialHeader({
           {grouped ? '☰ Liste' : '◫ Gruppieren'}
         </button>
       </div>
-      <ExchangeActions onImported={onImported} />
-      <button type="button" class="material-button" disabled={chosenCount === 0} onClick={onLabels}>
-        🏷 Etiketten drucken ({chosenCount})
-      </button>
+      <MoreMenu>
+        {(close) => (
+          <>
+            <ExchangeActions onImported={onImported} />
+            <button
+              type="button"
+              class="material-button"
+              disabled={chosenCount === 0}
+              onClick={() => {
+                close();
+                onLabels();
+              }}
+            >
+              🏷 Etiketten drucken ({chosenCount})
+            </button>
+          </>
+        )}
+      </MoreMenu>
       <button
         type="button"
         class={restockOpen ? 'material-button pressed' : 'material-button'}

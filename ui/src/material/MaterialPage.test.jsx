@@ -216,7 +216,7 @@ describe('MaterialPage density', () => {
 
     await user.click(within(choice).getByRole('radio', { name: 'Komfortabel' }));
     expect(table()).toHaveClass('density-comfortable');
-    expect(table().style.getPropertyValue('--spool-row-height')).toBe('79px');
+    expect(table().style.getPropertyValue('--spool-row-height')).toBe('64px');
     await waitFor(() => expect(storedMaterial(bridge).density).toBe('comfortable'));
     expect(storedMaterial(bridge).visibleColumns.location).toBe(false);
     expect(screen.getByRole('group', { name: 'Spalten anzeigen' })).toBeInTheDocument();
@@ -480,7 +480,7 @@ function scrollingFrame({ viewHeight, bodyTop }) {
 }
 
 describe('MaterialPage draws only the rows in view', () => {
-  const SPOOL_ROW = 79;
+  const SPOOL_ROW = 64;
   const GROUP_ROW = 58;
   const padded = (n) => String(n).padStart(4, '0');
 
@@ -505,22 +505,22 @@ describe('MaterialPage draws only the rows in view', () => {
     const spools = Array.from({ length: 1000 }, (_, i) => spool(i + 1, { name_en: `S${padded(i + 1)}` }));
     const { user, view } = await showLongList(spools);
 
-    // View of 790 px, body 100 px down: rows 0..8 touch it, 8 more are drawn below.
-    expect(labelsInOrder()).toEqual(spools.slice(0, 17).map((s) => s.name_en));
-    expect(view.spacers()).toEqual([['below', (1000 - 17) * SPOOL_ROW]]);
+    // View of 790 px, body 100 px down: rows 0..10 touch it, 8 more are drawn below.
+    expect(labelsInOrder()).toEqual(spools.slice(0, 19).map((s) => s.name_en));
+    expect(view.spacers()).toEqual([['below', (1000 - 19) * SPOOL_ROW]]);
 
-    // Row 500 at the view's top edge: rows 500..509 in view, 8 more on either side.
+    // Row 500 at the view's top edge: rows 500..512 in view, 8 more on either side.
     view.scrollTo(100 + 500 * SPOOL_ROW);
     await waitFor(() => expect(labelsInOrder()[0]).toBe('S0493'));
-    expect(labelsInOrder()).toEqual(spools.slice(492, 518).map((s) => s.name_en));
-    expect(view.spacers()).toEqual([['above', 492 * SPOOL_ROW], ['below', (1000 - 518) * SPOOL_ROW]]);
+    expect(labelsInOrder()).toEqual(spools.slice(492, 521).map((s) => s.name_en));
+    expect(view.spacers()).toEqual([['above', 492 * SPOOL_ROW], ['below', (1000 - 521) * SPOOL_ROW]]);
 
     // Sorting by label descending: the same places in the list, now holding the new order.
     await user.click(screen.getByRole('button', { name: /Spulen-Label/ }));
     await user.click(screen.getByRole('button', { name: /Spulen-Label/ }));
     expect(screen.getByRole('columnheader', { name: /Spulen-Label/ })).toHaveAttribute('aria-sort', 'descending');
-    expect(labelsInOrder()).toEqual(spools.slice(482, 508).reverse().map((s) => s.name_en));
-    expect(view.spacers()).toEqual([['above', 492 * SPOOL_ROW], ['below', (1000 - 518) * SPOOL_ROW]]);
+    expect(labelsInOrder()).toEqual(spools.slice(479, 508).reverse().map((s) => s.name_en));
+    expect(view.spacers()).toEqual([['above', 492 * SPOOL_ROW], ['below', (1000 - 521) * SPOOL_ROW]]);
 
     // A row drawn from a scrolled window still opens the editor on its record.
     await user.click(screen.getByText('S0500'));
@@ -547,13 +547,13 @@ describe('MaterialPage draws only the rows in view', () => {
     expect(labelsInOrder()).toEqual(spools.slice(492, 526).map((s) => s.name_en));
     expect(view.spacers()).toEqual([['above', 492 * COMPACT_ROW], ['below', (1000 - 526) * COMPACT_ROW]]);
 
-    // Comfortable again: the same scroll position now lies within row 278.
+    // Comfortable again: the same scroll position now lies within row 343.
     await user.click(screen.getByRole('button', { name: '👁 Ansicht' }));
     await user.click(screen.getByRole('radio', { name: 'Komfortabel' }));
     view.scrollTo(100 + 500 * COMPACT_ROW);
-    await waitFor(() => expect(labelsInOrder()[0]).toBe('S0271'));
+    await waitFor(() => expect(labelsInOrder()[0]).toBe('S0336'));
     const [above, below] = view.spacers();
-    expect(above).toEqual(['above', 270 * SPOOL_ROW]);
+    expect(above).toEqual(['above', 335 * SPOOL_ROW]);
     expect(above[1] + bodyRows().length * SPOOL_ROW + below[1]).toBe(1000 * SPOOL_ROW);
   });
 
@@ -819,6 +819,7 @@ describe('MaterialPage labels', () => {
     const user = await showPage();
     await screen.findByText('vier');
     await user.click(screen.getByRole('checkbox', { name: 'vier auswählen' }));
+    await user.click(screen.getByRole('button', { name: 'Weitere ▾' }));
     await user.click(screen.getByRole('button', { name: /Etiketten drucken/ }));
     const sheet = screen.getByRole('dialog', { name: 'Etiketten drucken' });
     await waitFor(() =>
@@ -838,7 +839,8 @@ describe('MaterialPage labels', () => {
     });
     const user = await showPage();
     await screen.findByText('eins');
-    const printButton = () => screen.getByRole('button', { name: /Etiketten drucken/ });
+    // The count shows also while "Weitere ▾" is closed.
+    const printButton = () => screen.getByRole('button', { name: /Etiketten drucken/, hidden: true });
     expect(printButton()).toBeDisabled();
 
     await user.type(screen.getByRole('searchbox', { name: 'Spulen filtern' }), 'regal');
@@ -857,7 +859,10 @@ describe('MaterialPage labels', () => {
     const marked = ['eins', 'zwei', 'drei'].map((name) => screen.getByText(name).closest('tr').classList.contains('selected-row'));
     expect(marked).toEqual([false, true, true]);
 
+    await user.click(screen.getByRole('button', { name: 'Weitere ▾' }));
     await user.click(printButton());
+    // The entry leads elsewhere: the menu closes behind the sheet.
+    expect(screen.getByRole('button', { name: 'Weitere ▾' })).toHaveAttribute('aria-expanded', 'false');
     const sheet = screen.getByRole('dialog', { name: 'Etiketten drucken' });
     const codes = within(sheet).getAllByRole('img').map((svg) => svg.getAttribute('aria-label'));
     expect(codes).toEqual(['trolvin:spool:2', 'trolvin:spool:3']);

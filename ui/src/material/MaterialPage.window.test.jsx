@@ -167,10 +167,10 @@ describe('MaterialPage of a long inventory', () => {
     const user = await showPage();
     await screen.findByText('eins');
     await user.click(screen.getByRole('checkbox', { name: 'alle auswählen' }));
-    await waitFor(() => expect(screen.getByRole('button', { name: /Etiketten drucken/ })).toHaveTextContent('(2)'));
+    await waitFor(() => expect(screen.getByRole('button', { name: /Etiketten drucken/, hidden: true })).toHaveTextContent('(2)'));
     expect(lastAsked(bridge)).toMatchObject({ grouped: false, offset: 0, limit: 2 });
     expect(screen.getByRole('checkbox', { name: 'alle auswählen' })).toBeChecked();
     await user.click(screen.getByRole('checkbox', { name: 'alle auswählen' }));
-    expect(screen.getByRole('button', { name: /Etiketten drucken/ })).toHaveTextContent('(0)');
+    expect(screen.getByRole('button', { name: /Etiketten drucken/, hidden: true })).toHaveTextContent('(0)');
   });
 });

@@ -7,7 +7,7 @@
 // densities in this order, by their labels.
 export const ROW_HEIGHTS = {
   compact: { label: 'Kompakt', spool: 44, group: 44 },
-  comfortable: { label: 'Komfortabel', spool: 79, group: 58 },
+  comfortable: { label: 'Komfortabel', spool: 64, group: 58 },
 };
 
 export const DENSITIES = Object.keys(ROW_HEIGHTS);

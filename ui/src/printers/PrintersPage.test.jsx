@@ -219,6 +219,12 @@ describe('PrintersPage: the printer form', () => {
     return within(screen.getByRole('dialog', { name: 'Drucker hinzufügen' }));
   }
 
+  async function enterPrinter(user, dialog, host) {
+    await user.type(dialog.getByLabelText('Name'), 'X1C');
+    await user.type(dialog.getByLabelText('Adresse'), host);
+    await user.type(dialog.getByLabelText('Seriennummer'), 'S1');
+  }
+
   it('adds a Bambu printer with its access code and lists it', async () => {
     let printers = [];
     const bridge = shell({
@@ -258,7 +264,9 @@ describe('PrintersPage: the printer form', () => {
       'Bitte einen Port zwischen 1 und 65535 eingeben',
       'Bitte die Seriennummer eingeben',
     ]);
+    await user.click(dialog.getByRole('button', { name: 'Verbindung testen' }));
     expect(bridge.invoked('save_printer')).toEqual([]);
+    expect(bridge.invoked('test_printer')).toEqual([]);
   });
 
   it('shows the fields of the kind chosen', async () => {
@@ -303,13 +311,61 @@ describe('PrintersPage: the printer form', () => {
     });
     const { user } = await showPage();
     const dialog = await openNewForm(user);
-    await user.type(dialog.getByLabelText('Name'), 'X1C');
-    await user.type(dialog.getByLabelText('Adresse'), 'nicht da');
-    await user.type(dialog.getByLabelText('Seriennummer'), 'S1');
+    await enterPrinter(user, dialog, 'nicht da');
     await user.click(dialog.getByRole('button', { name: 'Speichern' }));
     expect(await dialog.findByRole('alert')).toHaveTextContent('save_printer: "host" ist keine gültige Adresse');
     expect(dialog.getByLabelText('Adresse')).toHaveValue('nicht da');
     expect(dialog.getByRole('button', { name: 'Speichern' })).toBeEnabled();
+  });
+
+  it.each([
+    [
+      'the slots it found',
+      () => ({ link: 'connected', message: 'Verbunden mit X1C', slots: [slotRecord(0, { reported: trayReport({ material: 'PETG', remain_percent: 60 }) }), slotRecord(254)] }),
+      ['Verbunden mit X1C', 'AMS 1 · Slot 1: PETG · 60 %', 'Extern: leer'],
+    ],
+    ['that nothing was reported', () => ({ link: 'connected', message: null, slots: [] }), ['Verbunden', 'Keine Spulenplätze gemeldet']],
+    ['why it failed', () => ({ link: 'error', message: 'Zugangscode abgelehnt', slots: [] }), ['Zugangscode abgelehnt']],
+    [
+      'the refusal of the command',
+      () => {
+        throw 'test_printer: "serial" fehlt';
+      },
+      ['test_printer: "serial" fehlt'],
+    ],
+  ])('"Verbindung testen" shows %s', async (_, answer, lines) => {
+    const bridge = shell({ test_printer: answer });
+    const { user } = await showPage();
+    const dialog = await openNewForm(user);
+    await enterPrinter(user, dialog, '127.0.0.1');
+    await user.click(dialog.getByRole('button', { name: 'Verbindung testen' }));
+    const result = await dialog.findByRole('status');
+    for (const line of lines) expect(result).toHaveTextContent(line);
+    expect(bridge.invoked('test_printer')).toEqual([{ printer: { name: 'X1C', kind: 'bambu', host: '127.0.0.1', serial: 'S1' } }]);
+    expect(bridge.invoked('save_printer')).toEqual([]);
+  });
+
+  it('"Verbindung testen" on a stored printer sends its id and the code typed, and a second test replaces the first result', async () => {
+    const stored = printerRecord(1, { name: 'X1C', has_secret: true });
+    const answers = [
+      { link: 'error', message: 'Zugangscode abgelehnt', slots: [] },
+      { link: 'connected', message: null, slots: [slotRecord(1, { reported: trayReport({ material: 'PLA', remain_percent: 80 }) })] },
+    ];
+    const bridge = shell({ printers: [stored], test_printer: () => answers.shift() });
+    const { user } = await showPage();
+    await printerCard('X1C');
+    await user.click(screen.getByRole('button', { name: '„X1C“ bearbeiten' }));
+    const dialog = within(screen.getByRole('dialog', { name: 'Drucker bearbeiten' }));
+    await user.click(dialog.getByRole('button', { name: 'Verbindung testen' }));
+    expect(await dialog.findByRole('status')).toHaveTextContent('Zugangscode abgelehnt');
+    await user.type(dialog.getByLabelText('Zugangscode'), '12345678');
+    await user.click(dialog.getByRole('button', { name: 'Verbindung testen' }));
+    await waitFor(() => expect(dialog.getByRole('status')).toHaveTextContent('AMS 1 · Slot 2: PLA · 80 %'));
+    expect(dialog.getByRole('status')).not.toHaveTextContent('Zugangscode abgelehnt');
+    const sent = { id: 1, name: 'X1C', kind: 'bambu', host: '192.168.1.1', port: 8883, file_port: 990, serial: '00M09A35010001' };
+    expect(bridge.invoked('test_printer')).toEqual([{ printer: sent }, { printer: { ...sent, secret: '12345678' } }]);
+    expect(bridge.invoked('save_printer')).toEqual([]);
+    expect(screen.getByRole('dialog', { name: 'Drucker bearbeiten' })).toBeInTheDocument();
   });
 });
 

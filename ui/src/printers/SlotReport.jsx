@@ -2,6 +2,11 @@
 import { ColourDot } from '../common/colorSwatch.jsx';
 import { remainText, reportedColour } from './slotMatch.js';
 
+// "PLA · 80 %" for the lists that show no colour dot.
+export function reportedText(reported) {
+  return [reported.material || 'Unbekanntes Material', remainText(reported.remain_percent)].filter(Boolean).join(' · ');
+}
+
 export default function SlotReport({ reported }) {
   if (!reported) return <span class="muted small">Der Drucker meldet nichts</span>;
   const colour = reportedColour(reported.color);

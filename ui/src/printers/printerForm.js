@@ -1,5 +1,5 @@
 // The form in which a printer is added or changed: its fields as typed, the
-// messages beside them, and the record save_printer takes.
+// messages beside them, and the record save_printer and test_printer take.
 
 export const PRINTER_KINDS = [
   { kind: 'bambu', label: 'Bambu Lab' },
