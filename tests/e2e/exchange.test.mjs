@@ -160,6 +160,14 @@ describe('restore a backup after deleting spools', () => {
     const [, y, mo, d, h, mi, se] = /trolvin_(\d{4})-(\d{2})-(\d{2})_(\d{2})(\d{2})(\d{2})/.exec(context.backup);
     assert.ok((await entries[0].getText()).includes(`${d}.${mo}.${y}, ${h}:${mi}:${se}`), await entries[0].getText());
     assert.match(await entries[1].getText(), /01\.01\.2020, 00:00:00.*beschädigt/s);
+    const reasons = async () =>
+      Promise.all(
+        (await driver.findElements(By.css('.backup-entries li'))).map(async (entry) => {
+          const shown = await entry.findElements(By.css('.backup-reason'));
+          return shown.length ? shown[0].getText() : null;
+        }),
+      );
+    assert.deepEqual(await reasons(), ['manuell', null]);
     const radios = await driver.findElements(By.css('.backup-entries input[type="radio"]'));
     assert.equal(await radios[1].isEnabled(), false);
     const restore = driver.findElement(By.xpath('//button[normalize-space(.)="Wiederherstellen"]'));
@@ -169,6 +177,9 @@ describe('restore a backup after deleting spools', () => {
     await restore.click();
     await keysTo(await dialogWindow(pid, 'Wiederherstellen'), 'Return');
     await statusText(driver, '✅ Wiederhergestellt');
+    // The state replaced by the restore is the newest backup now, told apart from the manual one.
+    await driver.wait(async () => (await reasons()).length === 3, 10000, 'the safety backup listed');
+    assert.deepEqual(await reasons(), ['vor Wiederherstellung', 'manuell', null]);
 
     await openPage(driver, 'Material');
     await driver.wait(async () => {

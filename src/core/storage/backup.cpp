@@ -168,7 +168,50 @@ void remove_partial_copies(const fs::path& dir) {
     }
 }
 
+// What the backup list shows for a reason; the migration's log word is not a
+// label for people.
+std::string_view reason_label(std::string_view reason) {
+    return reason == "auto-migration" ? std::string_view("vor Migration") : reason;
+}
+
+// The reason lives in a small file of its own beside the backup: the snapshot
+// stays the one checked file it was, and with no index shared between backups
+// two programs saving at once cannot lose each other's entry.
+void write_reason(const fs::path& backup, std::string_view reason) {
+    const fs::path target = reason_path(backup);
+    const fs::path partial = fs::path(target).concat(".part");
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out << reason_label(reason);
+        if (!out.flush()) {
+            std::error_code ignored;
+            fs::remove(partial, ignored);
+            warn_line(fmt::format("⚠️ Grund des Backups nicht gespeichert: {}", backup.filename().string()));
+            return;
+        }
+    }
+    std::error_code renamed;
+    fs::rename(partial, target, renamed);
+    if (renamed) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        warn_line(fmt::format("⚠️ Grund des Backups nicht gespeichert: {}", backup.filename().string()));
+    }
+}
+
 }  // namespace
+
+fs::path reason_path(const fs::path& backup) { return fs::path(backup).concat(".reason"); }
+
+std::optional<std::string> read_backup_reason(const fs::path& backup) {
+    std::ifstream in(reason_path(backup), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text(kMaxReasonBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.empty() || text.size() > kMaxReasonBytes) return std::nullopt;
+    return text;
+}
 
 bool counts_as_backup(const fs::path& entry) {
     if (entry.extension() != ".db") return false;
@@ -215,6 +258,7 @@ std::expected<std::string, std::string> create_backup(const AppContext& app, std
             return std::unexpected(fmt::format("Backup fehlgeschlagen: {}", renamed.error().message()));
         }
     }
+    write_reason(*dir / name, reason);
     (void)platform::sync_folder(*dir);  // the backup counts as made; at worst a crash now loses its name
     print_line(fmt::format("✅ Backup erstellt: {}", name));
 
@@ -281,6 +325,8 @@ std::expected<void, std::string> cleanup_old_backups(const fs::path& dir, std::s
             std::error_code ignored;
             fs::remove(companion_path(old, companion.extension), ignored);
         }
+        std::error_code ignored;
+        fs::remove(reason_path(old), ignored);
     }
     return {};
 }

@@ -20,6 +20,13 @@ std::expected<std::filesystem::path, std::string> get_backup_dir(const AppContex
 // An entry of the backup folder that is a backup: "trolvin_….db".
 bool counts_as_backup(const std::filesystem::path& entry);
 
+// Why a backup was made ("manuell", "vor Wiederherstellung", "vor Migration"),
+// kept in "<backup>.reason" beside it and removed with it by the rotation.
+inline constexpr std::size_t kMaxReasonBytes = 200;
+std::filesystem::path reason_path(const std::filesystem::path& backup);
+// None when the backup has no readable reason (made before reasons were kept).
+std::optional<std::string> read_backup_reason(const std::filesystem::path& backup);
+
 // The local time a backup's name carries: "trolvin_2025-03-07_141502.db" ->
 // "2025-03-07T14:15:02"; the second backup of that second is
 // "trolvin_2025-03-07_141502_2.db". None for a name without one.

@@ -108,6 +108,7 @@ Result<std::vector<BackupListing>> list_backups(const AppContext& app) {
         const auto size = fs::file_size(*file, size_error);
         listing.size = size_error ? 0 : static_cast<std::uint64_t>(size);
         inspect(*file, listing);
+        listing.reason = read_backup_reason(*file);
         backups.push_back(std::move(listing));
     }
     return backups;
@@ -163,6 +164,7 @@ OrderedJson to_answer(const std::vector<BackupListing>& backups) {
         item["size"] = backup.size;
         item["spools"] = backup.spools ? OrderedJson(*backup.spools) : OrderedJson(nullptr);
         item["sound"] = backup.sound;
+        item["reason"] = backup.reason ? OrderedJson(*backup.reason) : OrderedJson(nullptr);
         list.push_back(std::move(item));
     }
     return list;

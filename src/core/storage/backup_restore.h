@@ -19,6 +19,7 @@ struct BackupListing {
     std::uint64_t size = 0;                // bytes of the file itself
     std::optional<std::int64_t> spools;    // none when the file is not sound
     bool sound = false;                    // passes quick_check and has the inventory's tables
+    std::optional<std::string> reason;     // none when the backup predates kept reasons
 };
 
 // Every backup of the folder, newest first, in the order pruning counts them

@@ -1,9 +1,11 @@
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,14 +29,14 @@ protected:
     }
 
     // A backup named by a day in 2020, so that its place in the list is known.
-    std::string backup_on_day(int day) {
+    std::string backup_on_day(int day, std::string_view reason = "manuell") {
         std::tm tm{};
         tm.tm_year = 120;
         tm.tm_mday = day;
         tm.tm_hour = 12;
         tm.tm_isdst = -1;
         std::expected<std::string, std::string> name;
-        capture_output([&] { name = create_backup(app, "manuell", std::mktime(&tm)); });
+        capture_output([&] { name = create_backup(app, reason, std::mktime(&tm)); });
         EXPECT_TRUE(name) << name.error();
         return name.value_or("");
     }
@@ -73,13 +75,45 @@ TEST_F(BackupRestoreTest, ListsNewestFirstWithSizeAndSpoolsAndMarksDamagedFiles)
                              {"created_at", "2020-01-02T12:00:00"},
                              {"size", fs::file_size(backups() / newer)},
                              {"spools", 3},
-                             {"sound", true}}));
+                             {"sound", true},
+                             {"reason", "manuell"}}));
     EXPECT_EQ(list[3]["spools"], 2);
     for (int damaged : {0, 1}) {
         EXPECT_EQ(list[damaged]["sound"], false) << list[damaged].dump();
         EXPECT_EQ(list[damaged]["spools"], nullptr);
     }
     EXPECT_EQ(list[1]["size"], 8192);
+}
+
+TEST_F(BackupRestoreTest, EachBackupShowsWhyItWasMadeAndTheRotationTakesTheReasonAlong) {
+    const std::string migration = backup_on_day(1, "auto-migration");
+    const std::string manual = backup_on_day(2);
+    // A backup made before reasons were kept, and one whose reason file is unreadable garbage.
+    write_file(backups() / "trolvin_2020-01-03_120000.db", "x");
+    const std::string unexplained = "trolvin_2020-01-04_120000.db";
+    write_file(backups() / unexplained, "x");
+    write_file(reason_path(backups() / unexplained), std::string(kMaxReasonBytes + 1, 'r'));
+    const auto restored = restore(manual);
+    ASSERT_TRUE(restored) << restored.error();
+
+    std::map<std::string, Json> reasons;
+    for (const Json& item : listed()) reasons[item["file"]] = item["reason"];
+    ASSERT_EQ(reasons.size(), 5u);
+    EXPECT_EQ(reasons[migration], "vor Migration");
+    EXPECT_EQ(reasons[manual], "manuell");
+    EXPECT_EQ(reasons["trolvin_2020-01-03_120000.db"], nullptr);
+    EXPECT_EQ(reasons[unexplained], nullptr);
+    const auto safety = std::find_if(reasons.begin(), reasons.end(), [](const auto& entry) {
+        return entry.second == "vor Wiederherstellung";
+    });
+    ASSERT_NE(safety, reasons.end());
+
+    // The sixth backup pushes out the oldest, and its reason goes with it.
+    ASSERT_TRUE(fs::exists(reason_path(backups() / migration)));
+    backup_on_day(5);
+    EXPECT_FALSE(fs::exists(backups() / migration));
+    EXPECT_FALSE(fs::exists(reason_path(backups() / migration)));
+    EXPECT_TRUE(fs::exists(reason_path(backups() / manual)));
 }
 
 TEST_F(BackupRestoreTest, RestoreBringsTheBackupBackAfterSavingTheCurrentState) {

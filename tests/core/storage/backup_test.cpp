@@ -45,7 +45,10 @@ constexpr std::time_t kAutumnNight = 1792886400;  // 2026-10-25T00:00:00Z
 
 std::set<std::string> folder_names(const fs::path& dir) {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    // Each backup's reason file goes with it; backup_restore_test follows those.
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() != ".reason") names.insert(entry.path().filename().string());
+    }
     return names;
 }
 

@@ -103,7 +103,10 @@ private:
 
 std::set<std::string> folder_names(const fs::path& dir) {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    // Each backup's reason file goes with it; backup_restore_test follows those.
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() != ".reason") names.insert(entry.path().filename().string());
+    }
     return names;
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/storage/backup.h"
 #include "core/storage/init_database.h"
 #include "core/storage/layout_check.h"
 #include "testing/first_layout.h"
@@ -175,7 +176,12 @@ TEST(InitDatabase, OlderVersionIsBackedUpFirst) {
     auto out = run_init(app);
     expect_in_order(out.out, {"📊 DB Schema-Version: 3 (aktuell: 4)", "🔄 Migration erforderlich → Erstelle Auto-Backup",
                               "💾 Erstelle Backup (Grund: auto-migration)..."});
-    EXPECT_EQ(std::distance(fs::directory_iterator(app.data_dir() / "backups"), fs::directory_iterator()), 1);
+    std::vector<fs::path> backups;
+    for (const auto& entry : fs::directory_iterator(app.data_dir() / "backups")) {
+        if (trolvin::counts_as_backup(entry.path())) backups.push_back(entry.path());
+    }
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(trolvin::read_backup_reason(backups[0]), "vor Migration");
     EXPECT_EQ(user_version(app.db_path()), 4);
 }
 

@@ -89,6 +89,7 @@ export default function BackupList({ version = 0, onRestored = () => {} }) {
                   onChange={() => backup.sound && setChosen(backup.file)}
                 />
                 <span class="backup-date">{backupLabel(backup)}</span>
+                {backup.reason && <span class="backup-reason">{backup.reason}</span>}
                 <span class="backup-size">{backupSize(backup.size)}</span>
                 <span class="backup-spools">
                   {backup.sound ? `${backup.spools} ${backup.spools === 1 ? 'Spule' : 'Spulen'}` : '⚠️ beschädigt'}

@@ -34,6 +34,15 @@ describe('BackupList', () => {
     expect(restoreButton()).toBeDisabled();
   });
 
+  it('shows why each backup was made, and nothing where the reason is unknown', async () => {
+    const reasons = ['vor Wiederherstellung', 'manuell', null];
+    installFakeBridge({ list_backups: () => BACKUPS.map((backup, i) => ({ ...backup, reason: reasons[i] })) });
+    render(<BackupList />);
+    await screen.findByRole('list', { name: 'Backups' });
+    const shown = entries().map((entry) => entry.querySelector('.backup-reason')?.textContent ?? null);
+    expect(shown).toEqual(reasons);
+  });
+
   it.each([
     [512, '1 KB'],
     [1_048_575, '1024 KB'],
