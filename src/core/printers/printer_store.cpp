@@ -274,154 +274,135 @@ Result<std::vector<StoredPrinter>> stored_printers(const AppContext& app) {
     }
 }
 
-Result<void> delete_printer(const AppContext& app, std::uint64_t id) {
+namespace {
+
+// A write to one stored printer: its id checked, one write transaction that
+// waits beside long writes, committed only when the body succeeds; SQLite's
+// faults come back as their text.
+template <typename T, typename Body>
+Result<T> write_to_printer(const AppContext& app, std::uint64_t id, Body&& body) {
     auto row_id = printer_row_id(id);
     if (!row_id) return std::unexpected(row_id.error());
     auto db = connect_db(app);
     if (!db) return std::unexpected(db.error());
     try {
         WriteTransaction transaction(*db, LockWait::beside_long_writes);
-        const auto printer = find_printer(*db, *row_id);
-        if (!printer) return std::unexpected(printer_not_found(id));
-        for (const char* sql : {kForgetPrinterOfPrints, kDeleteSlots, kDeleteState, kDeleteJobs, kDeletePrinter}) {
-            SQLite::Statement statement(*db, sql);
-            statement.bind(1, *row_id);
-            statement.exec();
-        }
-        if (printer->has_secret) {
-            if (auto forgotten = forget_printer_secret(app, id); !forgotten) return forgotten;
-        }
-        transaction.commit();
-        return {};
+        Result<T> result = body(*db, *row_id);
+        if (result) transaction.commit();
+        return result;
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
     }
+}
+
+// The spool goes into the slot, out of any other it was in: a spool is in one
+// slot at a time.
+void put_in_slot(SQLite::Database& db, std::int64_t printer_row, std::uint32_t slot, std::int64_t spool_row) {
+    SQLite::Statement elsewhere(db, kUnloadSpool);
+    elsewhere.bind(1, spool_row);
+    elsewhere.exec();
+    SQLite::Statement load(db, kLoadSlot);
+    load.bind(1, printer_row);
+    load.bind(2, static_cast<std::int64_t>(slot));
+    load.bind(3, spool_row);
+    load.exec();
+}
+
+void empty_slot(SQLite::Database& db, std::int64_t printer_row, std::uint32_t slot) {
+    SQLite::Statement unload(db, kUnloadSlot);
+    unload.bind(1, printer_row);
+    unload.bind(2, static_cast<std::int64_t>(slot));
+    unload.exec();
+}
+
+}  // namespace
+
+Result<void> delete_printer(const AppContext& app, std::uint64_t id) {
+    return write_to_printer<void>(app, id, [&](SQLite::Database& db, std::int64_t row_id) -> Result<void> {
+        const auto printer = find_printer(db, row_id);
+        if (!printer) return std::unexpected(printer_not_found(id));
+        for (const char* sql : {kForgetPrinterOfPrints, kDeleteSlots, kDeleteState, kDeleteJobs, kDeletePrinter}) {
+            SQLite::Statement statement(db, sql);
+            statement.bind(1, row_id);
+            statement.exec();
+        }
+        if (printer->has_secret) return forget_printer_secret(app, id);
+        return {};
+    });
 }
 
 Result<OrderedJson> set_slot_spool(const AppContext& app, std::uint64_t printer_id, std::uint32_t slot,
                                    std::optional<std::uint64_t> spool_id) {
-    auto row_id = printer_row_id(printer_id);
-    if (!row_id) return std::unexpected(row_id.error());
-    auto db = connect_db(app);
-    if (!db) return std::unexpected(db.error());
-    try {
-        WriteTransaction transaction(*db, LockWait::beside_long_writes);
-        const auto printer = find_printer(*db, *row_id);
+    return write_to_printer<OrderedJson>(app, printer_id, [&](SQLite::Database& db, std::int64_t row_id) -> Result<OrderedJson> {
+        const auto printer = find_printer(db, row_id);
         if (!printer) return std::unexpected(printer_not_found(printer_id));
         if (!is_known_slot(printer->kind, slot)) {
             return std::unexpected(fmt::format("Fach {} gibt es an diesem Drucker nicht", slot));
         }
-        SQLite::Statement unload(*db, kUnloadSlot);
-        unload.bind(1, *row_id);
-        unload.bind(2, static_cast<std::int64_t>(slot));
-        unload.exec();
+        empty_slot(db, row_id, slot);
         if (spool_id) {
             const auto spool_row = to_row_id(*spool_id);
-            if (!spool_row || !find_spool(*db, *spool_row)) return std::unexpected(spool_not_found(*spool_id));
-            // A spool is in one slot at a time.
-            SQLite::Statement elsewhere(*db, kUnloadSpool);
-            elsewhere.bind(1, *spool_row);
-            elsewhere.exec();
-            SQLite::Statement load(*db, kLoadSlot);
-            load.bind(1, *row_id);
-            load.bind(2, static_cast<std::int64_t>(slot));
-            load.bind(3, *spool_row);
-            load.exec();
+            if (!spool_row || !find_spool(db, *spool_row)) return std::unexpected(spool_not_found(*spool_id));
+            put_in_slot(db, row_id, slot, *spool_row);
         }
-        auto answer = answer_of(*db, printer_id);
-        transaction.commit();
-        return answer;
-    } catch (const std::exception& e) {
-        return std::unexpected(std::string(e.what()));
-    }
+        return answer_of(db, printer_id);
+    });
 }
 
 Result<void> pin_printer_certificate(const AppContext& app, std::uint64_t id, const std::string& sha256) {
-    auto row_id = printer_row_id(id);
-    if (!row_id) return std::unexpected(row_id.error());
-    auto db = connect_db(app);
-    if (!db) return std::unexpected(db.error());
-    try {
-        WriteTransaction transaction(*db, LockWait::beside_long_writes);
-        SQLite::Statement pin(*db, kSetCertificate);
-        pin.bind(1, *row_id);
+    return write_to_printer<void>(app, id, [&](SQLite::Database& db, std::int64_t row_id) -> Result<void> {
+        SQLite::Statement pin(db, kSetCertificate);
+        pin.bind(1, row_id);
         pin.bind(2, sha256);
         if (pin.exec() == 0) return std::unexpected(printer_not_found(id));
-        transaction.commit();
         return {};
-    } catch (const std::exception& e) {
-        return std::unexpected(std::string(e.what()));
-    }
+    });
 }
 
 Result<OrderedJson> accept_printer_certificate(const AppContext& app, std::uint64_t id) {
-    auto row_id = printer_row_id(id);
-    if (!row_id) return std::unexpected(row_id.error());
-    auto db = connect_db(app);
-    if (!db) return std::unexpected(db.error());
-    try {
-        WriteTransaction transaction(*db, LockWait::beside_long_writes);
-        SQLite::Statement forget(*db, kSetCertificate);
-        forget.bind(1, *row_id);
+    return write_to_printer<OrderedJson>(app, id, [&](SQLite::Database& db, std::int64_t row_id) -> Result<OrderedJson> {
+        SQLite::Statement forget(db, kSetCertificate);
+        forget.bind(1, row_id);
         forget.bind(2);
         if (forget.exec() == 0) return std::unexpected(printer_not_found(id));
-        auto answer = answer_of(*db, id);
-        transaction.commit();
-        return answer;
-    } catch (const std::exception& e) {
-        return std::unexpected(std::string(e.what()));
-    }
+        return answer_of(db, id);
+    });
 }
 
 Result<OrderedJson> create_spool_from_tray(const AppContext& app, std::uint64_t printer_id, std::uint32_t slot) {
-    auto row_id = printer_row_id(printer_id);
-    if (!row_id) return std::unexpected(row_id.error());
-    auto db = connect_db(app);
-    if (!db) return std::unexpected(db.error());
-    try {
-        WriteTransaction transaction(*db, LockWait::beside_long_writes);
-        const auto printer = find_printer(*db, *row_id);
+    return write_to_printer<OrderedJson>(app, printer_id, [&](SQLite::Database& db, std::int64_t row_id) -> Result<OrderedJson> {
+        const auto printer = find_printer(db, row_id);
         if (!printer) return std::unexpected(printer_not_found(printer_id));
-        const std::vector<ReportedTray> trays = reported_trays(*db, *row_id);
+        const std::vector<ReportedTray> trays = reported_trays(db, row_id);
         const auto tray = std::find_if(trays.begin(), trays.end(), [&](const ReportedTray& t) { return t.slot == slot; });
         if (tray == trays.end() || !tray->tag) {
             return std::unexpected(fmt::format("Im Fach {} meldet der Drucker keine Spule mit Kennung",
                                                slot_label(printer->kind, slot)));
         }
-        SQLite::Statement tagged(*db, kSpoolOfTag);
+        SQLite::Statement tagged(db, kSpoolOfTag);
         tagged.bind(1, *tray->tag);
         if (tagged.executeStep()) {
             return std::unexpected(
                 fmt::format("Diese Spule ist schon angelegt (Spule {})", tagged.getColumn(0).getInt64()));
         }
-        std::vector<TemplateListItem> candidates = variants_of(*db, tray->product);
-        if (candidates.empty()) candidates = variants_of(*db, tray->material);
+        std::vector<TemplateListItem> candidates = variants_of(db, tray->product);
+        if (candidates.empty()) candidates = variants_of(db, tray->material);
         const auto variant = nearest_variant(candidates, tray->color);
         if (!variant) {
             return std::unexpected(fmt::format("Kein Katalogeintrag für {} gefunden",
                                                tray->product.empty() ? tray->material : tray->product));
         }
-        auto spool = store_spool(*db, spool_from_variant(*variant, *tray, *printer));
+        auto spool = store_spool(db, spool_from_variant(*variant, *tray, *printer));
         if (!spool) return std::unexpected(spool.error());
         const auto spool_row = static_cast<std::int64_t>(*spool->id);
-        SQLite::Statement tag(*db, kInsertTag);
+        SQLite::Statement tag(db, kInsertTag);
         tag.bind(1, *tray->tag);
         tag.bind(2, spool_row);
         tag.exec();
-        SQLite::Statement unload(*db, kUnloadSlot);
-        unload.bind(1, *row_id);
-        unload.bind(2, static_cast<std::int64_t>(slot));
-        unload.exec();
-        SQLite::Statement load(*db, kLoadSlot);
-        load.bind(1, *row_id);
-        load.bind(2, static_cast<std::int64_t>(slot));
-        load.bind(3, spool_row);
-        load.exec();
-        transaction.commit();
+        empty_slot(db, row_id, slot);
+        put_in_slot(db, row_id, slot, spool_row);
         return to_answer(*spool);
-    } catch (const std::exception& e) {
-        return std::unexpected(std::string(e.what()));
-    }
+    });
 }
 
 }  // namespace trolvin
