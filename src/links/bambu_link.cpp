@@ -498,9 +498,4 @@ LinkState probe_bambu_printer(AppContext& app, const StoredPrinter& printer, std
     return found;
 }
 
-std::unique_ptr<PrinterLink> make_link(AppContext& app, const StoredPrinter& printer, EventLine say) {
-    if (printer.kind == printer_kind::kBambu) return make_bambu_link(app, printer, std::move(say));
-    return nullptr;
-}
-
 }  // namespace trolvin::links

@@ -9,8 +9,8 @@
 #include "core/printers/monitor_lock.h"
 #include "core/support/diagnostics.h"
 #include "core/printers/printer_test.h"
-#include "links/bambu_link.h"
 #include "links/link_runner.h"
+#include "links/printer_link.h"
 #include "platform/file_lock.h"
 #include "platform/links_module.h"
 
@@ -85,12 +85,7 @@ static_assert(std::is_same_v<decltype(&trolvin_links_stop_in_window), trolvin::p
 extern "C" __attribute__((visibility("default"))) void trolvin_links_test_printer(
     trolvin::AppContext* app, const trolvin::StoredPrinter* printer, const std::optional<std::string>* secret,
     trolvin::LinkState* found) {
-    if (printer->kind == trolvin::printer_kind::kBambu) {
-        *found = trolvin::links::probe_bambu_printer(*app, *printer, *secret);
-        return;
-    }
-    found->link = trolvin::link_status::kError;
-    found->message = fmt::format("Für „{}“ gibt es noch keine Verbindung", printer->kind);
+    *found = trolvin::links::probe_printer(*app, *printer, *secret);
 }
 
 static_assert(std::is_same_v<decltype(&trolvin_links_test_printer), trolvin::TestPrinterFunction>);

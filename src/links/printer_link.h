@@ -2,8 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "core/printers/printer_state.h"
 #include "core/printers/printer_store.h"
 #include "core/support/app_context.h"
 
@@ -25,5 +28,9 @@ public:
 
 // The link for the printer's kind; null for a kind without one yet.
 std::unique_ptr<PrinterLink> make_link(AppContext& app, const StoredPrinter& printer, EventLine say);
+
+// One connection to the printer as given, with `secret` (else the stored
+// one), answered within ten seconds; stores nothing.
+LinkState probe_printer(AppContext& app, const StoredPrinter& printer, std::optional<std::string> secret);
 
 }  // namespace trolvin::links
