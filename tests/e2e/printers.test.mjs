@@ -125,5 +125,16 @@ describe('printers: the page "Drucker"', () => {
     const [changed] = await callCommand(profile, 'get_prints', { limit: 1 });
     assert.deepEqual({ name: changed.name, status: changed.status, printer_id: changed.printer_id }, { name: 'Benchy klein', status: 'cancelled', printer_id: printer.id });
   });
+  test('an OctoPrint printer says that prints ended while Trolvin was not running are missing', async () => {
+    await callCommand(profile, 'save_printer', { printer: { name: 'Mk3', kind: 'octoprint', host: '127.0.0.1', port, secret: 'A1B2C3' } });
+    await goTo('Drucker');
+    const octoprint = await card('Mk3');
+    const note = await driver.wait(() => octoprint.findElements(By.css('.printer-note')).then((found) => found[0]), 10000, 'the note');
+    assert.equal(
+      (await note.getText()).trim(),
+      'Drucke, die endeten, während Trolvin nicht lief, fehlen – Hintergrund-Mitschreiben einschalten',
+    );
+    assert.equal((await (await card('X1C')).findElements(By.css('.printer-note'))).length, 0, 'a Bambu printer has no such note');
+  });
 });
 

@@ -1,9 +1,5 @@
 // "Im Hintergrund mitschreiben": the monitor's systemd user unit, which runs
 // the printers' links without a window, switched on or off.
-import { useEffect, useState } from 'preact/hooks';
-import { getMonitorService, setMonitorService } from '../api/printers.js';
-import { errorText, quotedErrorText } from '../common/errorText.js';
-
 export function monitorHint(service) {
   if (service.error) return service.error;
   if (!service.installed) return 'Der Hintergrunddienst ist nicht installiert.';
@@ -12,37 +8,9 @@ export function monitorHint(service) {
   return 'Der Hintergrunddienst erfasst Drucke auch ohne Fenster.';
 }
 
-export default function MonitorToggle() {
-  // null until the first answer.
-  const [service, setService] = useState(null);
-  const [busy, setBusy] = useState(false);
-
-  useEffect(() => {
-    let current = true;
-    getMonitorService()
-      .then((answer) => current && setService(answer))
-      // Where the unit cannot be asked (no user session of systemd), the switch says why and stays off.
-      .catch((error) => {
-        console.error('Fehler beim Laden des Hintergrunddienstes:', error);
-        if (current) setService({ installed: false, enabled: false, active: false, error: errorText(error) });
-      });
-    return () => {
-      current = false;
-    };
-  }, []);
-
-  const toggle = async (enabled) => {
-    setBusy(true);
-    try {
-      setService(await setMonitorService(enabled));
-    } catch (error) {
-      console.error('Fehler beim Schalten des Hintergrunddienstes:', error);
-      window.alert('Fehler beim Schalten des Hintergrunddienstes: ' + quotedErrorText(error));
-    } finally {
-      setBusy(false);
-    }
-  };
-
+// `monitor`: what useMonitorService gives.
+export default function MonitorToggle({ monitor }) {
+  const { service, busy, toggle } = monitor;
   if (service === null) return null;
   return (
     <div class="monitor-toggle">

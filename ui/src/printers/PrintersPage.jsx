@@ -9,6 +9,7 @@ import { confirmAndDelete } from '../common/confirmAndDelete.js';
 import { errorText, quotedErrorText } from '../common/errorText.js';
 import { usePolling } from '../common/usePolling.js';
 import MonitorToggle from './MonitorToggle.jsx';
+import { useMonitorService } from './useMonitorService.js';
 import PrinterCard from './PrinterCard.jsx';
 import PrinterForm from './PrinterForm.jsx';
 import '../common/pages.css';
@@ -24,6 +25,7 @@ export default function PrintersPage() {
   const [loadError, setLoadError] = useState(null);
   // null: closed; {printer: null} a new printer; {printer} one being changed.
   const [form, setForm] = useState(null);
+  const monitor = useMonitorService();
 
   // Counts the changes made on this page: a look that was asked before one
   // of them answers an older state and must not undo what the change showed.
@@ -104,7 +106,7 @@ export default function PrintersPage() {
           </button>
         </div>
       </div>
-      <MonitorToggle />
+      <MonitorToggle monitor={monitor} />
       {loadError && (
         <div class="form-error" role="alert">
           Fehler beim Laden der Drucker: {loadError}
@@ -117,6 +119,7 @@ export default function PrintersPage() {
             key={printer.id}
             printer={printer}
             spools={spools}
+            monitor={monitor}
             onEdit={() => setForm({ printer })}
             onDelete={() => askAndDelete(printer)}
             onChooseSpool={(slot, spoolId) => chooseSpool(printer, slot, spoolId)}
