@@ -44,8 +44,11 @@ public:
           secret_(std::move(secret)),
           context_(g_main_context_ref_thread_default()),
           // Requests end after a while; the websocket, quiet between jobs, does not.
-          http_(soup_session_new_with_options("timeout", kRequestTimeoutSeconds, "idle-timeout", 30u, nullptr)),
-          push_(soup_session_new()),
+          // No proxy: the printer is on the local network, and the desktop's
+          // proxy lookup would load modules of its own into the monitor.
+          http_(soup_session_new_with_options("timeout", kRequestTimeoutSeconds, "idle-timeout", 30u,
+                                              "proxy-resolver", nullptr, nullptr)),
+          push_(soup_session_new_with_options("proxy-resolver", nullptr, nullptr)),
           retry_(kFirstRetrySeconds, kLastRetrySeconds) {
         const bool literal_v6 = printer_.host.find(':') != std::string::npos;
         base_ = fmt::format("{}{}{}:{}", literal_v6 ? "[" : "", printer_.host, literal_v6 ? "]" : "", printer_.port);
