@@ -224,6 +224,12 @@ private:
             self->take(self->tracker_.feed(*job, std::time(nullptr), std::exchange(self->first_state_, false)));
         } else if (const auto* end = std::get_if<OctoPrintJobEnd>(&*push)) {
             self->take(self->tracker_.feed(*end, std::time(nullptr)));
+        } else if (std::holds_alternative<OctoPrintReauthRequired>(*push)) {
+            // The session ended: a new login after the pause, so that a host
+            // asking again and again is not asked in a loop.
+            self->line("Sitzung abgelaufen, neue Anmeldung");
+            self->disconnect();
+            self->retry_.schedule([self] { self->connect(); });
         }
     }
 
@@ -262,6 +268,7 @@ private:
             probe_finished_ = true;
             return;
         }
+        // The next question after this answer: never two under way.
         if (polling_ && poll_ == nullptr) {
             poll_ = g_timeout_source_new_seconds(kPollSeconds);
             g_source_set_callback(poll_, on_poll, this, nullptr);
@@ -271,8 +278,10 @@ private:
 
     static gboolean on_poll(gpointer data) {
         auto* self = static_cast<OctoPrintLink*>(data);
+        g_source_unref(self->poll_);
+        self->poll_ = nullptr;
         self->ask_job();
-        return G_SOURCE_CONTINUE;
+        return G_SOURCE_REMOVE;
     }
 
     void connected() {

@@ -1,6 +1,6 @@
 """`trolvin monitor` against a stand-in OctoPrint on loopback: a wrong API key
 is "Zugang abgelehnt" until the key is changed; a job done, a job cancelled
-part-way (each tool's length × completion), a host that drops in the middle
+part-way (each tool's length × completion), a session the host ends, a host that drops in the middle
 of a job and comes back (one print, not two), the same after the monitor is
 killed mid-job; without a websocket the job is polled; an answer that is no
 job and one far too large are "Unerwartete Antwort von OctoPrint …".
@@ -105,6 +105,12 @@ def run(journey, hosts):
     assert prints[0]["status"] == "cancelled", prints
     assert prints[0]["usages"] == [{"spool_id": pla["id"], "grams": grams(2000, 1.24, 0.25)},
                                    {"spool_id": petg["id"], "grams": grams(1000, 1.27, 0.25)}], prints
+
+    # The host ends the session: the link logs in again.
+    logins = host.logins
+    host.require_reauth()
+    journey.wait_for("a new login", lambda: host.logins > logins and len(host.sockets) == 1)
+    assert journey.link_state()["link"] == "connected", journey.link_state()
 
     # The host drops in the middle of a job and comes back: followed on, one print.
     host.start_job("parts/clip.gcode", {"tool0": {"length": 500.0}})

@@ -76,6 +76,10 @@ class OctoPrintHost:
         self.state = "Operational"
         self._push_state()
 
+    def require_reauth(self):
+        """The session is over: the client must log in again."""
+        self._call(self._send({"reauthRequired": {"reason": "modified"}}))
+
     def drop(self):
         """Every connection closed, new ones refused, until `come_back`."""
         self._call(self._drop())
