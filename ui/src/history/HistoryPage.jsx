@@ -4,7 +4,7 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { exportJournal, getJournal } from '../api/journal.js';
 import { getSpools } from '../api/spools.js';
-import { germanLocalTime } from '../common/dates.js';
+import { germanDateTime, germanLocalTime } from '../common/dates.js';
 import ExportControl from '../common/ExportControl.jsx';
 import { quotedErrorText } from '../common/errorText.js';
 import { EVENT_KINDS, eventSentence } from '../common/journalSentences.js';
@@ -45,11 +45,28 @@ function JournalSpool({ event, spool }) {
   );
 }
 
+// A print entered afterwards shows when it ran; when it was entered is in
+// the tooltip.
+export function journalWhen(event) {
+  const entered = germanLocalTime(event.at);
+  if (!event.printed_at) return { shown: entered, title: undefined };
+  return { shown: germanDateTime(event.printed_at), title: `Eingetragen: ${entered}` };
+}
+
+function JournalWhen({ event }) {
+  const { shown, title } = journalWhen(event);
+  return (
+    <td class="journal-when" title={title}>
+      {shown}
+    </td>
+  );
+}
+
 function JournalRow({ event, spool }) {
   const sentence = eventSentence(event);
   return (
     <tr class="journal-row">
-      <td class="journal-when">{germanLocalTime(event.at)}</td>
+      <JournalWhen event={event} />
       <JournalSpool event={event} spool={spool} />
       <td class="journal-sentence" title={sentence}>
         {sentence}

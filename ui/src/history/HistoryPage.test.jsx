@@ -57,6 +57,26 @@ describe('HistoryPage', () => {
     expect(rows()[0].cells[3]).not.toHaveClass('negative');
   });
 
+  it('shows a print entered afterwards at the time it ran, the time of entry in the tooltip', async () => {
+    const at = new Date(2027, 0, 2, 2, 8).toISOString().replace('.000', '');
+    shell({
+      events: [
+        journalEvent(4, { at, kind: 'used', print_id: 7, printed_at: '2026-11-28T19:45', details: { print_name: 'Halter' } }),
+        // A print since deleted has no time of its own any more; other kinds never had one.
+        journalEvent(3, { at, kind: 'used', print_id: 6, details: { print_name: 'weg' } }),
+        journalEvent(2, { at, kind: 'weighed' }),
+      ],
+    });
+    await showPage();
+    await waitFor(() => expect(rows()).toHaveLength(3));
+    const when = rows().map((row) => [row.cells[0].textContent, row.cells[0].getAttribute('title')]);
+    expect(when).toEqual([
+      ['28.11.2026, 19:45', 'Eingetragen: 02.01.2027, 02:08'],
+      ['02.01.2027, 02:08', null],
+      ['02.01.2027, 02:08', null],
+    ]);
+  });
+
   it('exports the journal in the chosen format through the shell\'s save dialog', async () => {
     const bridge = shell({ export_journal: () => ({ file: 'trolvin-protokoll.json', count: 9 }) });
     const user = await showPage();
