@@ -38,6 +38,7 @@ export default function TableBody({ empty, rows, space, shown, selected, minimum
             spool={row.spool}
             shown={shown}
             member={row.member}
+            ownFilament={row.by === 'place'}
             selected={selected.has(row.spool.id)}
             {...rowActions}
           />

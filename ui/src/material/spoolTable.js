@@ -163,7 +163,7 @@ export function groupedRows(groups, expandedGroups, by = 'filament') {
     const expanded = expandedGroups.has(group.key);
     rows.push({ kind: 'group', key: `g${group.key}`, group, expanded, by });
     if (expanded && group.spoolCount > 1) {
-      for (const spool of group.spools) rows.push({ kind: 'spool', key: `s${spool.id}`, spool, member: true });
+      for (const spool of group.spools) rows.push({ kind: 'spool', key: `s${spool.id}`, spool, member: true, by });
     }
   }
   return rows;

@@ -53,6 +53,6 @@ export function tableRows(rows, by = 'filament') {
   return rows.map((row) =>
     row.kind === 'group'
       ? { kind: 'group', key: `g${row.group.key}`, group: row.group, expanded: row.expanded, by }
-      : { kind: 'spool', key: `s${row.spool.id}`, spool: row.spool, member: row.member },
+      : { kind: 'spool', key: `s${row.spool.id}`, spool: row.spool, member: row.member, ...(row.member ? { by } : {}) },
   );
 }

@@ -89,18 +89,34 @@ function spoolRowClass(member, selected) {
   return ['spool-row', member && 'member-row', selected && 'selected-row'].filter(Boolean).join(' ');
 }
 
-export function SpoolRow({ spool, shown, member, selected, onSelect, onOpen, onWeigh, onDuplicate, onDelete, onStep, onPlace }) {
+// A member of a filament's group leaves the filament's cells to its group
+// row; one of a place's group shows them (`ownFilament`).
+export function SpoolRow({
+  spool,
+  shown,
+  member,
+  ownFilament = false,
+  selected,
+  onSelect,
+  onOpen,
+  onWeigh,
+  onDuplicate,
+  onDelete,
+  onStep,
+  onPlace,
+}) {
+  const filamentHidden = member && !ownFilament;
   const cells = {
     label: (
       <td class="cell-label">
         {spool.name_en ? <TruncatedText as="strong" text={spool.name_en} /> : '—'}
       </td>
     ),
-    manufacturer: <td>{member ? null : <TruncatedText text={spool.manufacturer} />}</td>,
-    type: <td>{member ? null : <MaterialCell material={spool.type} nameDe={spool.name_de} />}</td>,
+    manufacturer: <td>{filamentHidden ? null : <TruncatedText text={spool.manufacturer} />}</td>,
+    type: <td>{filamentHidden ? null : <MaterialCell material={spool.type} nameDe={spool.name_de} />}</td>,
     color_name: (
       <td>
-        {member ? null : (
+        {filamentHidden ? null : (
           <ColorCell color={spool.color} colors={spool.colors} nameEn={spool.color_name_en} nameDe={spool.color_name_de} />
         )}
       </td>
