@@ -60,12 +60,12 @@ inline constexpr auto kSpoolTableViewFields = record_fields<SpoolTableView>(
     "get_spool_rows arguments",
     field(&SpoolTableView::sort, "sort", required_table_sort),
     field(&SpoolTableView::filter, "filter", string_or_empty),
-    field(&SpoolTableView::place, "place", string_or_empty),
     field(&SpoolTableView::grouped, "grouped", bool_or_false),
-    field(&SpoolTableView::group_by, "group_by", grouping_or_filament),
     field(&SpoolTableView::expanded, "expanded", string_array_or_empty),
     field(&SpoolTableView::offset, "offset", required_u64),
-    field(&SpoolTableView::limit, "limit", required_u64));
+    field(&SpoolTableView::limit, "limit", required_u64),
+    field(&SpoolTableView::place, "place", string_or_empty),
+    field(&SpoolTableView::group_by, "group_by", grouping_or_filament));
 
 Result<std::string> get_spool_rows_answer(const AppContext& app, const SpoolTableView& view);
 
