@@ -54,6 +54,11 @@ struct DelayedAnswer {
     std::string body;
 };
 
+struct MessageUnref {
+    void operator()(SoupServerMessage* message) const { g_object_unref(message); }
+};
+using HeldMessage = std::unique_ptr<SoupServerMessage, MessageUnref>;
+
 gboolean send_delayed(gpointer data) {
     auto* delayed = static_cast<DelayedAnswer*>(data);
     respond(delayed->message, delayed->status, delayed->body);
@@ -70,6 +75,7 @@ std::expected<std::unique_ptr<NetworkServer>, std::string> NetworkServer::start(
     auto identity = ensure_server_identity(app);
     if (!identity) return std::unexpected(identity.error());
     std::unique_ptr<NetworkServer> server(new NetworkServer(app, limits));
+    server->worker_ = std::make_unique<CallWorker>();
     GError* error = nullptr;
     server->certificate_ = g_tls_certificate_new_from_file(identity->file.c_str(), &error);
     if (server->certificate_ == nullptr) {
@@ -116,6 +122,8 @@ std::expected<void, std::string> NetworkServer::listen(const std::string& addres
 }
 
 NetworkServer::~NetworkServer() {
+    // First, so that no call is running while the rest goes.
+    worker_.reset();
     if (sweep_source_ != 0) g_source_remove(sweep_source_);
     for (auto& [socket, connection] : connections_) g_object_weak_unref(socket, on_connection_gone, this);
     if (soup_ != nullptr) {
@@ -190,28 +198,42 @@ void NetworkServer::early_call_handler(SoupServer*, SoupServerMessage* message, 
 
 void NetworkServer::call_handler(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
     auto* self = static_cast<NetworkServer*>(data);
-    const std::string_view command = std::string_view(path).substr(sizeof kCallPrefix - 1);
+    std::string command(std::string_view(path).substr(sizeof kCallPrefix - 1));
     SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
-    const char* authorization = soup_message_headers_get_one(headers, "Authorization");
+    const char* authorization_header = soup_message_headers_get_one(headers, "Authorization");
+    std::optional<std::string> authorization =
+        authorization_header != nullptr ? std::optional<std::string>(authorization_header) : std::nullopt;
     GBytes* body = soup_message_body_flatten(soup_server_message_get_request_body(message));
     gsize body_size = 0;
     const auto* body_data = static_cast<const char*>(g_bytes_get_data(body, &body_size));
-    const std::string body_text(body_data != nullptr ? body_data : "", body_size);
+    std::string body_text(body_data != nullptr ? body_data : "", body_size);
     g_bytes_unref(body);
 
-    NetworkAnswer answer = answer_network_call(
-        NetworkCall{command, authorization != nullptr ? std::optional<std::string_view>(authorization) : std::nullopt,
-                    body_text},
-        self->app_);
-    if (answer.device_id) self->note_used(*answer.device_id);
+    // The message waits, paused, for its answer from the worker.
+    soup_server_message_pause(message);
+    HeldMessage held(SOUP_SERVER_MESSAGE(g_object_ref(message)));
+    self->worker_->run(
+        [self, command, authorization = std::move(authorization), body = std::move(body_text)] {
+            NetworkAnswer answer = answer_network_call(
+                NetworkCall{command, authorization ? std::optional<std::string_view>(*authorization) : std::nullopt, body},
+                self->app_);
+            if (answer.device_id) self->note_used(*answer.device_id);
+            return answer;
+        },
+        [self, command, held = std::move(held)](NetworkAnswer answer) {
+            self->send_answer(held.get(), command, std::move(answer));
+        });
+}
+
+void NetworkServer::send_answer(SoupServerMessage* message, std::string_view command, NetworkAnswer answer) {
     if (!answer.wrong_token) {
         respond(message, answer.status, answer.body);
+        soup_server_message_unpause(message);
         return;
     }
     warn_line(fmt::format("Trolvin im Netzwerk: falsches Gerätetoken von {} für {}",
                           host_of(soup_server_message_get_remote_address(message)), loggable_command(command)));
-    soup_server_message_pause(message);
-    g_timeout_add(self->limits_.wrong_token_delay_ms, send_delayed,
+    g_timeout_add(limits_.wrong_token_delay_ms, send_delayed,
                   new DelayedAnswer{SOUP_SERVER_MESSAGE(g_object_ref(message)), answer.status, std::move(answer.body)});
 }
 
