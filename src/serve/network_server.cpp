@@ -59,6 +59,14 @@ struct MessageUnref {
 };
 using HeldMessage = std::unique_ptr<SoupServerMessage, MessageUnref>;
 
+// A timer on `context`, not on the process's default loop.
+GSource* add_timeout(GMainContext* context, guint ms, GSourceFunc function, gpointer data) {
+    GSource* source = g_timeout_source_new(ms);
+    g_source_set_callback(source, function, data, nullptr);
+    g_source_attach(source, context);
+    return source;
+}
+
 gboolean send_delayed(gpointer data) {
     auto* delayed = static_cast<DelayedAnswer*>(data);
     respond(delayed->message, delayed->status, delayed->body);
@@ -75,6 +83,7 @@ std::expected<std::unique_ptr<NetworkServer>, std::string> NetworkServer::start(
     auto identity = ensure_server_identity(app);
     if (!identity) return std::unexpected(identity.error());
     std::unique_ptr<NetworkServer> server(new NetworkServer(app, limits));
+    server->context_ = g_main_context_ref_thread_default();
     server->worker_ = std::make_unique<CallWorker>();
     GError* error = nullptr;
     server->certificate_ = g_tls_certificate_new_from_file(identity->file.c_str(), &error);
@@ -90,7 +99,7 @@ std::expected<std::unique_ptr<NetworkServer>, std::string> NetworkServer::start(
     g_signal_connect(server->soup_, "request-started", G_CALLBACK(on_request_started), server.get());
     g_signal_connect(server->soup_, "request-read", G_CALLBACK(on_request_read), server.get());
     if (auto listening = server->listen(address, port); !listening) return std::unexpected(listening.error());
-    server->sweep_source_ = g_timeout_add_seconds(1, sweep, server.get());
+    server->sweep_source_ = add_timeout(server->context_, 1000, sweep, server.get());
     return server;
 }
 
@@ -124,13 +133,17 @@ std::expected<void, std::string> NetworkServer::listen(const std::string& addres
 NetworkServer::~NetworkServer() {
     // First, so that no call is running while the rest goes.
     worker_.reset();
-    if (sweep_source_ != 0) g_source_remove(sweep_source_);
+    if (sweep_source_ != nullptr) {
+        g_source_destroy(sweep_source_);
+        g_source_unref(sweep_source_);
+    }
     for (auto& [socket, connection] : connections_) g_object_weak_unref(socket, on_connection_gone, this);
     if (soup_ != nullptr) {
         soup_server_disconnect(soup_);
         g_object_unref(soup_);
     }
     g_clear_object(&certificate_);
+    if (context_ != nullptr) g_main_context_unref(context_);
 }
 
 void NetworkServer::on_connection_gone(gpointer data, GObject* socket) {
@@ -233,8 +246,8 @@ void NetworkServer::send_answer(SoupServerMessage* message, std::string_view com
     }
     warn_line(fmt::format("Trolvin im Netzwerk: falsches Gerätetoken von {} für {}",
                           host_of(soup_server_message_get_remote_address(message)), loggable_command(command)));
-    g_timeout_add(limits_.wrong_token_delay_ms, send_delayed,
-                  new DelayedAnswer{SOUP_SERVER_MESSAGE(g_object_ref(message)), answer.status, std::move(answer.body)});
+    g_source_unref(add_timeout(context_, limits_.wrong_token_delay_ms, send_delayed,
+                  new DelayedAnswer{SOUP_SERVER_MESSAGE(g_object_ref(message)), answer.status, std::move(answer.body)}));
 }
 
 void NetworkServer::page_handler(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer) {

@@ -17,7 +17,8 @@ namespace trolvin::serve {
 
 // The HTTPS server on GLib's loop: libsoup with the server's certificate,
 // each connection bounded in time and number, answering the command calls of
-// other devices. Runs on the loop of the thread that starts it; the commands
+// other devices. Runs on the thread-default loop of the thread that starts it
+// (the window gives it a thread of its own: `ServerThread`); the commands
 // themselves run on a worker thread (`CallWorker`), so a long answer for a
 // device keeps neither the window nor the other connections waiting.
 class NetworkServer {
@@ -56,7 +57,9 @@ private:
     std::uint16_t port_ = 0;
     GTlsCertificate* certificate_ = nullptr;
     SoupServer* soup_ = nullptr;
-    guint sweep_source_ = 0;
+    // The loop the server was started on, where its timers run too.
+    GMainContext* context_ = nullptr;
+    GSource* sweep_source_ = nullptr;
     // The open connections by their socket, forgotten when libsoup drops it.
     std::map<GObject*, Connection> connections_;
     std::map<std::int64_t, gint64> last_noted_;
