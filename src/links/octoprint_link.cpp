@@ -108,6 +108,7 @@ private:
             socket_ = nullptr;
         }
         first_state_ = true;
+        polling_ = false;
     }
 
     void connect() {
@@ -289,9 +290,8 @@ private:
         if (state_.link != link_status::kConnected || state_.message) set_link(link_status::kConnected, std::nullopt);
     }
 
-    // An answer the documents do not describe: said, and the link goes on.
+    // An answer the documents do not describe: said once, and the link goes on.
     void unexpected(std::string why) {
-        line(why);
         if (probe_) {
             state_.link = link_status::kError;
             state_.message = std::move(why);
@@ -311,7 +311,6 @@ private:
     void lost(std::string why) {
         set_link(link_status::kError, std::move(why));
         disconnect();
-        polling_ = false;
         finish_or_retry();
     }
 
