@@ -51,7 +51,7 @@ function JournalSpool({ event, spool, slot }) {
 
 // A print entered afterwards shows when it ran; when it was entered is in
 // the tooltip.
-export function journalWhen(event) {
+function journalWhen(event) {
   const entered = germanLocalTime(event.at);
   if (!event.printed_at) return { shown: entered, title: undefined };
   return { shown: germanDateTime(event.printed_at), title: `Eingetragen: ${entered}` };
