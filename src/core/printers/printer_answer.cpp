@@ -6,10 +6,12 @@
 
 namespace trolvin {
 
+std::string PrinterAnswer::unexpected(std::string_view why) const {
+    return fmt::format("Unerwartete Antwort von {} auf `{}`: {}", host_, answer_, why);
+}
+
 Result<Json> PrinterAnswer::parse(std::string_view text) const {
-    const auto unexpected = [&](std::string_view why) {
-        return std::unexpected(fmt::format("Unerwartete Antwort von {} auf `{}`: {}", host_, answer_, why));
-    };
+    const auto unexpected = [&](std::string_view why) { return std::unexpected(this->unexpected(why)); };
     if (text.size() > kMaxPrinterAnswerBytes) return unexpected("zu groß");
     if (!json_nesting_within(text, kMaxPrinterAnswerDepth)) return unexpected("zu tief verschachtelt");
     auto parsed = parse_json_strict(text);

@@ -21,6 +21,9 @@ constexpr char kPendingJob[] =
     "SELECT context FROM printer_jobs WHERE printer_id = ?1 AND task = ?2 AND started = ?3 AND print_id IS NULL";
 constexpr char kMarkRecorded[] =
     "UPDATE printer_jobs SET print_id = ?4 WHERE printer_id = ?1 AND task = ?2 AND started = ?3 AND print_id IS NULL";
+constexpr char kPendingKey[] =
+    "SELECT started FROM printer_jobs WHERE printer_id = ?1 AND task = ?2 AND print_id IS NULL "
+    "ORDER BY CAST(started AS INTEGER) DESC LIMIT 1";
 constexpr char kLoadedSpools[] = "SELECT slot, spool_id FROM printer_slots WHERE printer_id = ?1 ORDER BY slot";
 
 void bind_key(SQLite::Statement& statement, std::uint64_t printer_id, const JobKey& key) {
@@ -128,6 +131,20 @@ Result<std::optional<JobContext>> pending_job(const AppContext& app, std::uint64
     if (!db) return std::unexpected(db.error());
     try {
         return pending_in(*db, printer_id, key);
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+}
+
+Result<std::optional<JobKey>> pending_job_key(const AppContext& app, std::uint64_t printer_id, std::string_view task) {
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+    try {
+        SQLite::Statement query(*db, kPendingKey);
+        query.bind(1, static_cast<std::int64_t>(printer_id));
+        query.bind(2, std::string(task));
+        if (!query.executeStep()) return std::optional<JobKey>();
+        return std::optional<JobKey>(JobKey{std::string(task), std::stoll(query.getColumn(0).getString())});
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
     }

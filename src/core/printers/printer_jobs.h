@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/print_files/print_file_summary.h"
@@ -22,6 +23,11 @@ Result<void> note_job_started(const AppContext& app, std::uint64_t printer_id, c
 
 // The context of a job that was seen running and is not recorded yet.
 Result<std::optional<JobContext>> pending_job(const AppContext& app, std::uint64_t printer_id, const JobKey& key);
+
+// The key of the latest job of `task` seen running and not recorded yet: a
+// host that gives no start of its own finds the job it follows again after a
+// restart of the link.
+Result<std::optional<JobKey>> pending_job_key(const AppContext& app, std::uint64_t printer_id, std::string_view task);
 
 // Records the ended job as a print through the same code as `record_print`,
 // in one transaction with its job key: the usages from `file` (the plate the
