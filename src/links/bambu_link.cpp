@@ -21,8 +21,6 @@
 #include "core/print_files/print_file_reader.h"
 #include "links/certificate_fingerprint.h"
 #include "links/ftps_download.h"
-#include "links/link_messages.h"
-#include "links/retry_backoff.h"
 
 namespace trolvin::links {
 
@@ -31,6 +29,7 @@ namespace {
 constexpr int kKeepAliveSeconds = 30;
 constexpr guint kFirstRetrySeconds = 2;
 constexpr guint kLastRetrySeconds = 60;
+constexpr char kUnreachable[] = "Drucker nicht erreichbar";
 constexpr char kCodeRefused[] = "Zugangscode abgelehnt";
 constexpr char kNoCode[] = "Kein Zugangscode gespeichert";
 constexpr char kCertificateChanged[] =
@@ -196,7 +195,8 @@ private:
     void schedule_retry() {
         unwatch();
         if (retry_ != 0) return;
-        retry_ = add_timeout(backoff_.next(), on_retry);
+        retry_ = add_timeout(backoff_, on_retry);
+        backoff_ = std::min(backoff_ * 2, kLastRetrySeconds);
     }
 
     // The connection is gone or never came: say why, and try again later.
@@ -297,7 +297,7 @@ private:
             self->refused_ = rc == 4 || rc == 5;
             return;
         }
-        self->backoff_.reset();
+        self->backoff_ = kFirstRetrySeconds;
         const std::string serial = self->printer_.serial.value_or("");
         mosquitto_subscribe(self->client_, nullptr, fmt::format("device/{}/report", serial).c_str(), 0);
         const std::string pushall = R"({"pushing":{"sequence_id":"0","command":"pushall","version":1,"push_target":1}})";
@@ -453,7 +453,7 @@ private:
     guint write_watch_ = 0;
     guint retry_ = 0;
     guint tick_ = 0;
-    RetryBackoff backoff_{kFirstRetrySeconds, kLastRetrySeconds};
+    guint backoff_ = kFirstRetrySeconds;
     bool connected_once_ = false;
     bool refused_ = false;
     bool stopping_ = false;
