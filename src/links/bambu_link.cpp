@@ -21,6 +21,7 @@
 #include "core/print_files/print_file_reader.h"
 #include "links/certificate_fingerprint.h"
 #include "links/ftps_download.h"
+#include "links/link_messages.h"
 
 namespace trolvin::links {
 
@@ -29,7 +30,6 @@ namespace {
 constexpr int kKeepAliveSeconds = 30;
 constexpr guint kFirstRetrySeconds = 2;
 constexpr guint kLastRetrySeconds = 60;
-constexpr char kUnreachable[] = "Drucker nicht erreichbar";
 constexpr char kCodeRefused[] = "Zugangscode abgelehnt";
 constexpr char kNoCode[] = "Kein Zugangscode gespeichert";
 constexpr char kCertificateChanged[] =
