@@ -1,9 +1,9 @@
 """`trolvin monitor` against a stand-in PrusaLink host on loopback: "Verbindung
 testen" says what it found; a wrong password is "Zugang abgelehnt" until it is
 changed; a host that asks for Basic gets no password at all; a job that
-finishes, one stopped part-way (its grams × progress) and one whose host drops
-in the middle and comes back, with a monitor killed and started again, each
-become exactly one print.
+finishes, one stopped part-way (its grams × progress), one whose host drops
+in the middle and comes back, with a monitor killed and started again, and one
+that ends while its host is away, each become exactly one print.
     python3 tests/links/prusalink_journey.py BUILD_DIR"""
 
 import os
@@ -176,6 +176,23 @@ def host_drops(run, black):
     assert run.state()["link"] == "off", run.state()
 
 
+def ends_while_away(run, black):
+    """The job ends while the host is off the network: its end is still there when it returns."""
+    run.host.set("PRINTING", sample_job(44, "Ring.gcode", [4.0], progress=90))
+    run.monitor()
+    run.wait_state("the fourth job", lambda s: s["job"] and s["job"]["name"] == "Ring")
+    run.host.stop()
+    run.wait_state("Drucker nicht erreichbar", lambda s: s["message"] == "Drucker nicht erreichbar")
+    run.host.set("FINISHED", progress=100)
+    run.host.start()
+    prints = run.wait_prints(4)
+    ring = [p for p in prints if p["name"] == "Ring"]
+    assert len(ring) == 1 and ring[0]["status"] == "done", prints
+    assert ring[0]["usages"] == [{"spool_id": black["id"], "grams": 4.0}], ring
+    assert run.state()["link"] == "connected" and run.state()["job"] is None, run.state()
+    run.end_monitor()
+
+
 def main():
     build = sys.argv[1]
     with tempfile.TemporaryDirectory(prefix="trolvin-prusalink-") as root:
@@ -194,8 +211,9 @@ def main():
             job_done(run, black)
             job_stopped(run, black, white)
             host_drops(run, black)
+            ends_while_away(run, black)
             remaining = journey.call("get_spool", {"id": black["id"]})["weight_remaining"]
-            assert remaining == 1000 - 12.5 - 2.5 - 6.0, remaining
+            assert remaining == 1000 - 12.5 - 2.5 - 6.0 - 4.0, remaining
             lines = "".join(run.lines)
             assert "Zugang abgelehnt" in lines and "aufgezeichnet" in lines, lines
             assert PASSWORD not in lines and WRONG not in lines, "a password in the monitor's lines"
