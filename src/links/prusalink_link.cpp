@@ -14,6 +14,8 @@
 #include "core/printers/prusalink_messages.h"
 #include "links/bounded_http.h"
 #include "links/link_messages.h"
+#include "links/link_probe.h"
+#include "links/link_report.h"
 #include "links/retry_backoff.h"
 
 namespace trolvin::links {
@@ -54,7 +56,7 @@ public:
                   std::optional<std::string> probe_secret)
         : app_(app),
           printer_(std::move(printer)),
-          say_(std::move(say)),
+          report_(app, printer_, std::move(say), probe),
           probe_(probe),
           secret_(std::move(probe_secret)),
           context_(g_main_context_ref_thread_default()),
@@ -68,11 +70,7 @@ public:
             g_object_unref(in_flight_);
         }
         remove_poll();
-        // A link that ends leaves "off" behind, not its last loss.
-        state_.link = link_status::kOff;
-        state_.message.reset();
-        state_.job.reset();
-        store_state();
+        report_.end();
         g_object_unref(session_);
         g_object_unref(cancellable_);
         g_main_context_unref(context_);
@@ -86,7 +84,7 @@ public:
         poll();
     }
 
-    const LinkState& state() const { return state_; }
+    const LinkState& state() const { return report_.state(); }
     bool probe_done() const { return probe_finished_; }
 
 private:
@@ -103,26 +101,8 @@ private:
         return session;
     }
 
-    void line(std::string_view text) { say_(fmt::format("Drucker „{}“: {}", printer_.name, text)); }
-
-    void set_link(const char* link, std::optional<std::string> message) {
-        if (state_.link == link && state_.message == message) return;
-        state_.link = link;
-        state_.message = std::move(message);
-        line(state_.message ? fmt::format("{} – {}", link, *state_.message) : std::string(link));
-        store_state();
-    }
-
-    void store_state() {
-        if (probe_) return;
-        if (auto stored = store_link_state(app_, printer_.id, state_); !stored) line(stored.error());
-    }
-
-    void set_job(std::optional<LiveJob> job) {
-        if (job == state_.job) return;
-        state_.job = std::move(job);
-        store_state();
-    }
+    void line(std::string_view text) const { report_.line(text); }
+    void set_link(const char* link, std::optional<std::string> message) { report_.set_link(link, std::move(message)); }
 
     // --- the poll ---------------------------------------------------------
 
@@ -249,7 +229,7 @@ private:
     }
 
     void follow_on() {
-        set_job(prusalink_live_job(last_status_, followed_ ? followed_->name : std::string()));
+        report_.set_job(prusalink_live_job(last_status_, followed_ ? followed_->name : std::string()));
         schedule_poll(prusalink_poll_seconds(last_status_));
     }
 
@@ -307,13 +287,9 @@ private:
         // A job that ended before any link saw it running is not known.
         if (!key) return;
         const auto end = prusalink_job_end(job, *key, now);
-        auto print = record_job_by_tool(app_, printer_.id, *end, [&](const ToolFilaments&) {
+        report_.recorded(record_job_by_tool(app_, printer_.id, *end, [&](const ToolFilaments&) {
             return prusalink_job_grams(job.grams, job.progress, end->status);
-        });
-        if (!print) return line(print.error());
-        if (!*print) return;
-        line(fmt::format("Druck „{}“ aufgezeichnet ({}, {} g){}", (*print)->name, (*print)->status, (*print)->grams,
-                         (*print)->usages.empty() ? " – Verbrauch unbekannt – bitte wiegen" : ""));
+        }));
     }
 
     struct Followed {
@@ -325,7 +301,7 @@ private:
 
     AppContext& app_;
     StoredPrinter printer_;
-    EventLine say_;
+    LinkReport report_;
     // A probe asks once and stores nothing.
     bool probe_;
     std::optional<std::string> secret_;
@@ -337,7 +313,6 @@ private:
     guint poll_ = 0;
     bool refused_ = false;
     bool probe_finished_ = false;
-    LinkState state_;
     PrusaLinkStatus last_status_;
     std::optional<Followed> followed_;
     // The job whose end was dealt with (recorded, or never seen running).
@@ -351,26 +326,7 @@ std::unique_ptr<PrinterLink> make_prusalink_link(AppContext& app, const StoredPr
 }
 
 LinkState probe_prusalink_printer(AppContext& app, const StoredPrinter& printer, std::optional<std::string> secret) {
-    constexpr gint64 kProbeMicroseconds = 10 * G_USEC_PER_SEC;
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    LinkState found;
-    {
-        PrusaLinkLink link(app, printer, [](std::string_view) {}, true, std::move(secret));
-        link.start();
-        const gint64 deadline = g_get_monotonic_time() + kProbeMicroseconds;
-        while (!link.probe_done() && g_get_monotonic_time() < deadline) g_main_context_iteration(context, TRUE);
-        found = link.state();
-        if (!link.probe_done()) {
-            found.link = link_status::kError;
-            found.message = kUnreachable;
-        }
-    }
-    // What the cancelled exchange still has to say, so nothing of it stays behind.
-    while (g_main_context_pending(context)) g_main_context_iteration(context, FALSE);
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
-    return found;
+    return probe_on_own_loop<PrusaLinkLink>(app, printer, std::move(secret));
 }
 
 }  // namespace trolvin::links
