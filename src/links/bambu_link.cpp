@@ -454,7 +454,9 @@ std::unique_ptr<PrinterLink> make_bambu_link(AppContext& app, const StoredPrinte
 }
 
 LinkState probe_bambu_printer(AppContext& app, const StoredPrinter& printer, std::optional<std::string> secret) {
-    return probe_on_own_loop<BambuLink>(app, printer, std::move(secret));
+    return probe_on_own_loop([&] {
+        return std::make_unique<BambuLink>(app, printer, [](std::string_view) {}, true, std::move(secret));
+    });
 }
 
 }  // namespace trolvin::links

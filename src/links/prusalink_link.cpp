@@ -326,7 +326,9 @@ std::unique_ptr<PrinterLink> make_prusalink_link(AppContext& app, const StoredPr
 }
 
 LinkState probe_prusalink_printer(AppContext& app, const StoredPrinter& printer, std::optional<std::string> secret) {
-    return probe_on_own_loop<PrusaLinkLink>(app, printer, std::move(secret));
+    return probe_on_own_loop([&] {
+        return std::make_unique<PrusaLinkLink>(app, printer, [](std::string_view) {}, true, std::move(secret));
+    });
 }
 
 }  // namespace trolvin::links

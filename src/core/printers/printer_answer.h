@@ -26,9 +26,8 @@ public:
     Result<Json> parse(std::string_view text) const;
 
     std::string fault(std::string_view key, std::string_view expected) const;
-    // The answer as a whole is not what the host's documents describe (its
-    // HTTP status, its size): "Unerwartete Antwort von <host> auf `<answer>`: <why>".
-    std::string unexpected(std::string_view why) const;
+    // The answer as a whole is not one the host documents ("zu groß", "HTTP 500").
+    std::string refusal(std::string_view why) const;
 
     // A member of `object`; a missing member or null is nullopt, any other
     // kind than asked for is an error.

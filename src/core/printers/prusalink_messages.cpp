@@ -109,7 +109,7 @@ Result<std::vector<std::string>> decode_types(const PrinterAnswer& answer, const
 
 std::string prusalink_unexpected(std::string_view path, std::string_view why) {
     const std::string answer = fmt::format("GET {}", path);
-    return PrinterAnswer(kHost, answer).unexpected(why);
+    return PrinterAnswer(kHost, answer).refusal(why);
 }
 
 Result<PrusaLinkStatus> decode_prusalink_status(std::string_view text) {
