@@ -23,6 +23,14 @@ Result<void> note_job_started(const AppContext& app, std::uint64_t printer_id, c
 // The context of a job that was seen running and is not recorded yet.
 Result<std::optional<JobContext>> pending_job(const AppContext& app, std::uint64_t printer_id, const JobKey& key);
 
+// The jobs of a printer seen running and not recorded yet, oldest first.
+Result<std::vector<JobKey>> pending_jobs(const AppContext& app, std::uint64_t printer_id);
+
+// Where a host's own history of jobs is new to the inventory (seconds since
+// the epoch): the start of the last job recorded from the printer, else the
+// moment the printer was added; what started before is not the inventory's.
+Result<std::int64_t> history_since(const AppContext& app, std::uint64_t printer_id);
+
 // Records the ended job as a print through the same code as `record_print`,
 // in one transaction with its job key: the usages from `file` (the plate the
 // job printed) or, without it, from the tagged trays' remain; none when
