@@ -185,6 +185,7 @@ private:
         soup_websocket_connection_set_keepalive_interval(connection, kKeepAliveSeconds);
         g_signal_connect(connection, "message", G_CALLBACK(on_message), this);
         g_signal_connect(connection, "closed", G_CALLBACK(on_closed), this);
+        g_signal_connect(connection, "error", G_CALLBACK(on_error), this);
         OrderedJson objects = {{"print_stats", nullptr}, {"virtual_sdcard", nullptr}};
         request("printer.objects.subscribe", {{"objects", objects}}, [this](const MoonrakerReply& reply) { subscribed(reply); });
     }
@@ -198,6 +199,7 @@ private:
             g_clear_object(&connection_);
         }
         replies_.clear();
+        protocol_fault_.reset();
         subscribed_ = false;
         catching_up_ = false;
         looking_up_ = false;
@@ -225,12 +227,16 @@ private:
         lost(unexpected_answer_from(printer_.host));
     }
 
+    // A frame too long or against the protocol: the connection closes after it.
+    static void on_error(SoupWebsocketConnection*, GError* error, gpointer data) {
+        auto* self = static_cast<MoonrakerLink*>(data);
+        if (error->domain == SOUP_WEBSOCKET_ERROR) self->protocol_fault_ = error->message;
+    }
+
     static void on_closed(SoupWebsocketConnection* connection, gpointer data) {
         auto* self = static_cast<MoonrakerLink*>(data);
         if (self->stopping_ || connection != self->connection_) return;
-        if (soup_websocket_connection_get_close_code(connection) == SOUP_WEBSOCKET_CLOSE_TOO_BIG) {
-            return self->unexpected("Moonraker: eine Nachricht über der Grenze");
-        }
+        if (self->protocol_fault_) return self->unexpected(fmt::format("Moonraker: {}", *self->protocol_fault_));
         self->lost(kUnreachable);
     }
 
@@ -281,10 +287,33 @@ private:
         catch_up();
     }
 
-    // What ended while nothing was connected: the host's history since the
-    // last job recorded from it, then the jobs seen running and not recorded.
+    // What ended while nothing was connected: first the jobs seen running and
+    // not recorded, each asked for by its id, then the host's history since
+    // the last job recorded from it.
     void catch_up() {
         catching_up_ = true;
+        auto pending = pending_jobs(app_, printer_.id);
+        if (!pending) {
+            line(pending.error());
+            return read_history();
+        }
+        if (pending->empty()) return read_history();
+        unresolved_ = pending->size();
+        for (const JobKey& key : *pending) {
+            request("server.history.get_job", {{"uid", key.task}}, [this, key](const MoonrakerReply& reply) {
+                if (reply.error) {
+                    line(fmt::format("Auftrag {}: {}", key.task, *reply.error));
+                } else if (auto job = decode_moonraker_history_job(reply.result); !job) {
+                    return unexpected(job.error());
+                } else {
+                    take_history_job(*job);
+                }
+                if (--unresolved_ == 0) read_history();
+            });
+        }
+    }
+
+    void read_history() {
         auto since = history_since(app_, printer_.id);
         if (!since) {
             line(since.error());
@@ -301,31 +330,8 @@ private:
             if (!jobs) return unexpected(jobs.error());
             for (const MoonrakerHistoryJob& job : *jobs) take_history_job(job);
             if (static_cast<std::int64_t>(jobs->size()) == kHistoryPage) return history_page(since, start + kHistoryPage);
-            resolve_pending();
+            caught_up();
         });
-    }
-
-    void resolve_pending() {
-        auto pending = pending_jobs(app_, printer_.id);
-        if (!pending) line(pending.error());
-        std::vector<JobKey> unresolved;
-        for (const JobKey& key : pending.value_or(std::vector<JobKey>{})) {
-            if (!followed_ || followed_->key != key) unresolved.push_back(key);
-        }
-        if (unresolved.empty()) return caught_up();
-        unresolved_ = unresolved.size();
-        for (const JobKey& key : unresolved) {
-            request("server.history.get_job", {{"uid", key.task}}, [this, key](const MoonrakerReply& reply) {
-                if (reply.error) {
-                    line(fmt::format("Auftrag {}: {}", key.task, *reply.error));
-                } else if (auto job = decode_moonraker_history_job(reply.result); !job) {
-                    return unexpected(job.error());
-                } else {
-                    take_history_job(*job);
-                }
-                if (--unresolved_ == 0) caught_up();
-            });
-        }
     }
 
     void caught_up() {
@@ -446,6 +452,7 @@ private:
     bool probe_finished_ = false;
     MoonrakerStatus status_;
     std::optional<FollowedJob> followed_;
+    std::optional<std::string> protocol_fault_;
     LinkState state_;
     // A connection that completes after the link ended finds it gone.
     std::shared_ptr<MoonrakerLink*> alive_ = std::make_shared<MoonrakerLink*>(this);
