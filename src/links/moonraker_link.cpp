@@ -26,6 +26,10 @@ namespace trolvin::links {
 namespace {
 
 constexpr guint kKeepAliveSeconds = 30;
+constexpr guint kFirstRetrySeconds = 2;
+constexpr guint kLastRetrySeconds = 60;
+// The websocket's answers as a whole, for faults that are not one message's.
+const PrinterAnswer kWebsocket("Moonraker", "websocket");
 // Jobs asked for at a time while catching up on the host's history.
 constexpr std::int64_t kHistoryPage = 50;
 
@@ -91,7 +95,7 @@ public:
           secret_(std::move(probe_secret)),
           secret_read_(secret_.has_value()),
           context_(g_main_context_ref_thread_default()),
-          retry_(context_) {}
+          retry_(kFirstRetrySeconds, kLastRetrySeconds) {}
 
     ~MoonrakerLink() override {
         stopping_ = true;
@@ -175,7 +179,8 @@ private:
         if (connection != nullptr) return self->opened(connection);
         if (refused(status)) return self->access_refused();
         // Nothing answered, or something that is no Moonraker's websocket.
-        self->lost(status == SOUP_STATUS_NONE ? std::string(kUnreachable) : unexpected_answer_from(self->printer_.host));
+        if (status == SOUP_STATUS_NONE) return self->lost(kUnreachable);
+        self->lost(kWebsocket.refusal(fmt::format("HTTP {}", status)));
     }
 
     void opened(SoupWebsocketConnection* connection) {
@@ -222,27 +227,30 @@ private:
         lost(kAccessRefused);
     }
 
-    void unexpected(std::string_view fault) {
-        line(fault);
-        lost(unexpected_answer_from(printer_.host));
-    }
+    // `fault` names the host, the answer and what was wrong with it.
+    void unexpected(const std::string& fault) { lost(fault); }
 
     // A frame too long or against the protocol: the connection closes after it.
     static void on_error(SoupWebsocketConnection*, GError* error, gpointer data) {
         auto* self = static_cast<MoonrakerLink*>(data);
-        if (error->domain == SOUP_WEBSOCKET_ERROR) self->protocol_fault_ = error->message;
+        if (error->domain != SOUP_WEBSOCKET_ERROR) return;
+        self->protocol_fault_ = error->message;
+        self->protocol_fault_too_big_ = error->code == SOUP_WEBSOCKET_CLOSE_TOO_BIG;
     }
 
     static void on_closed(SoupWebsocketConnection* connection, gpointer data) {
         auto* self = static_cast<MoonrakerLink*>(data);
         if (self->stopping_ || connection != self->connection_) return;
-        if (self->protocol_fault_) return self->unexpected(fmt::format("Moonraker: {}", *self->protocol_fault_));
+        if (self->protocol_fault_) {
+            self->line(*self->protocol_fault_);
+            return self->unexpected(kWebsocket.refusal(self->protocol_fault_too_big_ ? "zu groß" : "gegen das Protokoll"));
+        }
         self->lost(kUnreachable);
     }
 
     static void on_message(SoupWebsocketConnection*, gint type, GBytes* message, gpointer data) {
         auto* self = static_cast<MoonrakerLink*>(data);
-        if (type != SOUP_WEBSOCKET_DATA_TEXT) return self->unexpected("Moonraker: eine binäre Nachricht");
+        if (type != SOUP_WEBSOCKET_DATA_TEXT) return self->unexpected(kWebsocket.refusal("keine Textnachricht"));
         gsize size = 0;
         const auto* text = static_cast<const char*>(g_bytes_get_data(message, &size));
         self->take_message(std::string_view(text == nullptr ? "" : text, size));
@@ -276,12 +284,12 @@ private:
     }
 
     void subscribed(const MoonrakerReply& reply) {
-        if (reply.error) return unexpected(fmt::format("printer.objects.subscribe: {}", *reply.error));
+        if (reply.error) return unexpected(PrinterAnswer("Moonraker", "printer.objects.subscribe").refusal(*reply.error));
         auto status = decode_moonraker_subscribed(reply.result);
         if (!status) return unexpected(status.error());
         status_ = std::move(*status);
         subscribed_ = true;
-        retry_.connected();
+        retry_.reset();
         set_link(link_status::kConnected, std::nullopt);
         if (probe_) return;
         catch_up();
@@ -325,7 +333,7 @@ private:
     void history_page(std::int64_t since, std::int64_t start) {
         const OrderedJson params = {{"since", since}, {"order", "asc"}, {"limit", kHistoryPage}, {"start", start}};
         request("server.history.list", params, [this, since, start](const MoonrakerReply& reply) {
-            if (reply.error) return unexpected(fmt::format("server.history.list: {}", *reply.error));
+            if (reply.error) return unexpected(PrinterAnswer("Moonraker", "server.history.list").refusal(*reply.error));
             auto jobs = decode_moonraker_history_list(reply.result);
             if (!jobs) return unexpected(jobs.error());
             for (const MoonrakerHistoryJob& job : *jobs) take_history_job(job);
@@ -453,6 +461,7 @@ private:
     MoonrakerStatus status_;
     std::optional<FollowedJob> followed_;
     std::optional<std::string> protocol_fault_;
+    bool protocol_fault_too_big_ = false;
     LinkState state_;
     // A connection that completes after the link ended finds it gone.
     std::shared_ptr<MoonrakerLink*> alive_ = std::make_shared<MoonrakerLink*>(this);

@@ -4,31 +4,35 @@
 
 namespace trolvin::links {
 
-RetryBackoff::RetryBackoff(GMainContext* context, guint first_seconds, guint last_seconds)
-    : context_(context), first_(first_seconds), last_(last_seconds), pause_(first_seconds) {}
+RetryBackoff::RetryBackoff(guint first_s, guint last_s)
+    : first_s_(first_s), last_s_(last_s), next_s_(first_s), context_(g_main_context_ref_thread_default()) {}
 
-RetryBackoff::~RetryBackoff() { cancel(); }
+RetryBackoff::~RetryBackoff() {
+    cancel();
+    g_main_context_unref(context_);
+}
 
 void RetryBackoff::schedule(std::function<void()> again) {
-    if (source_ != 0) return;
+    if (source_ != nullptr) return;
     again_ = std::move(again);
-    GSource* source = g_timeout_source_new_seconds(pause_);
-    g_source_set_callback(source, on_due, this, nullptr);
-    source_ = g_source_attach(source, context_);
-    g_source_unref(source);
-    pause_ = std::min(pause_ * 2, last_);
+    source_ = g_timeout_source_new_seconds(next_s_);
+    g_source_set_callback(source_, on_due, this, nullptr);
+    g_source_attach(source_, context_);
+    next_s_ = std::min(next_s_ * 2, last_s_);
 }
 
 void RetryBackoff::cancel() {
-    if (source_ == 0) return;
-    if (GSource* source = g_main_context_find_source_by_id(context_, source_)) g_source_destroy(source);
-    source_ = 0;
+    if (source_ == nullptr) return;
+    g_source_destroy(source_);
+    g_source_unref(source_);
+    source_ = nullptr;
 }
 
 gboolean RetryBackoff::on_due(gpointer data) {
     auto* self = static_cast<RetryBackoff*>(data);
-    self->source_ = 0;
-    // The call may schedule the next retry.
+    g_source_unref(self->source_);
+    self->source_ = nullptr;
+    // The try may schedule the next one; it runs from a copy for that.
     auto again = std::move(self->again_);
     again();
     return G_SOURCE_REMOVE;

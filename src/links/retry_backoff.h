@@ -6,29 +6,32 @@
 
 namespace trolvin::links {
 
-// The pause before a link tries again: it doubles from the first to the last
-// and starts over once connected. Runs on the main context it was made for.
+// The next try of a link after a loss, on the loop of the thread that made
+// it: the pause doubles from `first_s` up to `last_s` and starts over after
+// `reset` (a connection that worked). One try is pending at most.
 class RetryBackoff {
 public:
-    explicit RetryBackoff(GMainContext* context, guint first_seconds = 2, guint last_seconds = 60);
+    RetryBackoff(guint first_s, guint last_s);
     ~RetryBackoff();
     RetryBackoff(const RetryBackoff&) = delete;
     RetryBackoff& operator=(const RetryBackoff&) = delete;
 
-    // Calls `again` once after the pause; a retry already waiting stays as it is.
+    // `again` runs after the pause; a try already pending stays as it is.
     void schedule(std::function<void()> again);
-    void connected() { pause_ = first_; }
+    void reset() { next_s_ = first_s_; }
     void cancel();
-    bool waiting() const { return source_ != 0; }
+    bool pending() const { return source_ != nullptr; }
+    // The pause the next `schedule` waits.
+    guint next_pause_s() const { return next_s_; }
 
 private:
     static gboolean on_due(gpointer data);
 
+    guint first_s_;
+    guint last_s_;
+    guint next_s_;
     GMainContext* context_;
-    guint first_;
-    guint last_;
-    guint pause_;
-    guint source_ = 0;
+    GSource* source_ = nullptr;
     std::function<void()> again_;
 };
 

@@ -151,15 +151,15 @@ def run(journey, host):
     assert [(p["status"], p["grams"]) for p in wait_for_print(journey, "Ring")] == [("done", 3.0)]
 
     # Answers the documents do not describe: a state, a new connection, no crash.
-    unexpected = "Unerwartete Antwort von 127.0.0.1"
     faults = [
-        {"send": '{"jsonrpc": "2.0", "method": "notify_status_update", "params": [{"print_stats": {"state": "melting"}}]}'},
-        {"send": "not json"},
-        {"send_bytes": 2 << 20},
+        ({"send": '{"jsonrpc": "2.0", "method": "notify_status_update", "params": [{"print_stats": {"state": "melting"}}]}'},
+         "Unerwartete Antwort von Moonraker auf `notify_status_update`: ungültiger Wert bei `print_stats.state`"),
+        ({"send": "not json"}, "Unerwartete Antwort von Moonraker auf `websocket`: kein JSON"),
+        ({"send_bytes": 2 << 20}, "Unerwartete Antwort von Moonraker auf `websocket`: zu groß"),
     ]
-    for fault in faults:
+    for fault, said in faults:
         host.command(**fault)
-        journey.wait_for(f"{list(fault)[0]} refused", lambda: journey.link_state()["message"] == unexpected)
+        journey.wait_for(said, lambda: (journey.link_state()["message"] or "").startswith(said))
         journey.wait_for("connected again", lambda: journey.link_state()["link"] == "connected")
         assert process.poll() is None, "the monitor lives on"
 
