@@ -37,6 +37,14 @@ Result<std::optional<KnownJob>> job_started_near(const AppContext& app, std::uin
 // The context of a job that was seen running and is not recorded yet.
 Result<std::optional<JobContext>> pending_job(const AppContext& app, std::uint64_t printer_id, const JobKey& key);
 
+// The jobs of a printer seen running and not recorded yet, oldest first.
+Result<std::vector<JobKey>> pending_jobs(const AppContext& app, std::uint64_t printer_id);
+
+// Where a host's own history of jobs is new to the inventory (seconds since
+// the epoch): the start of the last job recorded from the printer, else the
+// moment the printer was added; what started before is not the inventory's.
+Result<std::int64_t> history_since(const AppContext& app, std::uint64_t printer_id);
+
 // The key of the latest job of `task` seen running and not recorded yet: a
 // host that gives no start of its own finds the job it follows again after a
 // restart of the link.

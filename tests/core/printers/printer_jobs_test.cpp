@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 
 #include "testing/usage_test_support.h"
 
@@ -248,6 +249,33 @@ TEST_F(PrinterJobsTest, ALengthPerToolIsWeighedWithTheLoadedSpool) {
     ASSERT_EQ((*recorded)->usages.size(), 1u);
     EXPECT_EQ((*recorded)->usages[0].spool_id, white);
     EXPECT_NEAR((*recorded)->usages[0].grams, 2.40528 * 1.27, 1e-3);
+}
+
+// A host's history is read from the last recorded job's start on; jobs seen
+// running and not recorded are what a reconnect must still resolve.
+TEST_F(PrinterJobsTest, TheHistoryIsNewFromTheLastRecordedStart) {
+    auto added = history_since(app, printer);
+    ASSERT_TRUE(added) << added.error();
+    // Before any job: the moment the printer was added, not the epoch.
+    EXPECT_NEAR(static_cast<double>(*added), static_cast<double>(std::time(nullptr)), 120.0);
+
+    const JobKey older{"000007", kStart}, newer{"000008", kStart + 7200};
+    for (const JobKey& key : {newer, older}) ASSERT_TRUE(note_job_started(app, printer, key, JobContext{.name = key.task}));
+    auto pending = pending_jobs(app, printer);
+    ASSERT_TRUE(pending) << pending.error();
+    EXPECT_EQ(*pending, (std::vector<JobKey>{older, newer}));
+
+    JobEnd end;
+    end.key = older;
+    end.status = "done";
+    end.ended = kStart + 3600;
+    auto recorded = record_job_by_tool(app, printer, end, [](const ToolFilaments&) { return std::vector<ToolGrams>{}; });
+    ASSERT_TRUE(recorded && *recorded);
+    EXPECT_EQ(history_since(app, printer), kStart);
+    EXPECT_EQ(pending_jobs(app, printer), (std::vector<JobKey>{newer}));
+    // Of another printer nothing is pending; one that is gone has no history.
+    EXPECT_EQ(pending_jobs(app, printer + 1), std::vector<JobKey>{});
+    EXPECT_FALSE(history_since(app, printer + 1));
 }
 
 // A host that gives a job's start only as the time printed: each process
