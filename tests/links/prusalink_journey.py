@@ -78,12 +78,13 @@ def probe(run):
     for changes, expected in cases:
         found = run.journey.call("test_printer", {"printer": dict(run.sent, **changes)})
         assert found == expected, (changes.get("port"), found)
-    # An answer past the cap is refused, not read whole.
-    run.host.huge = True
-    found = run.journey.call("test_printer", {"printer": dict(run.sent, secret=PASSWORD)})
-    run.host.huge = False
-    assert found["link"] == "error" and found["message"] == \
-        "Unerwartete Antwort von PrusaLink auf `GET /api/v1/status`: zu groß", found
+    # An answer past the cap is refused, not read whole: by its announced length, or as it streams.
+    for huge in (True, "chunked"):
+        run.host.huge = huge
+        found = run.journey.call("test_printer", {"printer": dict(run.sent, secret=PASSWORD)})
+        run.host.huge = False
+        assert found["link"] == "error" and found["message"] == \
+            "Unerwartete Antwort von PrusaLink auf `GET /api/v1/status`: zu groß", (huge, found)
     # Basic only: refused before the password goes out.
     run.host.scheme = "Basic"
     run.host.authorizations.clear()

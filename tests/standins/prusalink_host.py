@@ -16,6 +16,7 @@ import hashlib
 import os
 import socket
 import threading
+import time
 
 from aiohttp import web
 
@@ -55,10 +56,11 @@ class PrusaLinkHost:
         self.password = password
         self.port = port or free_port()
         self.scheme = "Digest"   # or "Basic": the host asks for Basic alone
-        self.huge = False        # answer the status with a body past any cap
+        self.huge = False        # answer the status past any cap: True (its length said first) or "chunked"
         self.state = "IDLE"
         self.job = None          # the job's answer, as the document describes it
         self.authorizations = []  # the scheme of every Authorization header sent
+        self.end_answered = None  # when a status first told of the job's end (time.monotonic())
         self.nonces = set()
         self._lock = threading.Lock()
         self._loop = None
@@ -69,6 +71,7 @@ class PrusaLinkHost:
         """The printer's state and its job; `changes` alter the job in place."""
         with self._lock:
             self.state = state
+            self.end_answered = None
             if job is not None:
                 self.job = job
             if self.job is not None:
@@ -140,6 +143,8 @@ class PrusaLinkHost:
     async def _status(self, request):
         if not self._authorized(request):
             return self._refusal()
+        if self.huge == "chunked":
+            return await self._endless(request)
         if self.huge:
             return web.Response(body=b" " * (5 << 20), content_type="application/json")
         with self._lock:
@@ -148,7 +153,21 @@ class PrusaLinkHost:
             if self.job is not None and self.state not in ("IDLE", "READY"):
                 answer["job"] = {key: self.job[key] for key in ("id", "progress", "time_remaining", "time_printing")
                                  if key in self.job}
+            if self.state in ("FINISHED", "STOPPED", "ERROR") and self.end_answered is None:
+                self.end_answered = time.monotonic()
         return web.json_response(answer)
+
+    async def _endless(self, request):
+        """A body of no announced length that goes on past any cap, until the client hangs up."""
+        response = web.StreamResponse(headers={"Content-Type": "application/json"})
+        response.enable_chunked_encoding()
+        await response.prepare(request)
+        try:
+            for _ in range(5 << 4):
+                await response.write(b" " * (64 << 10))
+        except (ConnectionError, asyncio.CancelledError):
+            pass
+        return response
 
     async def _job(self, request):
         if not self._authorized(request):
