@@ -162,6 +162,8 @@ private:
                                 static_cast<gint>(printer_.port), std::string(path).c_str(), nullptr, nullptr);
         SoupMessage* message = soup_message_new_from_uri(SOUP_METHOD_GET, uri);
         g_uri_unref(uri);
+        // An address no URI can carry reaches no printer.
+        if (message == nullptr) return fail(kUnreachable);
         soup_message_headers_append(soup_message_get_request_headers(message), "Accept", "application/json");
         g_signal_connect(message, "authenticate", G_CALLBACK(on_authenticate), this);
         refused_ = false;
