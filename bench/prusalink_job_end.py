@@ -12,24 +12,15 @@ import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "standins"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "links"))
 from monitor_journey import Journey  # noqa: E402
+from monitor_lines import follow_lines  # noqa: E402
 from prusalink_host import PrusaLinkHost, sample_job  # noqa: E402
 
 JOBS = 5
 PASSWORD = "bench-password"
-
-
-def follow_lines(log_path, seen):
-    """Timestamps each monitor line as it is written."""
-    with open(log_path) as log:
-        while True:
-            line = log.readline()
-            if line:
-                seen.append((time.monotonic(), line))
-            else:
-                time.sleep(0.001)
 
 
 def ticks(pid):
