@@ -1,7 +1,6 @@
 #include "links/bambu_link.h"
 
 #include <fmt/format.h>
-#include <curl/curl.h>
 #include <glib.h>
 #include <mosquitto.h>
 #include <openssl/evp.h>
@@ -13,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/printers/bambu_state.h"
 #include "core/printers/printer_jobs.h"
@@ -48,11 +48,6 @@ struct MosquittoLibrary {
     MosquittoLibrary() { mosquitto_lib_init(); }
 };
 
-// Set up once, before any worker thread uses it.
-struct CurlLibrary {
-    CurlLibrary() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
-
 // Where the printer keeps a job's file: the name the report gives, else the
 // job's name in the storage's root or its cache folder.
 std::vector<std::string> job_file_paths(const JobContext& context) {
@@ -78,7 +73,9 @@ public:
           say_(std::move(say)),
           probe_(probe),
           secret_(std::move(probe_secret)),
-          context_(g_main_context_ref_thread_default()) {}
+          context_(g_main_context_ref_thread_default()) {
+        links_on_this_thread().push_back(this);
+    }
 
     const LinkState& state() const { return state_; }
     // A probe is done once it knows what it can tell: connected and the
@@ -99,12 +96,12 @@ public:
         state_.message.reset();
         state_.job.reset();
         store_state();
-        if (tls_ != nullptr) SSL_CTX_free(tls_);
+        auto& links = links_on_this_thread();
+        links.erase(std::remove(links.begin(), links.end(), this), links.end());
     }
 
     void start() override {
         static MosquittoLibrary library;
-        static CurlLibrary curl;
         tick_ = add_timeout(1, on_tick);
         connect();
     }
@@ -167,14 +164,10 @@ private:
             mosquitto_connect_callback_set(client_, on_connect);
             mosquitto_disconnect_callback_set(client_, on_disconnect);
             mosquitto_message_callback_set(client_, on_message);
-            tls_ = SSL_CTX_new(TLS_client_method());
-            SSL_CTX_set_min_proto_version(tls_, TLS1_2_VERSION);
-            SSL_CTX_set_app_data(tls_, this);
-            SSL_CTX_set_verify(tls_, SSL_VERIFY_PEER, on_verify);
             // Our context as it is: the library's defaults would verify
             // against a CA, and the printer's own certificate is pinned instead.
             mosquitto_int_option(client_, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
-            mosquitto_void_option(client_, MOSQ_OPT_SSL_CTX, tls_);
+            mosquitto_void_option(client_, MOSQ_OPT_SSL_CTX, shared_tls_context());
         }
         mosquitto_username_pw_set(client_, "bblp", secret_->c_str());
         return true;
@@ -406,11 +399,39 @@ private:
                          (*print)->usages.empty() ? " – Verbrauch unbekannt – bitte wiegen" : ""));
     }
 
+    // One client context for every link: an OpenSSL context costs more memory
+    // than the rest of an idle link. Nothing in it is a printer's own: each
+    // connection's certificate is checked against its own link's pin.
+    static SSL_CTX* shared_tls_context() {
+        static SSL_CTX* const context = [] {
+            SSL_CTX* made = SSL_CTX_new(TLS_client_method());
+            SSL_CTX_set_min_proto_version(made, TLS1_2_VERSION);
+            SSL_CTX_set_verify(made, SSL_VERIFY_PEER, on_verify);
+            return made;
+        }();
+        return context;
+    }
+
+    // A link's handshake runs on the thread that made the link.
+    static std::vector<BambuLink*>& links_on_this_thread() {
+        thread_local std::vector<BambuLink*> links;
+        return links;
+    }
+
+    // The link whose connection is in the handshake; null for none of ours.
+    static BambuLink* link_of(const SSL* ssl) {
+        for (BambuLink* link : links_on_this_thread()) {
+            if (link->client_ != nullptr && mosquitto_ssl_get(link->client_) == ssl) return link;
+        }
+        return nullptr;
+    }
+
     // The leaf's fingerprint decides; the chain above it is the printer's own.
     static int on_verify(int, X509_STORE_CTX* store) {
         if (X509_STORE_CTX_get_error_depth(store) > 0) return 1;
         auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
-        auto* self = static_cast<BambuLink*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+        BambuLink* self = link_of(ssl);
+        if (self == nullptr) return 0;
         X509* certificate = X509_STORE_CTX_get_current_cert(store);
         const auto fingerprint = certificate_sha256(certificate);
         if (!fingerprint) return 0;
@@ -447,7 +468,6 @@ private:
     StoredPrinter printer_;
     EventLine say_;
     mosquitto* client_ = nullptr;
-    SSL_CTX* tls_ = nullptr;
     GIOChannel* channel_ = nullptr;
     guint read_watch_ = 0;
     guint write_watch_ = 0;
