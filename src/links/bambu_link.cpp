@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "core/print_files/print_file_reader.h"
 #include "links/certificate_fingerprint.h"
 #include "links/ftps_download.h"
+#include "links/host_addresses.h"
 
 namespace trolvin::links {
 
@@ -110,7 +112,10 @@ private:
     // Sources on the context of the thread that made the link: the window's
     // or the monitor's loop, or a probe's own.
     guint add_timeout(guint seconds, GSourceFunc callback) {
-        GSource* source = g_timeout_source_new_seconds(seconds);
+        return add_source(g_timeout_source_new_seconds(seconds), callback);
+    }
+
+    guint add_source(GSource* source, GSourceFunc callback) {
         g_source_set_callback(source, callback, this, nullptr);
         const guint id = g_source_attach(source, context_);
         g_source_unref(source);
@@ -177,12 +182,68 @@ private:
         certificate_fault_.reset();
         if (!prepare_client()) return schedule_retry();
         set_link(link_status::kConnecting, state_.message);
-        const int rc = connected_once_ ? mosquitto_reconnect_async(client_)
-                                       : mosquitto_connect_async(client_, printer_.host.c_str(),
-                                                                 static_cast<int>(printer_.port), kKeepAliveSeconds);
-        connected_once_ = true;
-        if (rc != MOSQ_ERR_SUCCESS) return lost();
+        resolve();
+    }
+
+    // The printer's name is looked up off the loop at every attempt, on a
+    // worker thread (the library's own lookup would hold every link and the
+    // window while a slow name server answers; the printer's address may have
+    // changed since). The connection then goes to an address; the pin is what
+    // is checked. GLib's own resolver would load GIO, 2 MB for this alone.
+    void resolve() {
+        addresses_.clear();
+        next_address_ = 0;
+        const std::uint64_t lookup = ++lookups_;
+        auto found = std::make_shared<std::vector<std::string>>();
+        run_off_loop([host = printer_.host, found] { *found = host_addresses(host); },
+                     [lookup, found](BambuLink& link) {
+                         // A lookup that answers after a newer one began is dropped.
+                         if (link.lookups_ != lookup) return;
+                         link.addresses_ = std::move(*found);
+                         link.connect_to_next_address();
+                     });
+    }
+
+    // `work` on a worker thread, then `answer` on this link's loop in an idle
+    // source, unless the link has ended meanwhile.
+    void run_off_loop(std::function<void()> work, std::function<void(BambuLink&)> answer) {
+        std::thread([work = std::move(work), back = new Answer{alive_, std::move(answer)},
+                     loop = g_main_context_ref(context_)]() {
+            work();
+            GSource* source = g_idle_source_new();
+            g_source_set_callback(source, on_answer, back, nullptr);
+            g_source_attach(source, loop);
+            g_source_unref(source);
+            g_main_context_unref(loop);
+        }).detach();
+    }
+
+    struct Answer {
+        std::weak_ptr<BambuLink*> link;
+        std::function<void(BambuLink&)> answer;
+    };
+
+    static gboolean on_answer(gpointer data) {
+        const std::unique_ptr<Answer> back(static_cast<Answer*>(data));
+        if (const auto link = back->link.lock()) back->answer(**link);
+        return G_SOURCE_REMOVE;
+    }
+
+    void connect_to_next_address() {
+        if (next_address_ >= addresses_.size()) return lost();
+        const std::string& address = addresses_[next_address_++];
+        if (mosquitto_connect_async(client_, address.c_str(), static_cast<int>(printer_.port), kKeepAliveSeconds) !=
+            MOSQ_ERR_SUCCESS) {
+            return lost();
+        }
         watch();
+    }
+
+    static gboolean on_next_address(gpointer data) {
+        auto* self = static_cast<BambuLink*>(data);
+        self->retry_ = 0;
+        self->connect_to_next_address();
+        return G_SOURCE_REMOVE;
     }
 
     void schedule_retry() {
@@ -196,6 +257,14 @@ private:
     void lost() {
         // The library reports one loss twice (the callback, then the loop's answer).
         if (retry_ != 0) return;
+        // A name with several addresses (IPv6 and IPv4, say): the next one is
+        // tried at once, unless the printer answered and refused.
+        if (!connected_ && !certificate_fault_ && !refused_ && next_address_ < addresses_.size()) {
+            unwatch();
+            retry_ = add_source(g_idle_source_new(), on_next_address);
+            return;
+        }
+        connected_ = false;
         if (certificate_fault_) {
             set_link(link_status::kError, *certificate_fault_);
         } else if (refused_) {
@@ -291,6 +360,7 @@ private:
             return;
         }
         self->backoff_ = kFirstRetrySeconds;
+        self->connected_ = true;
         const std::string serial = self->printer_.serial.value_or("");
         mosquitto_subscribe(self->client_, nullptr, fmt::format("device/{}/report", serial).c_str(), 0);
         const std::string pushall = R"({"pushing":{"sequence_id":"0","command":"pushall","version":1,"push_target":1}})";
@@ -353,30 +423,9 @@ private:
         request.secret = secret_.value_or("");
         request.pinned_sha256 = printer_.certificate_sha256.value_or("");
         request.paths = job_file_paths(**context);
-        std::thread(
-            [request = std::move(request), arrival = new FileArrival{alive_, end, (*context)->plate, {}},
-             loop = g_main_context_ref(context_)]() {
-                arrival->file = download_over_ftps(request);
-                GSource* source = g_idle_source_new();
-                g_source_set_callback(source, on_file_arrived, arrival, nullptr);
-                g_source_attach(source, loop);
-                g_source_unref(source);
-                g_main_context_unref(loop);
-            })
-            .detach();
-    }
-
-    struct FileArrival {
-        std::weak_ptr<BambuLink*> link;
-        JobEnd end;
-        std::optional<std::uint32_t> plate;
-        std::expected<FtpsFile, std::string> file;
-    };
-
-    static gboolean on_file_arrived(gpointer data) {
-        std::unique_ptr<FileArrival> arrival(static_cast<FileArrival*>(data));
-        if (auto link = arrival->link.lock()) (*link)->record_with_file(arrival->end, arrival->file, arrival->plate);
-        return G_SOURCE_REMOVE;
+        auto file = std::make_shared<std::expected<FtpsFile, std::string>>();
+        run_off_loop([request = std::move(request), file] { *file = download_over_ftps(request); },
+                     [end, plate = (*context)->plate, file](BambuLink& link) { link.record_with_file(end, *file, plate); });
     }
 
     void record_with_file(const JobEnd& end, const std::expected<FtpsFile, std::string>& file,
@@ -474,7 +523,11 @@ private:
     guint retry_ = 0;
     guint tick_ = 0;
     guint backoff_ = kFirstRetrySeconds;
-    bool connected_once_ = false;
+    // Connected since the last loss: a loss then means no next address is tried.
+    bool connected_ = false;
+    std::uint64_t lookups_ = 0;
+    std::vector<std::string> addresses_;
+    std::size_t next_address_ = 0;
     bool refused_ = false;
     bool stopping_ = false;
     // A probe connects once and stores nothing: no state, no job, no pin.

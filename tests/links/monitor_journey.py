@@ -127,9 +127,9 @@ def loaded(libraries, name):
 
 def run_two_printers(journey, brokers):
     """Two printers, each with its own certificate: each connection is checked
-    against its own printer's pin."""
-    for broker in brokers:
-        journey.call("save_printer", {"printer": {"name": broker.serial, "kind": "bambu", "host": "127.0.0.1",
+    against its own printer's pin. The second one is known by a host name."""
+    for broker, host in zip(brokers, ("127.0.0.1", "localhost")):
+        journey.call("save_printer", {"printer": {"name": broker.serial, "kind": "bambu", "host": host,
                                                   "port": broker.port, "serial": broker.serial, "secret": CODE}})
     process, log = journey.monitor()
     states = lambda: [printer["state"] for printer in journey.call("get_printers")]  # noqa: E731
