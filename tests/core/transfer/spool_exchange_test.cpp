@@ -254,6 +254,8 @@ TEST_F(SpoolExchangeTest, JsonDocumentListsProjectsPrintsAndJournalInTheirAnswer
     EXPECT_EQ(prints, listed);
     Json journal = call(app, "get_journal").value();
     std::reverse(journal.begin(), journal.end());
+    // The printer's name is the answer's alone, read when asked.
+    for (Json& event : journal) event.erase("printer_name");
     EXPECT_EQ(Json(document["journal"]), journal);
 }
 

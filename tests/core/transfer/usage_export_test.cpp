@@ -103,6 +103,8 @@ TEST_F(UsageExportTest, AnUnknownDurationIsAnEmptyCell) {
 TEST_F(UsageExportTest, TheJournalIsOneRowPerEventOldestFirst) {
     Json events = ok("get_journal");
     std::reverse(events.begin(), events.end());
+    // The printer's name is the answer's alone, read when asked.
+    for (Json& event : events) event.erase("printer_name");
 
     auto rows = export_to("export_journal", "protokoll.json", "json");
     ASSERT_TRUE(rows) << rows.error();
