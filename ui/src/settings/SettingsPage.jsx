@@ -4,7 +4,9 @@ import { copyText } from '../common/clipboard.js';
 import { errorText } from '../common/errorText.js';
 import BackupList from './BackupList.jsx';
 import ExchangeActions from './ExchangeActions.jsx';
+import MonitorToggle from './MonitorToggle.jsx';
 import NetworkSharing from './NetworkSharing.jsx';
+import TableDensitySetting from './TableDensitySetting.jsx';
 
 const COPY_CONFIRMATION_MS = 2000;
 
@@ -65,6 +67,18 @@ export default function SettingsPage() {
     <div class="settings-page">
       <h1>Einstellungen</h1>
       <p>Hier kannst du Trolvin konfigurieren.</p>
+
+      <section class="settings-section">
+        <h2>🎨 Darstellung</h2>
+        <p>Hell oder dunkel: Trolvin folgt der Darstellung deines Systems.</p>
+        <TableDensitySetting />
+      </section>
+
+      <section class="settings-section">
+        <h2>🖨️ Drucker</h2>
+        <MonitorToggle />
+        <p class="muted small">Drucker hinzufügen und verbinden kannst du auf der Seite „Drucker“.</p>
+      </section>
 
       <section class="settings-section">
         <h2>🗄️ Datenbank-Backup</h2>
