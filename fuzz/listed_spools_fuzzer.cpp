@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const trolvin::StreamedList list{trolvin::kSpoolDocumentList, [&](Json&&) { ++number; }, &reader};
     const auto streamed = trolvin::parse_json_strict_streaming(text, list);
     const auto tree = trolvin::parse_json_strict(text);
+
+    // Read from a stream, as an import reads its file, the same text gives the same.
+    const std::vector<Element> read_from_text = std::move(read);
+    read.clear();
+    number = 0;
+    std::stringbuf input{std::string(text)};
+    const auto from_stream = trolvin::parse_json_strict_streaming(input, list);
+    if (from_stream.has_value() != streamed.has_value()) fail("the stream and the text disagree on validity");
+    if (from_stream ? *from_stream != *streamed : from_stream.error() != streamed.error()) {
+        fail("the stream and the text give different documents or errors");
+    }
+    if (read != read_from_text) fail("the stream and the text decode different spools");
     if (streamed.has_value() != tree.has_value()) fail("the parses disagree on whether the text is valid");
     if (!tree) {
         if (streamed.error() != tree.error()) fail("errors differ: " + streamed.error() + " / " + tree.error());

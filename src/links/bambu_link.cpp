@@ -21,6 +21,8 @@
 #include "core/print_files/print_file_reader.h"
 #include "links/certificate_fingerprint.h"
 #include "links/ftps_download.h"
+#include "links/link_messages.h"
+#include "links/link_probe.h"
 
 namespace trolvin::links {
 
@@ -29,7 +31,6 @@ namespace {
 constexpr int kKeepAliveSeconds = 30;
 constexpr guint kFirstRetrySeconds = 2;
 constexpr guint kLastRetrySeconds = 60;
-constexpr char kUnreachable[] = "Drucker nicht erreichbar";
 constexpr char kCodeRefused[] = "Zugangscode abgelehnt";
 constexpr char kNoCode[] = "Kein Zugangscode gespeichert";
 constexpr char kCertificateChanged[] =
@@ -478,24 +479,9 @@ std::unique_ptr<PrinterLink> make_bambu_link(AppContext& app, const StoredPrinte
 }
 
 LinkState probe_bambu_printer(AppContext& app, const StoredPrinter& printer, std::optional<std::string> secret) {
-    constexpr gint64 kProbeMicroseconds = 10 * G_USEC_PER_SEC;
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    LinkState found;
-    {
-        BambuLink link(app, printer, [](std::string_view) {}, true, std::move(secret));
-        link.start();
-        const gint64 deadline = g_get_monotonic_time() + kProbeMicroseconds;
-        while (!link.probe_done() && g_get_monotonic_time() < deadline) g_main_context_iteration(context, TRUE);
-        found = link.state();
-        if (!link.probe_done()) {
-            found.link = link_status::kError;
-            found.message = kUnreachable;
-        }
-    }
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
-    return found;
+    return probe_on_own_loop([&] {
+        return std::make_unique<BambuLink>(app, printer, [](std::string_view) {}, true, std::move(secret));
+    });
 }
 
 }  // namespace trolvin::links

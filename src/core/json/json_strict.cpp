@@ -12,11 +12,24 @@ namespace trolvin {
 namespace {
 
 // Where the reader stands in the text, so that faults found in the SAX events
-// (duplicate keys) can name a line and column like the parser's own errors.
+// (duplicate keys) can name a line and column like the parser's own errors;
+// and, while `capture` is set, a copy of what is read.
 struct TextPosition {
     std::size_t line = 1;
     std::size_t column = 0;
     std::size_t offset = 0;  // bytes read
+    std::string* capture = nullptr;
+
+    void consumed(char c) {
+        ++offset;
+        if (c == '\n') {
+            ++line;
+            column = 0;
+        } else {
+            ++column;
+        }
+        if (capture != nullptr) capture->push_back(c);
+    }
 };
 
 // Input iterator over the text that keeps the reader's position up to date.
@@ -29,16 +42,14 @@ public:
     using reference = const char&;
 
     CountingIterator(const char* at, TextPosition* position) : at_(at), position_(position) {}
+    static CountingIterator first(std::string_view text, TextPosition* position) { return {text.data(), position}; }
+    static CountingIterator last(std::string_view text, TextPosition* position) {
+        return {text.data() + text.size(), position};
+    }
 
     reference operator*() const { return *at_; }
     CountingIterator& operator++() {
-        ++position_->offset;
-        if (*at_ == '\n') {
-            ++position_->line;
-            position_->column = 0;
-        } else {
-            ++position_->column;
-        }
+        position_->consumed(*at_);
         ++at_;
         return *this;
     }
@@ -55,13 +66,48 @@ private:
     TextPosition* position_;
 };
 
+// The same over a stream buffer; the end iterator has no buffer, and any
+// iterator at the buffer's end equals it.
+class StreamIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = char;
+    using traits = std::char_traits<char>;
+
+    StreamIterator(std::streambuf* input, TextPosition* position) : input_(input), position_(position) {}
+    static StreamIterator first(std::streambuf* input, TextPosition* position) { return {input, position}; }
+    static StreamIterator last(std::streambuf*, TextPosition* position) { return {nullptr, position}; }
+
+    char operator*() const { return traits::to_char_type(input_->sgetc()); }
+    StreamIterator& operator++() {
+        position_->consumed(traits::to_char_type(input_->sbumpc()));
+        return *this;
+    }
+    StreamIterator operator++(int) {
+        StreamIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const StreamIterator& other) const { return at_end() == other.at_end(); }
+    bool operator!=(const StreamIterator& other) const { return !(*this == other); }
+
+private:
+    bool at_end() const { return input_ == nullptr || traits::eq_int_type(input_->sgetc(), traits::eof()); }
+
+    std::streambuf* input_;
+    TextPosition* position_;
+};
+
 // Builds the document like the library's DOM parser, but refuses duplicate keys.
 template <typename JsonType>
 class StrictDomBuilder {
 public:
     // With `stream`, the elements of the streamed list go to it as each is
     // complete instead of into the tree (see parse_json_strict_streaming).
-    explicit StrictDomBuilder(const TextPosition* position, const StreamedList* stream = nullptr)
+    explicit StrictDomBuilder(TextPosition* position, const StreamedList* stream = nullptr)
         : position_(position), stream_(stream) {}
 
     bool null() { return add(JsonType(nullptr)); }
@@ -79,6 +125,7 @@ public:
     bool binary(typename JsonType::binary_t& v) { return add(JsonType(std::move(v))); }
 
     bool start_object(std::size_t) {
+        if (!outside_within_limit()) return false;
         if (reads_next_object()) {
             frames_.push_back(Frame{JsonType(), {}, FrameKind::read_object});
             stream_->objects->begin_object();
@@ -110,13 +157,26 @@ public:
         return finish_container();
     }
     bool start_array(std::size_t) {
+        if (!outside_within_limit()) return false;
         // The parser has just read the "[".
-        if (frames_.size() == 1 && in_kept_member()) kept_begin_ = position_->offset - 1;
-        frames_.push_back(Frame{JsonType::array(), {}, streams_next_array() ? FrameKind::streamed_list : FrameKind::tree});
+        if (frames_.size() == 1 && in_kept_member()) {
+            stream_->kept_text->assign("[");
+            position_->capture = stream_->kept_text;
+        }
+        const bool streamed = streams_next_array();
+        if (streamed) {
+            in_list_ = true;
+            list_begin_ = position_->offset;
+        }
+        frames_.push_back(Frame{JsonType::array(), {}, streamed ? FrameKind::streamed_list : FrameKind::tree});
         return true;
     }
     bool end_array() {
-        if (frames_.size() == 2 && in_kept_member()) kept_end_ = position_->offset;
+        if (frames_.size() == 2 && in_kept_member()) position_->capture = nullptr;
+        if (frames_.back().kind == FrameKind::streamed_list) {
+            in_list_ = false;
+            list_bytes_ = position_->offset - list_begin_;
+        }
         return finish_container();
     }
 
@@ -126,8 +186,6 @@ public:
     }
 
     const std::string& error() const { return error_; }
-    // Where the kept list's text begins and ends; both 0 without one.
-    std::pair<std::size_t, std::size_t> kept_range() const { return {kept_begin_, kept_end_}; }
     JsonType take_root() { return std::move(root_); }
 
 private:
@@ -165,7 +223,18 @@ private:
         return frames_.size() == 1 && frames_[0].value.is_object() && frames_[0].pending_key == stream_->key;
     }
 
+    // Checked as each container opens outside the list, and at each value
+    // added there: the tree grows only by those.
+    bool outside_within_limit() {
+        if (stream_ == nullptr || in_list_) return true;
+        if (position_->offset - list_bytes_ <= stream_->outside_limit) return true;
+        if (stream_->outside_limit_passed != nullptr) *stream_->outside_limit_passed = true;
+        error_ = fmt::format("more than {} bytes outside the list \"{}\"", stream_->outside_limit, stream_->key);
+        return false;
+    }
+
     bool add(JsonType v) {
+        if (!outside_within_limit()) return false;
         if (frames_.empty()) {
             root_ = std::move(v);
         } else if (Frame& top = frames_.back(); top.kind == FrameKind::streamed_list) {
@@ -188,47 +257,54 @@ private:
         return add(std::move(done));
     }
 
-    const TextPosition* position_;
+    TextPosition* position_;
     const StreamedList* stream_;
-    std::size_t kept_begin_ = 0;
-    std::size_t kept_end_ = 0;
+    // Where the streamed list began, and how many of its bytes lay before the
+    // element being read: the rest of the text is what the bound counts.
+    std::size_t list_begin_ = 0;
+    std::size_t list_bytes_ = 0;
+    bool in_list_ = false;
     std::vector<Frame> frames_;
     JsonType root_;
     std::string error_;
 };
 
-template <typename JsonType>
-std::expected<JsonType, std::string> parse_strict(std::string_view text, const StreamedList* stream = nullptr) {
+template <typename JsonType, typename Iterator, typename Input>
+std::expected<JsonType, std::string> parse_strict(Input input, const StreamedList* stream = nullptr) {
     TextPosition position;
+    if (stream != nullptr && stream->kept_text != nullptr) stream->kept_text->clear();
     StrictDomBuilder<JsonType> builder(&position, stream);
-    CountingIterator first(text.data(), &position);
-    CountingIterator last(text.data() + text.size(), &position);
+    Iterator first = Iterator::first(input, &position);
+    Iterator last = Iterator::last(input, &position);
     bool ok = false;
     try {
         ok = JsonType::sax_parse(first, last, &builder);
-    } catch (const nlohmann::json::exception& e) {
+    } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
     }
     if (!ok) {
         if (builder.error().empty()) return std::unexpected(std::string("invalid JSON"));
         return std::unexpected(builder.error());
     }
-    if (const auto [begin, end] = builder.kept_range(); end > begin) {
-        *stream->kept_text = text.substr(begin, end - begin);
-    }
     return builder.take_root();
 }
 
 }  // namespace
 
-std::expected<Json, std::string> parse_json_strict(std::string_view text) { return parse_strict<Json>(text); }
+std::expected<Json, std::string> parse_json_strict(std::string_view text) {
+    return parse_strict<Json, CountingIterator>(text);
+}
 
 std::expected<Json, std::string> parse_json_strict_streaming(std::string_view text, const StreamedList& list) {
-    return parse_strict<Json>(text, &list);
+    return parse_strict<Json, CountingIterator>(text, &list);
+}
+
+std::expected<Json, std::string> parse_json_strict_streaming(std::streambuf& input, const StreamedList& list) {
+    return parse_strict<Json, StreamIterator>(&input, &list);
 }
 
 std::expected<OrderedJson, std::string> parse_json_strict_ordered(std::string_view text) {
-    return parse_strict<OrderedJson>(text);
+    return parse_strict<OrderedJson, CountingIterator>(text);
 }
 
 std::string dump_json(const OrderedJson& value) {

@@ -2,8 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <expected>
 #include <functional>
+#include <limits>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -73,13 +76,21 @@ struct StreamedList {
     // goes to `*kept_text` (from "[" to "]"): a part that is wanted once more,
     // in another form, can be parsed again without the rest.
     std::string_view kept_key;
-    std::string_view* kept_text = nullptr;
+    std::string* kept_text = nullptr;
+    // What the document may hold besides the list, in bytes of its text: the
+    // rest is built as a tree, so a bound on it is a bound on the memory. Past
+    // it the parse stops and `*outside_limit_passed` is set.
+    std::size_t outside_limit = std::numeric_limits<std::size_t>::max();
+    bool* outside_limit_passed = nullptr;
 };
 
 // The same as parse_json_strict, but each element of `list` goes to its
 // `on_element` as soon as it is complete and is not kept: the document comes
 // back with that list empty. A large list is never held as a whole tree.
 std::expected<Json, std::string> parse_json_strict_streaming(std::string_view text, const StreamedList& list);
+// The same, reading the text from `input` as it goes, so that not even the
+// text is held. A read failure the buffer throws ends the parse as an error.
+std::expected<Json, std::string> parse_json_strict_streaming(std::streambuf& input, const StreamedList& list);
 // The same, keeping each object's keys in the order of the text: for content
 // that is written back byte for byte.
 std::expected<OrderedJson, std::string> parse_json_strict_ordered(std::string_view text);

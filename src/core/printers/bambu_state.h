@@ -31,10 +31,6 @@ struct BambuPrinterView {
 void merge_report(BambuPrinterView& view, const BambuReport& report);
 
 // The events a report leads to.
-struct JobStarted {
-    JobKey key;
-    JobContext context;
-};
 using JobEvent = std::variant<JobStarted, JobEnd>;
 
 // Follows one printer's jobs through its reports. A job's start is announced

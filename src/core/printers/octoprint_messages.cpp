@@ -121,10 +121,13 @@ Result<OctoPrintPush> decode_octoprint_push(std::string_view text) {
     const PrinterAnswer envelope(kHost, "/sockjs/websocket");
     auto parsed = envelope.parse(text);
     if (!parsed) return std::unexpected(parsed.error());
-    if (const auto current = parsed->find("current"); current != parsed->end()) {
-        const PrinterAnswer answer(kHost, "current");
-        if (!current->is_object()) return std::unexpected(answer.fault("current", "ein Objekt"));
-        auto job = decode_job(answer, *current);
+    // `history` comes once after connecting, `current` after every change: the same state.
+    for (const char* kind : {"current", "history"}) {
+        const auto state = parsed->find(kind);
+        if (state == parsed->end()) continue;
+        const PrinterAnswer answer(kHost, kind);
+        if (!state->is_object()) return std::unexpected(answer.fault(kind, "ein Objekt"));
+        auto job = decode_job(answer, *state);
         if (!job) return std::unexpected(job.error());
         return *job;
     }

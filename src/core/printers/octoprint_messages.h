@@ -20,7 +20,7 @@ struct OctoPrintToolFilament {
     bool operator==(const OctoPrintToolFilament&) const = default;
 };
 
-// The job as `GET /api/job` (or the push message "current") describes it.
+// The job as `GET /api/job` (or the push messages "current" and "history") describe it.
 struct OctoPrintJob {
     std::optional<std::string> file_name{};
     std::optional<std::string> file_path{};

@@ -7,15 +7,17 @@
 namespace trolvin {
 
 Result<Json> PrinterAnswer::parse(std::string_view text) const {
-    const auto unexpected = [&](std::string_view why) {
-        return std::unexpected(fmt::format("Unerwartete Antwort von {} auf `{}`: {}", host_, answer_, why));
-    };
+    const auto unexpected = [&](std::string_view why) { return std::unexpected(refusal(why)); };
     if (text.size() > kMaxPrinterAnswerBytes) return unexpected("zu groß");
     if (!json_nesting_within(text, kMaxPrinterAnswerDepth)) return unexpected("zu tief verschachtelt");
     auto parsed = parse_json_strict(text);
     if (!parsed) return unexpected(fmt::format("kein JSON ({})", parsed.error()));
     if (!parsed->is_object()) return unexpected("kein Objekt");
     return std::move(*parsed);
+}
+
+std::string PrinterAnswer::refusal(std::string_view why) const {
+    return fmt::format("Unerwartete Antwort von {} auf `{}`: {}", host_, answer_, why);
 }
 
 std::string PrinterAnswer::fault(std::string_view key, std::string_view expected) const {

@@ -26,6 +26,8 @@ public:
     Result<Json> parse(std::string_view text) const;
 
     std::string fault(std::string_view key, std::string_view expected) const;
+    // The answer as a whole is not one the host documents ("zu groß", "HTTP 500").
+    std::string refusal(std::string_view why) const;
 
     // A member of `object`; a missing member or null is nullopt, any other
     // kind than asked for is an error.

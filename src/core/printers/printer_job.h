@@ -38,6 +38,12 @@ struct JobKey {
     bool operator==(const JobKey&) const = default;
 };
 
+// A job seen running: its key and what is known of it so far.
+struct JobStarted {
+    JobKey key;
+    JobContext context;
+};
+
 // How a job ended, and how far it came.
 struct JobEnd {
     JobKey key;

@@ -21,6 +21,9 @@ constexpr char kPendingJob[] =
     "SELECT context FROM printer_jobs WHERE printer_id = ?1 AND task = ?2 AND started = ?3 AND print_id IS NULL";
 constexpr char kMarkRecorded[] =
     "UPDATE printer_jobs SET print_id = ?4 WHERE printer_id = ?1 AND task = ?2 AND started = ?3 AND print_id IS NULL";
+constexpr char kJobNear[] =
+    "SELECT started, print_id IS NOT NULL FROM printer_jobs WHERE printer_id = ?1 AND task = ?2 "
+    "AND ABS(CAST(started AS INTEGER) - ?3) <= ?4 ORDER BY ABS(CAST(started AS INTEGER) - ?3) LIMIT 1";
 constexpr char kLoadedSpools[] = "SELECT slot, spool_id FROM printer_slots WHERE printer_id = ?1 ORDER BY slot";
 
 void bind_key(SQLite::Statement& statement, std::uint64_t printer_id, const JobKey& key) {
@@ -118,6 +121,25 @@ Result<void> note_job_started(const AppContext& app, std::uint64_t printer_id, c
         insert.exec();
         transaction.commit();
         return {};
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+}
+
+Result<std::optional<KnownJob>> job_started_near(const AppContext& app, std::uint64_t printer_id,
+                                                 const std::string& task, std::int64_t started,
+                                                 std::int64_t tolerance_s) {
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+    try {
+        SQLite::Statement query(*db, kJobNear);
+        query.bind(1, static_cast<std::int64_t>(printer_id));
+        query.bind(2, task);
+        query.bind(3, started);
+        query.bind(4, tolerance_s);
+        if (!query.executeStep()) return std::optional<KnownJob>();
+        return std::optional<KnownJob>(
+            KnownJob{{task, query.getColumn(0).getInt64()}, query.getColumn(1).getInt() != 0});
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
     }

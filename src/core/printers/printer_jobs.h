@@ -20,6 +20,19 @@ namespace trolvin {
 Result<void> note_job_started(const AppContext& app, std::uint64_t printer_id, const JobKey& key,
                               const JobContext& context);
 
+// A job of the printer under `task` whose start lies within `tolerance_s` of
+// `started`, the nearest: for a host that tells a job's start only as the
+// time it has printed, which each process turns into a slightly other start.
+struct KnownJob {
+    JobKey key;
+    bool recorded = false;
+
+    bool operator==(const KnownJob&) const = default;
+};
+Result<std::optional<KnownJob>> job_started_near(const AppContext& app, std::uint64_t printer_id,
+                                                 const std::string& task, std::int64_t started,
+                                                 std::int64_t tolerance_s);
+
 // The context of a job that was seen running and is not recorded yet.
 Result<std::optional<JobContext>> pending_job(const AppContext& app, std::uint64_t printer_id, const JobKey& key);
 

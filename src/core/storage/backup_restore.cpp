@@ -130,7 +130,10 @@ Result<void> restore_backup(AppContext& app, std::string_view file) {
         source->exec("BEGIN");
         if (!is_sound(*source)) return std::unexpected(damaged_backup(file));
 
-        if (auto saved = create_backup(app, kRestoreReason, std::time(nullptr), file); !saved) {
+        // The replaced state is kept as it is, sound or not: a damaged
+        // database is what a restore is most often for.
+        if (auto saved = create_backup(app, kRestoreReason, std::time(nullptr), file, SnapshotCheck::as_copied);
+            !saved) {
             return std::unexpected(fmt::format("Wiederherstellung abgebrochen, die Sicherung des jetzigen Stands "
                                                "schlug fehl: {}",
                                                saved.error()));

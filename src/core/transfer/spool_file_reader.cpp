@@ -80,23 +80,21 @@ Result<const Json*> json_records(const Json& document, std::vector<std::string>&
     return &*list;
 }
 
-// The text of a JSON file, without a byte-order mark.
-Result<std::string> read_json_text(platform::RegularFile file, const fs::path& path) {
-    if (file.size() > kMaxJsonImportBytes) {
-        return std::unexpected(fmt::format("Die JSON-Datei ist größer als {} MB; größere Bestände bitte als CSV importieren",
-                                           kMaxJsonImportBytes / (1024 * 1024)));
-    }
-    auto text = file.read_rest();
-    if (!text) return std::unexpected(cannot_open(path, text.error()));
-    if (std::string_view(*text).starts_with(kUtf8ByteOrderMark)) text->erase(0, kUtf8ByteOrderMark.size());
-    return std::move(*text);
+// Reads past a byte-order mark at the file's start, if there is one.
+std::expected<void, std::error_code> skip_byte_order_mark(platform::RegularFile& file) {
+    std::array<char, kUtf8ByteOrderMark.size()> start{};
+    if (file.size() < start.size() || !file.read_at(0, start)) return {};
+    if (std::string_view(start.data(), start.size()) != kUtf8ByteOrderMark) return {};
+    auto skipped = file.read_some(start);
+    if (!skipped) return std::unexpected(skipped.error());
+    return {};
 }
 
 // The journal's details are stored as they stand in the file, their keys in
 // its order, which the parsed tree keeps only in its ordered form. That costs
 // a second parse of the journal's own text, so only a document with events
 // pays for it.
-std::optional<OrderedJson> ordered_if_journal(const Json& document, std::string_view journal_text) {
+std::optional<OrderedJson> ordered_if_journal(const Json& document, const std::string& journal_text) {
     if (!document.is_object()) return std::nullopt;
     const auto journal = document.find(kJournalList);
     if (journal == document.end() || !journal->is_array() || journal->empty()) return std::nullopt;
@@ -143,34 +141,6 @@ Result<SpoolFile> SpoolFile::open(const fs::path& file, std::optional<std::strin
     SpoolFile spools;
     spools.file_ = file;
     if (format && !format->csv) {
-        auto text = read_json_text(std::move(*opened), file);
-        if (!text) return std::unexpected(text.error());
-        // Each spool is decoded as soon as the parser has read it: an object
-        // from its members as they come, without a tree; anything else is
-        // refused whole. The list is never held as a whole.
-        std::vector<std::string> record_keys;
-        std::size_t number = 0;
-        ListedRecordReader<kSpoolFields> members([&](const ListedRecordReader<kSpoolFields>& element) {
-            for (const std::string& key : element.unknown_keys()) note_unknown(record_keys, key);
-            JsonEntry& entry = spools.json_entries_.emplace_back();
-            entry.number = ++number;
-            entry.spool = element.decode(entry.number, "", entry.refusals);
-        });
-        std::string_view journal_text;
-        const StreamedList list{kSpoolDocumentList,
-                                [&](Json&& element) { spools.json_entries_.push_back(decode_json_record(++number, element)); },
-                                &members, kJournalList, &journal_text};
-        auto document = parse_json_strict_streaming(*text, list);
-        if (!document) return std::unexpected(fmt::format("Die Datei ist kein gültiges JSON: {}", document.error()));
-        auto records = json_records(*document, spools.unknown_columns_);
-        if (!records) return std::unexpected(records.error());
-        for (const std::string& key : record_keys) note_unknown(spools.unknown_columns_, key);
-        if (document->is_object()) {
-            const std::optional<OrderedJson> ordered = ordered_if_journal(*document, journal_text);
-            auto lists = DocumentLists::decode(*document, ordered ? &*ordered : nullptr, spools.unknown_columns_);
-            if (!lists) return std::unexpected(lists.error());
-            spools.lists_ = std::move(*lists);
-        }
         spools.format_name_ = "json";
         return spools;
     }
@@ -185,7 +155,7 @@ Result<SpoolFile> SpoolFile::open(const fs::path& file, std::optional<std::strin
     return spools;
 }
 
-Result<void> SpoolFile::read(const RecordVisitor& record, const RefusalVisitor& refused) const {
+Result<void> SpoolFile::read(const RecordVisitor& record, const RefusalVisitor& refused) {
     return csv_dialect_ ? read_csv(record, refused) : read_json(record, refused);
 }
 
@@ -222,20 +192,59 @@ Result<void> SpoolFile::read_csv(const RecordVisitor& record, const RefusalVisit
     }
 }
 
-// One element of the list, decoded field by field, every fault named by its key.
-SpoolFile::JsonEntry SpoolFile::decode_json_record(std::size_t number, const Json& element) {
-    JsonEntry entry;
-    entry.number = number;
-    entry.spool = decode_listed_record<kSpoolFields>(number, element, "", entry.refusals);
-    return entry;
-}
+// One pass over the file as it is read: each spool is decoded as soon as the
+// parser has read it (an object from its members as they come, without a
+// tree; anything else is refused whole) and handed on; neither the list nor
+// the text is ever held. The document's own checks come at its end, so a
+// file that fails them has had its records handed over all the same.
+Result<void> SpoolFile::read_json(const RecordVisitor& record, const RefusalVisitor& refused) {
+    auto opened = open_regular(file_);
+    if (!opened) return std::unexpected(opened.error());
+    if (auto skipped = skip_byte_order_mark(*opened); !skipped) return std::unexpected(cannot_open(file_, skipped.error()));
+    platform::RegularFileStream stream(std::move(*opened));
 
-Result<void> SpoolFile::read_json(const RecordVisitor& record, const RefusalVisitor& refused) const {
-    for (const JsonEntry& entry : json_entries_) {
-        for (const ImportRefusal& refusal : entry.refusals) refused(refusal);
-        if (!entry.spool) continue;
-        Spool spool = *entry.spool;
-        record(entry.number, spool);
+    std::vector<std::string> record_keys;
+    std::size_t number = 0;
+    std::vector<ImportRefusal> refusals;
+    const auto hand_over = [&](std::optional<Spool> spool) {
+        for (ImportRefusal& refusal : refusals) refused(std::move(refusal));
+        refusals.clear();
+        if (spool) record(number, *spool);
+    };
+    ListedRecordReader<kSpoolFields> members([&](const ListedRecordReader<kSpoolFields>& element) {
+        for (const std::string& key : element.unknown_keys()) note_unknown(record_keys, key);
+        ++number;
+        hand_over(element.decode(number, "", refusals));
+    });
+    std::string journal_text;
+    bool lists_too_large = false;
+    const StreamedList list{kSpoolDocumentList,
+                            [&](Json&& element) {
+                                ++number;
+                                hand_over(decode_listed_record<kSpoolFields>(number, element, "", refusals));
+                            },
+                            &members,
+                            kJournalList,
+                            &journal_text,
+                            kMaxJsonListsBytes,
+                            &lists_too_large};
+    auto document = parse_json_strict_streaming(*stream.rdbuf(), list);
+    if (stream.error()) return std::unexpected(cannot_open(file_, stream.error()));
+    if (lists_too_large) {
+        return std::unexpected(fmt::format("Die JSON-Datei enthält neben den Spulen mehr als {} MB; "
+                                           "größere Bestände bitte als CSV importieren",
+                                           kMaxJsonListsBytes / (1024 * 1024)));
+    }
+    if (!document) return std::unexpected(fmt::format("Die Datei ist kein gültiges JSON: {}", document.error()));
+    unknown_columns_.clear();
+    auto records = json_records(*document, unknown_columns_);
+    if (!records) return std::unexpected(records.error());
+    for (const std::string& key : record_keys) note_unknown(unknown_columns_, key);
+    if (document->is_object()) {
+        const std::optional<OrderedJson> ordered = ordered_if_journal(*document, journal_text);
+        auto lists = DocumentLists::decode(*document, ordered ? &*ordered : nullptr, unknown_columns_);
+        if (!lists) return std::unexpected(lists.error());
+        lists_ = std::move(*lists);
     }
     return {};
 }

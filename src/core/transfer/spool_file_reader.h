@@ -16,14 +16,17 @@
 
 namespace trolvin {
 
-// JSON files are read whole; a larger one should come as CSV, which is streamed.
-inline constexpr std::size_t kMaxJsonImportBytes = 64 * 1024 * 1024;
+// A JSON file's spools are streamed, but the rest of the document (journal,
+// prints, projects) is held as a tree: this bounds the text of that rest.
+inline constexpr std::size_t kMaxJsonListsBytes = 64 * 1024 * 1024;
 
 // The spools of an exchange file: CSV in either dialect, the JSON document
 // (with its further lists, document_lists.h), or the bare JSON array of the
 // older spools.json. Opening checks what can be
 // checked at once (the file, its format, the CSV header, the JSON document's
 // format and version); read() then walks the records, and can walk them again.
+// A JSON file is checked by its first reading, as it is streamed: its
+// unknown keys and lists are known after a read().
 class SpoolFile {
 public:
     // Without a format name the content decides: JSON when it starts with "{"
@@ -41,27 +44,18 @@ public:
     // Hands every readable record to `record` and every fault to `refused`, in
     // file order. An error is a fault that ends the reading (the file can no
     // longer be read); records handed over before it were read.
-    Result<void> read(const RecordVisitor& record, const RefusalVisitor& refused) const;
+    Result<void> read(const RecordVisitor& record, const RefusalVisitor& refused);
 
 private:
     SpoolFile() = default;
     Result<void> read_csv(const RecordVisitor& record, const RefusalVisitor& refused) const;
-    Result<void> read_json(const RecordVisitor& record, const RefusalVisitor& refused) const;
+    Result<void> read_json(const RecordVisitor& record, const RefusalVisitor& refused);
 
     std::filesystem::path file_;
     std::string format_name_;
     std::optional<CsvDialect> csv_dialect_;  // none for JSON
     std::vector<std::string> unknown_columns_;
-    // A JSON file's records, decoded once at opening (the parsed tree costs
-    // more memory than the records): each readable record or its faults.
-    struct JsonEntry {
-        std::size_t number = 0;
-        std::optional<Spool> spool;
-        std::vector<ImportRefusal> refusals;
-    };
-    std::vector<JsonEntry> json_entries_;
     DocumentLists lists_;
-    static JsonEntry decode_json_record(std::size_t number, const Json& element);
 };
 
 }  // namespace trolvin

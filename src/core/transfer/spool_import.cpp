@@ -193,7 +193,6 @@ Result<ImportPreview> import_spools(const AppContext& app, const std::filesystem
     if (!spools) return std::unexpected(spools.error());
     ImportPreview preview;
     preview.format = std::string(spools->format_name());
-    preview.unknown_columns = spools->unknown_columns();
     const bool json = preview.format == "json";
 
     auto db = connect_db(app);
@@ -214,6 +213,8 @@ Result<ImportPreview> import_spools(const AppContext& app, const std::filesystem
             if (!planned) return std::unexpected(planned.error());
             staging.commit();
         }
+        // A JSON file's keys are known once it has been read.
+        preview.unknown_columns = spools->unknown_columns();
         preview.lists = spools->lists().plan(*db, [&](ImportRefusal refusal) { planner.refuse(std::move(refusal)); });
         preview.not_in_file =
             static_cast<std::uint64_t>(db->execAndGet(kCountStoredIds).getInt64()) - preview.updated_spools;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,12 +71,68 @@ TEST(JsonStrictStreaming, KeepsTheTextOfTheTopLevelListAsked) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        std::string_view kept;
+        std::string kept;
         const StreamedList list{"spools", {}, nullptr, "journal", &kept};
         const auto document = parse_json_strict_streaming(c.text, list);
         ASSERT_TRUE(document) << document.error();
         EXPECT_EQ(kept, c.kept);
         if (!kept.empty()) EXPECT_EQ(Json::parse(kept), document->at("journal"));
+    }
+}
+
+// The bound counts the text outside the streamed list, the kept list's
+// included, and stops the parse as soon as it is passed: the tree beside a
+// long list stays small, the list itself may be any length.
+TEST(JsonStrictStreaming, BoundsWhatIsHeldBesideTheList) {
+    const std::string long_list = "[" + std::string(200, ' ') + "1,2,3]";
+    const struct {
+        std::string text;
+        bool passed;
+    } cases[] = {
+        {R"({"spools":)" + long_list + R"(,"a":1})", false},
+        {long_list, false},
+        {R"({"prints":[1,2,3,4,5,6,7,8,9,10],"spools":[]})", true},
+        {R"({"spools":[],"journal":[1,2,3,4,5,6,7,8,9]})", true},
+        {R"({"x":")" + std::string(40, 'y') + R"("})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::size_t elements = 0;
+        std::string kept;
+        bool passed = false;
+        const StreamedList list{"spools", [&](Json&&) { ++elements; }, nullptr, "journal", &kept, 32, &passed};
+        const auto document = parse_json_strict_streaming(c.text, list);
+        EXPECT_EQ(passed, c.passed);
+        EXPECT_EQ(document.has_value(), !c.passed);
+        if (document) EXPECT_EQ(elements, c.text.find("spools") == std::string::npos && c.text[0] != '[' ? 0u : 3u);
+    }
+}
+
+// Read from a stream buffer, the document, its elements, the kept text and
+// the errors' places are those of the same text in memory.
+TEST(JsonStrictStreaming, AStreamGivesWhatTheTextGives) {
+    for (const char* text : {R"({"spools":[{"a":1},2],"journal":[ {"z":1,"a":2} ],"b":"]"})",
+                             "{\"spools\":[1,\n2,\n{\"a\":1,\"a\":2}]}", "[1,\n2", ""}) {
+        SCOPED_TRACE(text);
+        std::vector<Json> from_text;
+        std::vector<Json> from_stream;
+        std::string kept_text;
+        std::string kept_stream;
+        const StreamedList text_list{"spools", [&](Json&& e) { from_text.push_back(std::move(e)); }, nullptr, "journal",
+                                     &kept_text};
+        const StreamedList stream_list{"spools", [&](Json&& e) { from_stream.push_back(std::move(e)); }, nullptr,
+                                       "journal", &kept_stream};
+        std::stringbuf input{std::string(text)};
+        const auto in_memory = parse_json_strict_streaming(std::string_view(text), text_list);
+        const auto streamed = parse_json_strict_streaming(input, stream_list);
+        ASSERT_EQ(streamed.has_value(), in_memory.has_value());
+        if (in_memory) {
+            EXPECT_EQ(*streamed, *in_memory);
+        } else {
+            EXPECT_EQ(streamed.error(), in_memory.error());
+        }
+        EXPECT_EQ(from_stream, from_text);
+        EXPECT_EQ(kept_stream, kept_text);
     }
 }
 

@@ -102,6 +102,15 @@ TEST(OctoPrintMessages, PushMessagesTellTheEndOfAPrint) {
     EXPECT_EQ(std::get<OctoPrintJob>(*current),
               (OctoPrintJob{.file_name = "a.gcode", .filament = {{0, 100.0, std::nullopt}}, .completion = 40, .state = "Printing"}));
 
+    // The state sent once after connecting reads as the current one.
+    auto history = decode_octoprint_push(R"({"history": {"state": {"text": "Paused", "flags": {"paused": true}},
+        "job": {"file": {"name": "a.gcode", "path": "a.gcode"}}, "progress": {"completion": 55, "printTime": 90},
+        "temps": [], "logs": []}})");
+    ASSERT_TRUE(history.has_value()) << history.error();
+    ASSERT_TRUE(std::holds_alternative<OctoPrintJob>(*history));
+    EXPECT_EQ(std::get<OctoPrintJob>(*history), (OctoPrintJob{.file_name = "a.gcode", .file_path = "a.gcode",
+                                                              .completion = 55, .print_time_s = 90, .state = "Paused"}));
+
     for (const std::string text : {R"({"connected": {"version": "1.9.3", "apikey": null}})",
                                    R"({"event": {"type": "PrintStarted", "payload": {"name": "a.gcode"}}})",
                                    R"({"plugin": {"plugin": "x", "data": {}}})"}) {
@@ -124,6 +133,7 @@ TEST(OctoPrintMessages, PushMessagesTellTheEndOfAPrint) {
         {R"({"event": "PrintDone"})", "event"},
         {R"({"current": {"state": {"flags": {}}}})", "state"},
         {R"({"current": 1})", "current"},
+        {R"({"history": {"state": {"text": "Printing"}, "progress": {"completion": 200}}})", "completion"},
     };
     for (const Fault& c : faults) {
         SCOPED_TRACE(c.text);

@@ -227,5 +227,41 @@ TEST_F(PrinterJobsTest, ALengthPerToolIsWeighedWithTheLoadedSpool) {
     EXPECT_NEAR((*recorded)->usages[0].grams, 2.40528 * 1.27, 1e-3);
 }
 
+// A host that gives a job's start only as the time printed: each process
+// estimates it a little otherwise and finds the job stored by the nearest start.
+TEST_F(PrinterJobsTest, AJobIsFoundByItsStartWithinTheTolerance) {
+    ASSERT_TRUE(note_job_started(app, printer, {"a.gcode", kStart}, {}));
+    ASSERT_TRUE(note_job_started(app, printer, {"a.gcode", kStart + 100}, {}));
+    ASSERT_TRUE(note_job_started(app, printer, {"b.gcode", kStart + 5}, {}));
+    JobEnd first;
+    first.key = {"a.gcode", kStart};
+    first.status = "done";
+    first.ended = kStart + 50;
+    ASSERT_TRUE(record_job_by_tool(app, printer, first, [](const ToolFilaments&) { return std::vector<ToolGrams>{}; }));
+    struct Case {
+        const char* what;
+        std::string task;
+        std::int64_t started;
+        std::optional<KnownJob> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a little later: the recorded one", "a.gcode", kStart + 3, KnownJob{{"a.gcode", kStart}, true}},
+        {"a little earlier: the pending one", "a.gcode", kStart + 98, KnownJob{{"a.gcode", kStart + 100}, false}},
+        {"the nearer of two", "a.gcode", kStart + 70, KnownJob{{"a.gcode", kStart + 100}, false}},
+        {"at the edge", "a.gcode", kStart - 30, KnownJob{{"a.gcode", kStart}, true}},
+        {"beyond it", "a.gcode", kStart + 40, std::nullopt},
+        {"another file", "c.gcode", kStart, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto found = job_started_near(app, printer, c.task, c.started, 30);
+        ASSERT_TRUE(found) << found.error();
+        EXPECT_EQ(*found, c.expected);
+    }
+    auto other_printer = job_started_near(app, printer + 1, "a.gcode", kStart, 30);
+    ASSERT_TRUE(other_printer);
+    EXPECT_EQ(*other_printer, std::nullopt);
+}
+
 }  // namespace
 }  // namespace trolvin::testing

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/transfer/spool_file_reader.h"
 #include "platform/file_claim.h"
 #include "testing/spool_test_support.h"
 #include "testing/test_support.h"
@@ -254,6 +255,8 @@ TEST_F(SpoolExchangeTest, JsonDocumentListsProjectsPrintsAndJournalInTheirAnswer
     EXPECT_EQ(prints, listed);
     Json journal = call(app, "get_journal").value();
     std::reverse(journal.begin(), journal.end());
+    // The answer's print time is the print's own, and the prints travel beside the journal.
+    for (Json& event : journal) event.erase("printed_at");
     EXPECT_EQ(Json(document["journal"]), journal);
 }
 
@@ -711,6 +714,33 @@ TEST_F(SpoolExchangeTest, ALongCsvIsStreamedInBoundedMemory) {
     EXPECT_EQ((*preview)["new"], rows);
     ASSERT_EQ((*preview)["refused"].size(), 1u);
     EXPECT_EQ((*preview)["refused"][0]["line"], rows + 2);
+    if (kPeakIsTheImports) EXPECT_LT(grown_kib, kStreamedGrowthBoundKib) << "the file is not held in memory";
+}
+
+// A JSON document larger than the bound on what is held beside its spools:
+// neither its text nor its records are held, and a byte-order mark is read past.
+TEST_F(SpoolExchangeTest, ALongJsonDocumentIsStreamedInBoundedMemory) {
+    Json spool = sample_spool();
+    spool.erase("id");
+    const std::string record = spool.dump() + ",";
+    const fs::path big = file("big.json");
+    std::size_t records = 0;
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << "\xEF\xBB\xBF{\"format\":\"trolvin-spools\",\"version\":1,\"spools\":[";
+        for (std::size_t written = 0; written < kStreamedCsvBytes; written += record.size(), ++records) out << record;
+        // The last record is broken, so that the import must read to the end to refuse it.
+        out << "{\"name_en\":7}]}";
+    }
+    if (kPeakIsTheImports) ASSERT_GT(fs::file_size(big), kMaxJsonListsBytes) << "larger than the old bound on a file";
+    const std::size_t before = reset_peak_kib();
+    auto preview = import_from(app, big, true);
+    const std::size_t grown_kib = peak_kib() - before;
+    ASSERT_TRUE(preview) << preview.error();
+    EXPECT_EQ((*preview)["format"], "json");
+    EXPECT_EQ((*preview)["new"], records);
+    ASSERT_GE((*preview)["refused"].size(), 1u);
+    EXPECT_EQ((*preview)["refused"][0]["line"], records + 1);
     if (kPeakIsTheImports) EXPECT_LT(grown_kib, kStreamedGrowthBoundKib) << "the file is not held in memory";
 }
 
