@@ -1,4 +1,4 @@
-#include "core/printers/secret_service.h"
+#include "core/support/secret_service.h"
 
 #include <libsecret/secret.h>
 
