@@ -18,6 +18,7 @@
 #include "links/bounded_http.h"
 #include "links/link_messages.h"
 #include "links/link_probe.h"
+#include "links/link_report.h"
 #include "links/retry_backoff.h"
 
 namespace trolvin::links {
@@ -39,7 +40,6 @@ public:
     OctoPrintLink(AppContext& app, StoredPrinter printer, EventLine say, bool probe, std::optional<std::string> secret)
         : app_(app),
           printer_(std::move(printer)),
-          say_(std::move(say)),
           probe_(probe),
           secret_(std::move(secret)),
           context_(g_main_context_ref_thread_default()),
@@ -49,7 +49,8 @@ public:
           http_(soup_session_new_with_options("timeout", kRequestTimeoutSeconds, "idle-timeout", 30u,
                                               "proxy-resolver", nullptr, nullptr)),
           push_(soup_session_new_with_options("proxy-resolver", nullptr, nullptr)),
-          retry_(kFirstRetrySeconds, kLastRetrySeconds) {
+          retry_(kFirstRetrySeconds, kLastRetrySeconds),
+          report_(app, printer_, std::move(say), probe) {
         const bool literal_v6 = printer_.host.find(':') != std::string::npos;
         base_ = fmt::format("{}{}{}:{}", literal_v6 ? "[" : "", printer_.host, literal_v6 ? "]" : "", printer_.port);
     }
@@ -59,33 +60,18 @@ public:
         retry_.cancel();
         g_object_unref(http_);
         g_object_unref(push_);
-        state_.link = link_status::kOff;
-        state_.message.reset();
-        state_.job.reset();
-        store_state();
+        report_.end();
         g_main_context_unref(context_);
     }
 
     void start() override { connect(); }
 
-    const LinkState& state() const { return state_; }
+    const LinkState& state() const { return report_.state(); }
     bool probe_done() const { return probe_finished_; }
 
 private:
-    void line(std::string_view text) { say_(fmt::format("Drucker „{}“: {}", printer_.name, text)); }
-
-    void set_link(const char* link, std::optional<std::string> message) {
-        if (state_.link == link && state_.message == message) return;
-        state_.link = link;
-        state_.message = std::move(message);
-        line(state_.message ? fmt::format("{} – {}", link, *state_.message) : std::string(link));
-        store_state();
-    }
-
-    void store_state() {
-        if (probe_) return;
-        if (auto stored = store_link_state(app_, printer_.id, state_); !stored) line(stored.error());
-    }
+    void line(std::string_view text) const { report_.line(text); }
+    void set_link(const char* link, std::optional<std::string> message) { report_.set_link(link, std::move(message)); }
 
     // Everything of the connection so far ends; nothing of it answers later.
     void disconnect() {
@@ -122,7 +108,7 @@ private:
             set_link(link_status::kError, kNoKey);
             return finish_or_retry();
         }
-        set_link(link_status::kConnecting, state_.message);
+        set_link(link_status::kConnecting, state().message);
         cancellable_ = g_cancellable_new();
         SoupMessage* login = request("POST", "/api/login");
         static constexpr char kPassive[] = R"({"passive": true})";
@@ -287,17 +273,13 @@ private:
 
     void connected() {
         retry_.reset();
-        if (state_.link != link_status::kConnected || state_.message) set_link(link_status::kConnected, std::nullopt);
+        set_link(link_status::kConnected, std::nullopt);
     }
 
     // An answer the documents do not describe: said once, and the link goes on.
     void unexpected(std::string why) {
-        if (probe_) {
-            state_.link = link_status::kError;
-            state_.message = std::move(why);
-            return;
-        }
-        set_link(state_.link == link_status::kConnected ? link_status::kConnected : link_status::kError, std::move(why));
+        const bool going_on = !probe_ && state().link == link_status::kConnected;
+        set_link(going_on ? link_status::kConnected : link_status::kError, std::move(why));
     }
 
     void refused() {
@@ -331,11 +313,7 @@ private:
                 record(std::get<OctoPrintJobEnded>(event));
             }
         }
-        auto job = tracker_.live_job();
-        if (job != state_.job) {
-            state_.job = std::move(job);
-            store_state();
-        }
+        report_.set_job(tracker_.live_job());
     }
 
     // A job seen by another process first (or before a restart) keeps the key it was stored under.
@@ -353,17 +331,13 @@ private:
     }
 
     void record(const OctoPrintJobEnded& ended) {
-        auto print = record_job_by_tool(app_, printer_.id, ended.end, [&](const ToolFilaments& tools) {
+        report_.recorded(record_job_by_tool(app_, printer_.id, ended.end, [&](const ToolFilaments& tools) {
             return octoprint_job_grams(ended.filament, ended.completion, ended.end.status, tools);
-        });
-        if (!print) return line(print.error());
-        if (!*print) return;
-        line(fmt::format("Druck „{}“ aufgezeichnet ({}, {} g)", (*print)->name, (*print)->status, (*print)->grams));
+        }));
     }
 
     AppContext& app_;
     StoredPrinter printer_;
-    EventLine say_;
     // A probe connects once and stores nothing.
     bool probe_;
     std::optional<std::string> secret_;
@@ -380,7 +354,7 @@ private:
     bool first_state_ = true;
     bool probe_finished_ = false;
     OctoPrintJobTracker tracker_;
-    LinkState state_;
+    LinkReport report_;
 };
 
 }  // namespace

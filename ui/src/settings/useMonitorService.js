@@ -1,15 +1,19 @@
-// The monitor's systemd user unit as the printers page shows it: asked once,
-// switched from the page's toggle or from a printer's note.
+// The monitor's systemd user unit as a page shows it: asked once, switched
+// from the toggle or, on "Drucker", from a printer's note. Another PC's
+// inventory has its monitor on that PC: not asked then.
 import { useEffect, useState } from 'preact/hooks';
 import { getMonitorService, setMonitorService } from '../api/printers.js';
 import { errorText, quotedErrorText } from '../common/errorText.js';
+import { useOtherInventory } from '../common/otherInventory.js';
 
 export function useMonitorService() {
   // null until the first answer.
   const [service, setService] = useState(null);
   const [busy, setBusy] = useState(false);
+  const { connection } = useOtherInventory();
 
   useEffect(() => {
+    if (connection) return undefined;
     let current = true;
     getMonitorService()
       .then((answer) => current && setService(answer))
@@ -35,5 +39,5 @@ export function useMonitorService() {
     }
   };
 
-  return { service, busy, toggle };
+  return { service, busy, toggle, connection };
 }
