@@ -121,6 +121,8 @@ private:
     SoupMessage* request(const char* method, const char* path) {
         SoupMessage* message = soup_message_new(method, fmt::format("http://{}{}", base_, path).c_str());
         soup_message_headers_append(soup_message_get_request_headers(message), "X-Api-Key", secret_->c_str());
+        // A redirect would carry the key to wherever it points: answered as it is instead.
+        soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
         return message;
     }
 

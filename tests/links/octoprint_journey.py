@@ -168,6 +168,14 @@ def run(journey, hosts):
                      "Unerwartete Antwort von OctoPrint auf `GET /api/job`: zu groß", seconds=30)
     assert process.poll() is None, "the monitor still runs"
     polled.job_body = None
+    # A redirect elsewhere is not followed: the key goes nowhere but to the printer.
+    elsewhere = OctoPrintHost(KEY)
+    hosts.append(elsewhere)
+    polled.job_redirect = f"http://127.0.0.1:{elsewhere.port}/api/job"
+    journey.wait_for("the redirect refused", lambda: journey.link_state()["message"] ==
+                     "Unerwartete Antwort von OctoPrint auf `GET /api/job`: HTTP 302", seconds=30)
+    assert elsewhere.requests == [], elsewhere.requests
+    polled.job_redirect = None
     journey.wait_for("well again", lambda: journey.link_state() == {**journey.link_state(), "link": "connected",
                                                                       "message": None}, seconds=30)
     process.send_signal(signal.SIGTERM)

@@ -39,6 +39,7 @@ class OctoPrintHost:
         self.logins = 0
         self.requests = []  # (method, path, X-Api-Key sent was right)
         self.job_body = None  # bytes answered for `GET /api/job` in place of the job: a host gone strange
+        self.job_redirect = None  # a URL `GET /api/job` redirects to
         self.loop = asyncio.new_event_loop()
         self.site = None
         self.ready = threading.Event()
@@ -145,6 +146,8 @@ class OctoPrintHost:
     async def _get_job(self, request):
         if not self._authorised(request):
             return web.Response(status=403, text="Forbidden")
+        if self.job_redirect is not None:
+            raise web.HTTPFound(self.job_redirect)
         if self.job_body is not None:
             return web.Response(body=self.job_body, content_type="application/json")
         return web.json_response(self._job_answer())
