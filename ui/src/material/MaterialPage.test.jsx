@@ -762,6 +762,17 @@ describe('MaterialPage filter', () => {
     expect(placeChip()).not.toBeInTheDocument();
     expect(count()).toBe('4 von 4 Spulen');
 
+    // The field's own "✕" empties it and sends "search": the place goes too; a
+    // "search" with words left keeps it.
+    await user.click(within(screen.getByText('Rolle B').closest('tr')).getByRole('button', { name: 'Keller' }));
+    await user.type(filterField(), 'rolle');
+    fireEvent(filterField(), new Event('search'));
+    expect(placeChip()).toHaveTextContent('Ort: Keller');
+    fireEvent.input(filterField(), { target: { value: '' } });
+    fireEvent(filterField(), new Event('search'));
+    expect(placeChip()).not.toBeInTheDocument();
+    expect(count()).toBe('4 von 4 Spulen');
+
     await user.click(within(screen.getByText('Rolle B').closest('tr')).getByRole('button', { name: 'Keller' }));
     expect(labelsInOrder()).toEqual(['Rolle B']);
     await user.click(screen.getByRole('button', { name: 'Ortsfilter entfernen' }));
