@@ -1,4 +1,4 @@
-#include "links/octoprint_link.h"
+#include "links/http/octoprint_link.h"
 
 #include <fmt/format.h>
 #include <gio/gio.h>
@@ -15,7 +15,7 @@
 #include "core/printers/printer_job_grams.h"
 #include "core/printers/printer_jobs.h"
 #include "core/printers/printer_secrets.h"
-#include "links/bounded_http.h"
+#include "links/http/bounded_http.h"
 #include "links/link_messages.h"
 #include "links/link_probe.h"
 #include "links/link_report.h"
