@@ -23,6 +23,7 @@
 #include "links/ftps_download.h"
 #include "links/link_messages.h"
 #include "links/link_probe.h"
+#include "links/stated_link.h"
 
 namespace trolvin::links {
 
@@ -70,18 +71,14 @@ std::vector<std::string> job_file_paths(const JobContext& context) {
     return paths;
 }
 
-class BambuLink : public PrinterLink {
+class BambuLink : public StatedLink {
 public:
     // A probe's secret: the one given, else the stored one.
     BambuLink(AppContext& app, StoredPrinter printer, EventLine say, bool probe, std::optional<std::string> probe_secret)
-        : app_(app),
-          printer_(std::move(printer)),
-          say_(std::move(say)),
-          probe_(probe),
+        : StatedLink(app, std::move(printer), std::move(say), probe),
           secret_(std::move(probe_secret)),
           context_(g_main_context_ref_thread_default()) {}
 
-    const LinkState& state() const { return state_; }
     // A probe is done once it knows what it can tell: connected and the
     // trays reported, or why not.
     bool probe_done() const { return probe_finished_ || (state_.link == link_status::kConnected && reported_); }
@@ -96,10 +93,7 @@ public:
             mosquitto_disconnect(client_);
             mosquitto_destroy(client_);
         }
-        state_.link = link_status::kOff;
-        state_.message.reset();
-        state_.job.reset();
-        store_state();
+        leave_off();
         if (tls_ != nullptr) SSL_CTX_free(tls_);
     }
 
@@ -132,21 +126,6 @@ private:
     void remove_source(guint id) {
         if (id == 0) return;
         if (GSource* source = g_main_context_find_source_by_id(context_, id)) g_source_destroy(source);
-    }
-
-    void line(std::string_view text) { say_(fmt::format("Drucker „{}“: {}", printer_.name, text)); }
-
-    void set_link(const char* link, std::optional<std::string> message) {
-        if (state_.link == link && state_.message == message) return;
-        state_.link = link;
-        state_.message = std::move(message);
-        line(state_.message ? fmt::format("{} – {}", link, *state_.message) : std::string(link));
-        store_state();
-    }
-
-    void store_state() {
-        if (probe_) return;
-        if (auto stored = store_link_state(app_, printer_.id, state_); !stored) line(stored.error());
     }
 
     bool prepare_client() {
@@ -444,9 +423,6 @@ private:
         return true;
     }
 
-    AppContext& app_;
-    StoredPrinter printer_;
-    EventLine say_;
     mosquitto* client_ = nullptr;
     SSL_CTX* tls_ = nullptr;
     GIOChannel* channel_ = nullptr;
@@ -458,8 +434,6 @@ private:
     bool connected_once_ = false;
     bool refused_ = false;
     bool stopping_ = false;
-    // A probe connects once and stores nothing: no state, no job, no pin.
-    bool probe_;
     // The access code for the link's life; a probe's is the one it was given.
     std::optional<std::string> secret_;
     bool probe_finished_ = false;
@@ -467,7 +441,6 @@ private:
     GMainContext* context_;
     std::optional<std::string> certificate_fault_;
     BambuJobTracker tracker_;
-    LinkState state_;
     // A file fetched after the link ended finds it gone.
     std::shared_ptr<BambuLink*> alive_ = std::make_shared<BambuLink*>(this);
 };

@@ -19,6 +19,7 @@
 #include "core/printers/printer_secrets.h"
 #include "links/link_messages.h"
 #include "links/link_probe.h"
+#include "links/stated_link.h"
 #include "links/retry_backoff.h"
 
 namespace trolvin::links {
@@ -84,14 +85,11 @@ struct FollowedJob {
 
 using ReplyHandler = std::function<void(const MoonrakerReply&)>;
 
-class MoonrakerLink : public PrinterLink {
+class MoonrakerLink : public StatedLink {
 public:
     // A probe's secret: the one given, else the stored one.
     MoonrakerLink(AppContext& app, StoredPrinter printer, EventLine say, bool probe, std::optional<std::string> probe_secret)
-        : app_(app),
-          printer_(std::move(printer)),
-          say_(std::move(say)),
-          probe_(probe),
+        : StatedLink(app, std::move(printer), std::move(say), probe),
           secret_(std::move(probe_secret)),
           secret_read_(secret_.has_value()),
           context_(g_main_context_ref_thread_default()),
@@ -106,14 +104,10 @@ public:
         g_clear_object(&handshake_);
         g_clear_object(&session_);
         // A link that ends leaves "off" behind.
-        state_.link = link_status::kOff;
-        state_.message.reset();
-        state_.job.reset();
-        store_state();
+        leave_off();
         g_main_context_unref(context_);
     }
 
-    const LinkState& state() const { return state_; }
     bool probe_done() const { return probe_finished_ || subscribed_; }
 
     void start() override {
@@ -122,21 +116,6 @@ public:
     }
 
 private:
-    void line(std::string_view text) { say_(fmt::format("Drucker „{}“: {}", printer_.name, text)); }
-
-    void set_link(const char* link, std::optional<std::string> message) {
-        if (state_.link == link && state_.message == message) return;
-        state_.link = link;
-        state_.message = std::move(message);
-        line(state_.message ? fmt::format("{} – {}", link, *state_.message) : std::string(link));
-        store_state();
-    }
-
-    void store_state() {
-        if (probe_) return;
-        if (auto stored = store_link_state(app_, printer_.id, state_); !stored) line(stored.error());
-    }
-
     void connect() {
         // Asked once per refusal, not at every reconnect: the secret store
         // answers on this thread, and a slow one would hold the window each time.
@@ -436,11 +415,6 @@ private:
         });
     }
 
-    AppContext& app_;
-    StoredPrinter printer_;
-    EventLine say_;
-    // A probe connects once and stores nothing.
-    bool probe_;
     // The API key for the link's life, read again after a refusal; a probe's is the one it was given.
     std::optional<std::string> secret_;
     bool secret_read_;
@@ -462,7 +436,6 @@ private:
     std::optional<FollowedJob> followed_;
     std::optional<std::string> protocol_fault_;
     bool protocol_fault_too_big_ = false;
-    LinkState state_;
     // A connection that completes after the link ended finds it gone.
     std::shared_ptr<MoonrakerLink*> alive_ = std::make_shared<MoonrakerLink*>(this);
 };
