@@ -170,7 +170,11 @@ private:
         g_signal_connect(connection, "message", G_CALLBACK(on_message), this);
         g_signal_connect(connection, "closed", G_CALLBACK(on_closed), this);
         g_signal_connect(connection, "error", G_CALLBACK(on_error), this);
-        OrderedJson objects = {{"print_stats", nullptr}, {"virtual_sdcard", nullptr}};
+        subscribe();
+    }
+
+    void subscribe() {
+        const OrderedJson objects = {{"print_stats", nullptr}, {"virtual_sdcard", nullptr}};
         request("printer.objects.subscribe", {{"objects", objects}}, [this](const MoonrakerReply& reply) { subscribed(reply); });
     }
 
@@ -252,6 +256,11 @@ private:
             if (subscribed_ && !catching_up_) follow(previous);
             return;
         }
+        if (const auto* other = std::get_if<MoonrakerOtherMessage>(&*message)) {
+            // Klippy started again: its subscriptions are gone with it.
+            if (other->method == "notify_klippy_ready" && subscribed_) subscribe();
+            return;
+        }
         const auto* reply = std::get_if<MoonrakerReply>(&*message);
         if (reply == nullptr) return;
         const auto waiting = replies_.find(reply->id);
@@ -270,7 +279,8 @@ private:
         subscribed_ = true;
         retry_.reset();
         set_link(link_status::kConnected, std::nullopt);
-        if (probe_) return;
+        if (probe_ || catching_up_) return;
+        // Also after Klippy started again: a job it broke off is in the history by now.
         catch_up();
     }
 
