@@ -27,6 +27,7 @@ namespace trolvin::links {
 namespace {
 
 constexpr guint kKeepAliveSeconds = 30;
+constexpr guint kConnectTimeoutSeconds = 10;
 constexpr guint kFirstRetrySeconds = 2;
 constexpr guint kLastRetrySeconds = 60;
 // The websocket's answers as a whole, for faults that are not one message's.
@@ -111,7 +112,8 @@ public:
     bool probe_done() const { return probe_finished_ || subscribed_; }
 
     void start() override {
-        session_ = soup_session_new();
+        // A host switched off answers nothing: the connection gives up after this, not the system's minutes.
+        session_ = soup_session_new_with_options("timeout", kConnectTimeoutSeconds, nullptr);
         connect();
     }
 
