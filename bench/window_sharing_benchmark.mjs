@@ -3,7 +3,10 @@
 // freigeben" on, timing its own get_spool_rows through the bridge in the
 // page's timeline, first with no device calling, then while HTTPS clients on
 // loopback call at 200 requests/s: get_spool of one spool (a phone at the
-// shelf), or the whole list (get_spools). Run under Xvfb; see bench/README.md.
+// shelf), or the whole list (get_spools). The floor: the same load sent to a
+// `trolvin serve` of its own on the same data directory, so that the machine
+// carries the same clients, TLS and reads, but outside the window's process.
+// Run under Xvfb; see bench/README.md.
 //
 //   TROLVIN_BINARY=build/default/trolvin xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" \
 //     node bench/window_sharing_benchmark.mjs
@@ -75,10 +78,10 @@ const profile = makeProfile();
 let app;
 try {
   await seedSpools(profile, Array.from({ length: SPOOLS }, (_, i) => ({ name_en: `Rolle ${i}`, location: `Regal ${i % 12}` })));
-  const served = await serveOnLoopback(profile);
-  const port = served.port;
-  served.child.kill('SIGTERM');
-  await new Promise((done) => served.child.once('exit', done));
+  const first = await serveOnLoopback(profile);
+  const port = first.port;
+  first.child.kill('SIGTERM');
+  await new Promise((done) => first.child.once('exit', done));
   const { token } = await callCommand(profile, 'create_device_token', { name: 'bench', access: 'read' });
   app = await startApp(profile);
   await waitForPage(app.driver);
@@ -92,13 +95,23 @@ try {
   await timeWindowCommand(app.driver); // warm
   const quiet = await timeWindowCommand(app.driver);
   console.log(`get_spool_rows in the window (${SPOOLS} spools), mean of ${SAMPLES}: ${quiet.toFixed(3)} ms alone`);
+  const apart = await serveOnLoopback(profile);
+  const percent = (value) => `${value >= 0 ? '+' : ''}${value.toFixed(1)} %`;
   for (const command of DEVICE_CALLS) {
-    const stop = deviceLoad(port, ca, token, command, command === 'get_spool' ? '{"id":1}' : '{}');
-    const loaded = await timeWindowCommand(app.driver);
-    const load = stop();
-    const slower = ((loaded - quiet) / quiet) * 100;
-    console.log(`  while devices call ${command} at ${load.rate.toFixed(0)} /s (${load.failed} failed): ${loaded.toFixed(3)} ms (${slower >= 0 ? '+' : ''}${slower.toFixed(1)} %)`);
+    const body = command === 'get_spool' ? '{"id":1}' : '{}';
+    const timed = async (target) => {
+      const stop = deviceLoad(target, ca, token, command, body);
+      const loaded = await timeWindowCommand(app.driver);
+      return { loaded, load: stop() };
+    };
+    const floor = await timed(apart.port);
+    const own = await timed(port);
+    const slower = ((own.loaded - quiet) / quiet) * 100;
+    const floorSlower = ((floor.loaded - quiet) / quiet) * 100;
+    console.log(`  while devices call ${command} at ${own.load.rate.toFixed(0)} /s (${own.load.failed} failed): ${own.loaded.toFixed(3)} ms (${percent(slower)}); the same load on a server of its own: ${floor.loaded.toFixed(3)} ms (${percent(floorSlower)}, ${floor.load.failed} failed)`);
   }
+  apart.child.kill('SIGTERM');
+  await new Promise((done) => apart.child.once('exit', done));
 } finally {
   await app?.stop();
   profile.remove();

@@ -161,12 +161,10 @@ private:
         const PrinterAnswer named(kHost, "POST /api/login");
         if (!answered(answer, named)) return;
         // Without a session there is no websocket: the job is asked for instead.
-        if (answer->status != SOUP_STATUS_OK || probe_) return start_polling();
+        if (probe_) return start_polling(std::nullopt);
+        if (answer->status != SOUP_STATUS_OK) return start_polling(fmt::format("Anmeldung: HTTP {}", answer->status));
         auto login = decode_octoprint_login(answer->body);
-        if (!login) {
-            line(login.error());
-            return start_polling();
-        }
+        if (!login) return start_polling(login.error());
         open_socket(login->name + ":" + login->session);
     }
 
@@ -196,11 +194,8 @@ private:
             return;
         }
         OctoPrintLink* self = opening->link;
-        if (socket == nullptr) {
-            self->line(fmt::format("kein Websocket ({}), frage alle {} s", error ? error->message : "?", kPollSeconds));
-            g_clear_error(&error);
-            return self->start_polling();
-        }
+        g_clear_error(&error);
+        if (socket == nullptr) return self->start_polling("kein Websocket");
         self->socket_ = socket;
         soup_websocket_connection_set_max_incoming_payload_size(socket, kMaxPrinterAnswerBytes);
         soup_websocket_connection_set_keepalive_interval(socket, kKeepAliveSeconds);
@@ -221,6 +216,8 @@ private:
         auto push = decode_octoprint_push(std::string_view(text, size));
         if (!push) return self->unexpected(push.error());
         if (const auto* job = std::get_if<OctoPrintJob>(&*push)) {
+            // A state read well again ends what an odd message said.
+            self->connected();
             self->take(self->tracker_.feed(*job, std::time(nullptr), std::exchange(self->first_state_, false)));
         } else if (const auto* end = std::get_if<OctoPrintJobEnd>(&*push)) {
             self->take(self->tracker_.feed(*end, std::time(nullptr)));
@@ -236,8 +233,9 @@ private:
         self->lost(kUnreachable);
     }
 
-    void start_polling() {
-        if (!probe_) line(fmt::format("frage alle {} s nach dem Druck", kPollSeconds));
+    // `why` there is no websocket, for the monitor's line.
+    void start_polling(std::optional<std::string> why) {
+        if (why) line(fmt::format("{} – frage alle {} s nach dem Druck", *why, kPollSeconds));
         polling_ = true;
         ask_job();
     }

@@ -16,6 +16,7 @@
 #include "cli/serve_command.h"
 #include "serve/mdns_announcement.h"
 #include "serve/network_server.h"
+#include "serve/server_thread.h"
 #include "serve/tls_versions.h"
 
 namespace {
@@ -62,11 +63,11 @@ extern "C" __attribute__((visibility("default"))) int trolvin_serve_run(trolvin:
     return 0;
 }
 
-// The window's: the server on the window's own loop, so its own commands keep answering.
+// The window's: the server on a thread of its own, so the window's own commands keep answering.
 extern "C" __attribute__((visibility("default"))) void* trolvin_serve_start(trolvin::AppContext& app, const char* address,
                                                                            std::uint16_t port, std::string& error) {
     using namespace trolvin;
-    auto server = serve::NetworkServer::start(app, address, port);
+    auto server = serve::ServerThread::start(app, address, port);
     if (!server) {
         error = server.error();
         return nullptr;
@@ -78,7 +79,7 @@ extern "C" __attribute__((visibility("default"))) void* trolvin_serve_start(trol
 }
 
 extern "C" __attribute__((visibility("default"))) void trolvin_serve_stop(void* server) {
-    delete static_cast<trolvin::serve::NetworkServer*>(server);
+    delete static_cast<trolvin::serve::ServerThread*>(server);
 }
 
 static_assert(std::is_same_v<decltype(&trolvin_serve_run), trolvin::ServeFunction>);

@@ -54,6 +54,19 @@ struct DelayedAnswer {
     std::string body;
 };
 
+struct MessageUnref {
+    void operator()(SoupServerMessage* message) const { g_object_unref(message); }
+};
+using HeldMessage = std::unique_ptr<SoupServerMessage, MessageUnref>;
+
+// A timer on `context`, not on the process's default loop.
+GSource* add_timeout(GMainContext* context, guint ms, GSourceFunc function, gpointer data) {
+    GSource* source = g_timeout_source_new(ms);
+    g_source_set_callback(source, function, data, nullptr);
+    g_source_attach(source, context);
+    return source;
+}
+
 gboolean send_delayed(gpointer data) {
     auto* delayed = static_cast<DelayedAnswer*>(data);
     respond(delayed->message, delayed->status, delayed->body);
@@ -70,6 +83,8 @@ std::expected<std::unique_ptr<NetworkServer>, std::string> NetworkServer::start(
     auto identity = ensure_server_identity(app);
     if (!identity) return std::unexpected(identity.error());
     std::unique_ptr<NetworkServer> server(new NetworkServer(app, limits));
+    server->context_ = g_main_context_ref_thread_default();
+    server->worker_ = std::make_unique<CallWorker>();
     GError* error = nullptr;
     server->certificate_ = g_tls_certificate_new_from_file(identity->file.c_str(), &error);
     if (server->certificate_ == nullptr) {
@@ -84,7 +99,7 @@ std::expected<std::unique_ptr<NetworkServer>, std::string> NetworkServer::start(
     g_signal_connect(server->soup_, "request-started", G_CALLBACK(on_request_started), server.get());
     g_signal_connect(server->soup_, "request-read", G_CALLBACK(on_request_read), server.get());
     if (auto listening = server->listen(address, port); !listening) return std::unexpected(listening.error());
-    server->sweep_source_ = g_timeout_add_seconds(1, sweep, server.get());
+    server->sweep_source_ = add_timeout(server->context_, 1000, sweep, server.get());
     return server;
 }
 
@@ -116,13 +131,19 @@ std::expected<void, std::string> NetworkServer::listen(const std::string& addres
 }
 
 NetworkServer::~NetworkServer() {
-    if (sweep_source_ != 0) g_source_remove(sweep_source_);
+    // First, so that no call is running while the rest goes.
+    worker_.reset();
+    if (sweep_source_ != nullptr) {
+        g_source_destroy(sweep_source_);
+        g_source_unref(sweep_source_);
+    }
     for (auto& [socket, connection] : connections_) g_object_weak_unref(socket, on_connection_gone, this);
     if (soup_ != nullptr) {
         soup_server_disconnect(soup_);
         g_object_unref(soup_);
     }
     g_clear_object(&certificate_);
+    if (context_ != nullptr) g_main_context_unref(context_);
 }
 
 void NetworkServer::on_connection_gone(gpointer data, GObject* socket) {
@@ -190,29 +211,43 @@ void NetworkServer::early_call_handler(SoupServer*, SoupServerMessage* message, 
 
 void NetworkServer::call_handler(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
     auto* self = static_cast<NetworkServer*>(data);
-    const std::string_view command = std::string_view(path).substr(sizeof kCallPrefix - 1);
+    std::string command(std::string_view(path).substr(sizeof kCallPrefix - 1));
     SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
-    const char* authorization = soup_message_headers_get_one(headers, "Authorization");
+    const char* authorization_header = soup_message_headers_get_one(headers, "Authorization");
+    std::optional<std::string> authorization =
+        authorization_header != nullptr ? std::optional<std::string>(authorization_header) : std::nullopt;
     GBytes* body = soup_message_body_flatten(soup_server_message_get_request_body(message));
     gsize body_size = 0;
     const auto* body_data = static_cast<const char*>(g_bytes_get_data(body, &body_size));
-    const std::string body_text(body_data != nullptr ? body_data : "", body_size);
+    std::string body_text(body_data != nullptr ? body_data : "", body_size);
     g_bytes_unref(body);
 
-    NetworkAnswer answer = answer_network_call(
-        NetworkCall{command, authorization != nullptr ? std::optional<std::string_view>(authorization) : std::nullopt,
-                    body_text},
-        self->app_);
-    if (answer.device_id) self->note_used(*answer.device_id);
+    // The message waits, paused, for its answer from the worker.
+    soup_server_message_pause(message);
+    HeldMessage held(SOUP_SERVER_MESSAGE(g_object_ref(message)));
+    self->worker_->run(
+        [self, command, authorization = std::move(authorization), body = std::move(body_text)] {
+            NetworkAnswer answer = answer_network_call(
+                NetworkCall{command, authorization ? std::optional<std::string_view>(*authorization) : std::nullopt, body},
+                self->app_);
+            if (answer.device_id) self->note_used(*answer.device_id);
+            return answer;
+        },
+        [self, command, held = std::move(held)](NetworkAnswer answer) {
+            self->send_answer(held.get(), command, std::move(answer));
+        });
+}
+
+void NetworkServer::send_answer(SoupServerMessage* message, std::string_view command, NetworkAnswer answer) {
     if (!answer.wrong_token) {
         respond(message, answer.status, answer.body);
+        soup_server_message_unpause(message);
         return;
     }
     warn_line(fmt::format("Trolvin im Netzwerk: falsches Gerätetoken von {} für {}",
                           host_of(soup_server_message_get_remote_address(message)), loggable_command(command)));
-    soup_server_message_pause(message);
-    g_timeout_add(self->limits_.wrong_token_delay_ms, send_delayed,
-                  new DelayedAnswer{SOUP_SERVER_MESSAGE(g_object_ref(message)), answer.status, std::move(answer.body)});
+    g_source_unref(add_timeout(context_, limits_.wrong_token_delay_ms, send_delayed,
+                  new DelayedAnswer{SOUP_SERVER_MESSAGE(g_object_ref(message)), answer.status, std::move(answer.body)}));
 }
 
 void NetworkServer::page_handler(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer) {

@@ -9,8 +9,9 @@
 namespace trolvin::shell {
 
 // The window's server while "Im Netzwerk freigeben" is on: the server module
-// is loaded at the first start and serves on the window's own loop, on the
-// address and port last served on.
+// is loaded at the first start and serves on a thread and loop of its own
+// (its commands on a further worker thread), on the address and port last
+// served on.
 class WindowSharing {
 public:
     WindowSharing() = default;

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { By, until } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 import { callCommand, makeProfile, startApp, waitForPage } from './harness.mjs';
 
 const MAKERS = ['Bambu Lab', 'Extrudr', 'Polymaker', 'Prusament', 'eSun'];
@@ -169,5 +169,27 @@ describe('the material page of a long inventory', () => {
     await waitForLabels((shown) => shown.at(-1) === 'Rolle 00000', 'the end of the opened group was not drawn');
     assert.deepEqual((await labels()).slice(-2), ['Rolle 00005', 'Rolle 00000']);
     assert.deepEqual(await groupMakers(), makers.slice(1));
+  });
+
+  // Spool n of each kind is kept in "Regal {n % 3}". By label descending the
+  // first spools are the two "Ω" ones (special 3 and 4: Regal 0, Regal 1),
+  // then "Zebra C" (Regal 2).
+  test('grouped by place: the backend gathers each place; a click on one keeps its spools', async () => {
+    const groupLabels = () =>
+      driver.executeScript(`return [...document.querySelectorAll('tbody tr.group-row')].map((row) => row.cells[1].textContent.trim());`);
+    const choice = await driver.findElement(By.css('select[aria-label="Gruppieren nach"]'));
+    await choice.findElement(By.css('option[value="place"]')).click();
+    await scrollTo('top');
+    const places = ['Regal 0 6671 Spulen', 'Regal 1 6670 Spulen', 'Regal 2 6669 Spulen'];
+    await driver.wait(async () => JSON.stringify(await groupLabels()) === JSON.stringify(places), 15000, 'the places were not grouped')
+      .catch(async (error) => {
+        error.message += ` (drawn: ${JSON.stringify(await groupLabels())})`;
+        throw error;
+      });
+    await driver.findElement(By.xpath('//tbody//tr[contains(@class,"group-row")][.//td[2][starts-with(normalize-space(.),"Regal 2")]]//button[contains(@class,"place-link")]')).click();
+    await driver.wait(async () => (await countText()) === `6669 von ${TOTAL} Spulen`, 15000, 'the place did not filter');
+    assert.deepEqual(await groupLabels(), ['Regal 2 6669 Spulen']);
+    await driver.findElement(By.css('[data-page-filter]')).sendKeys(Key.ESCAPE);
+    await driver.wait(async () => (await countText()) === `${TOTAL} von ${TOTAL} Spulen`, 15000, 'Escape kept the place');
   });
 });

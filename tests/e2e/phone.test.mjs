@@ -1,7 +1,7 @@
 // The phone view in a real browser: Debian's chromium, headless at 390×844,
 // trusting only the served certificate (by its public key's hash, never with
 // verification turned off), paired through the pairing link, then a label's
-// URL opened and a weigh-in made.
+// URL opened, a weigh-in made and the spool loaded into a printer's slot.
 import { createHash, X509Certificate } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -9,7 +9,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Builder, By, until } from 'selenium-webdriver';
 import chrome from 'selenium-webdriver/chrome.js';
-import { callCommand, makeProfile, seedSpools, serveOnLoopback } from './harness.mjs';
+import { callCommand, freePort, makeProfile, seedSpools, serveOnLoopback } from './harness.mjs';
 
 function publicKeyHash(dataDir) {
   const pem = readFileSync(join(dataDir, 'server-identity.pem'), 'utf8');
@@ -99,4 +99,25 @@ test("a label's URL opens the spool's card and a weigh-in stores the remaining w
 
   const stored = await callCommand(profile, 'get_spool', { id: spool.id });
   assert.equal(stored.weight_remaining, 262);
+});
+
+test('"In Drucker laden" on the card puts the spool into the chosen slot', async () => {
+  // Nothing listens there, and the server runs no printer links: the printer is only stored.
+  const port = await freePort();
+  const printer = await callCommand(profile, 'save_printer', {
+    printer: { name: 'X1C', kind: 'bambu', host: '127.0.0.1', port, serial: '00M09A350100123' },
+  });
+  await browser.get(`https://127.0.0.1:${server.port}/s/${spool.id}`);
+  const slot = await browser.wait(until.elementLocated(By.css('[data-testid="slot"]')), 15000);
+  assert.equal(await slot.getText(), '—');
+
+  await browser.findElement(By.xpath("//button[text()='In Drucker laden']")).click();
+  const slotChoice = await browser.wait(until.elementLocated(By.id('load-slot')), 5000);
+  assert.equal(await browser.findElement(By.id('load-printer')).getAttribute('value'), String(printer.id));
+  await slotChoice.findElement(By.xpath("./option[text()='AMS 1 · Slot 2']")).click();
+  await browser.findElement(By.xpath("//button[text()='Speichern']")).click();
+  await browser.wait(async () => (await slot.getText()) === 'X1C · AMS 1 · Slot 2', 10000, 'the card to name the slot');
+
+  const [stored] = await callCommand(profile, 'get_printers');
+  assert.deepEqual(stored.slots.filter((s) => s.spool_id !== null).map((s) => [s.slot, s.spool_id]), [[1, spool.id]]);
 });

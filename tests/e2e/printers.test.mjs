@@ -1,10 +1,11 @@
 // Printers in the real window: a printer added through the page "Drucker" is
 // stored with its access code kept out of every answer, a slot's spool chosen
-// there is the printer's slot, and a print a printer recorded appears in
-// "Drucke" without a click and stays the printer's when it is changed.
+// there is the printer's slot, a print a printer recorded appears in
+// "Drucke" without a click and stays the printer's when it is changed, and a
+// spool loaded in a slot is named with it where spools are chosen or named.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { By, until } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 import { callCommand, chooseSlotSpool, freePort, goToPage, makeProfile, printerCard, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
 
 describe('printers: the page "Drucker"', () => {
@@ -123,6 +124,41 @@ describe('printers: the page "Drucker"', () => {
     await waitForNoDialog(driver, 'the print form to close');
     const [changed] = await callCommand(profile, 'get_prints', { limit: 1 });
     assert.deepEqual({ name: changed.name, status: changed.status, printer_id: changed.printer_id }, { name: 'Benchy klein', status: 'cancelled', printer_id: printer.id });
+  });
+
+  test('a spool loaded in a slot is named with it in the print form\'s chooser, "Drucke" and "Protokoll"', async () => {
+    const [printer] = await storedPrinters();
+    await callCommand(profile, 'set_slot_spool', { printer_id: printer.id, slot: 1, spool_id: black.id });
+    const slotText = 'X1C · AMS 1 · Slot 2';
+    const textsOf = async (css) => Promise.all((await driver.findElements(By.css(css))).map((element) => element.getAttribute('textContent')));
+
+    await goTo('Drucker');
+    await goTo('Drucke');
+    const row = await driver.wait(
+      until.elementLocated(By.xpath('//tr[.//td[contains(@class,"print-name")][contains(., "Benchy klein")]]')), 10000, 'the print row');
+    await driver.wait(async () => (await row.findElements(By.css('.usage-slot'))).length === 1, 10000, 'the slot beside the spool');
+    assert.equal(await row.findElement(By.css('.usage-slot')).getText(), slotText);
+
+    await driver.findElement(By.xpath('//button[normalize-space(.)="+ Druck erfassen"]')).click();
+    const form = await dialog();
+    await form.findElement(By.css('[role="combobox"][aria-label="Spule 1"]')).sendKeys('PLA');
+    const option = await driver.wait(
+      until.elementLocated(By.xpath('//ul[@aria-label="Spule 1: Treffer"]//li[@role="option"][contains(., "Schwarz")]')), 10000, 'the black spool offered');
+    assert.equal(await option.findElement(By.css('.spool-option-slot')).getText(), slotText);
+    // The first Escape closes the list, the second the form.
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await waitForNoDialog(driver, 'the print form to close');
+
+    await goTo('Protokoll');
+    await driver.wait(async () => (await textsOf('.journal-spool-slot')).length > 0, 10000, 'the slot in the journal');
+    const rows = await driver.findElements(By.css('tr.journal-row'));
+    const named = await Promise.all(rows.map(async (journalRow) => [
+      await journalRow.findElement(By.css('.journal-spool-label')).getAttribute('textContent'),
+      (await Promise.all((await journalRow.findElements(By.css('.journal-spool-slot'))).map((slot) => slot.getAttribute('textContent')))).join(),
+    ]));
+    assert.ok(named.length > 0);
+    for (const [label, slot] of named) assert.equal(slot, label === 'Schwarz' ? slotText : '', `${label}: ${slot}`);
   });
 });
 

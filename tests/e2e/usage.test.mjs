@@ -148,4 +148,36 @@ describe('usage: prints, the journal and weigh-ins', () => {
     assert.equal(event.weight_after, 450);
     assert.ok(red.id !== blue.id);
   });
+
+  test('a print entered afterwards shows in "Protokoll" at the time it ran, the time of entry in its tooltip', async () => {
+    await goTo('Drucke');
+    await driver.findElement(By.xpath('//button[normalize-space(.)="+ Druck erfassen"]')).click();
+    const form = await dialog();
+    await form.findElement(By.id('print-name')).sendKeys('Nachtrag');
+    for (const [id, text] of [['print-date', '28.11.2026'], ['print-time', '19:45']]) {
+      const input = await form.findElement(By.id(id));
+      await input.clear();
+      await input.sendKeys(text);
+      assert.equal(await input.getAttribute('value'), text);
+    }
+    await chooseSpool(form, 1, 'Rot');
+    await field(form, 'Gramm für Spule 1').sendKeys('5');
+    await form.findElement(By.xpath('.//button[normalize-space(.)="Speichern"]')).click();
+    await waitForNoDialog(driver, 'the print form to close').catch(async (error) => assert.fail(`${error.message}: ${await form.getText()}`));
+    const [print] = await callCommand(profile, 'get_prints', { limit: 1 });
+    assert.equal(print.printed_at, '2026-11-28T19:45');
+
+    await goTo('Protokoll');
+    const when = await driver.wait(
+      until.elementLocated(By.xpath('//tr[.//td[contains(@class,"journal-sentence")][contains(., "„Nachtrag“")]]/td[contains(@class,"journal-when")]')),
+      10000,
+      'the usage event of the print entered afterwards',
+    );
+    assert.equal(await when.getAttribute('textContent'), '28.11.2026, 19:45');
+    const [event] = await callCommand(profile, 'get_journal', { spool_id: red.id, kinds: ['used'], limit: 1 });
+    const entered = new Date(event.at);
+    const pad = (n) => String(n).padStart(2, '0');
+    const enteredText = `${pad(entered.getDate())}.${pad(entered.getMonth() + 1)}.${entered.getFullYear()}, ${pad(entered.getHours())}:${pad(entered.getMinutes())}`;
+    assert.equal(await when.getAttribute('title'), `Eingetragen: ${enteredText}`);
+  });
 });

@@ -125,6 +125,15 @@ describe('sharing the inventory from the window', () => {
     // The window's own commands keep answering while it serves.
     const { value: spools } = await bridge(driver, { op: 'invoke', command: 'get_spools', args: {} });
     assert.equal(spools.length, 1);
+
+    // A device's write, made beside the window's thread, is what the window reads next, and moves its change token.
+    const { value: before } = await bridge(driver, { op: 'invoke', command: 'get_change_token', args: {} });
+    const weighed = await phoneCall(port, certificatePem(profile.dataDir), link[2], 'set_remaining', { id: spool.id, grams: 432 });
+    assert.equal(weighed.status, 200, weighed.text);
+    const { value: seen } = await bridge(driver, { op: 'invoke', command: 'get_spool', args: { id: spool.id } });
+    assert.equal(seen.weight_remaining, 432);
+    const { value: after } = await bridge(driver, { op: 'invoke', command: 'get_change_token', args: {} });
+    assert.notEqual(after, before);
   });
 
   test('"Entfernen" revokes the device: its token is refused after', async () => {

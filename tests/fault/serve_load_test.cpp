@@ -1,9 +1,12 @@
 // 2,000 calls from 8 devices at once while `trolvin call` writes beside the
 // server: every answer right, nothing lost, no "database is locked" anywhere.
+#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,6 +91,46 @@ TEST(ServeLoadTest, ManyDevicesAndTheCommandLineWriteWithoutLosingAnything) {
     int corrections = 0;
     for (const Json& event : *journal) corrections += event["kind"] != "created";
     EXPECT_EQ(corrections, kCallsPerClient / 2);
+}
+
+// A device's command runs beside the server's loop, not on it: while one waits
+// for the write lock another program holds, the page is still served, and
+// the command goes through once the lock is given back.
+TEST(ServeLoadTest, ACommandWaitingForTheWriteLockHoldsUpNothingElse) {
+    ProgramHome home;
+    auto made = home.run("create_device_token", R"({"name": "Regal", "access": "write"})");
+    ASSERT_TRUE(made) << made.error();
+    const std::string token = (*made)["token"].get<std::string>();
+    auto saved = home.run("save_spool", Json{{"spool", sample_spool()}}.dump());
+    ASSERT_TRUE(saved) << saved.error();
+    const std::int64_t id = (*saved)["id"].get<std::int64_t>();
+    auto served = ServedInventory::start(home);
+    ASSERT_TRUE(served) << served.error();
+
+    SQLite::Database other(home.db_path().string(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+    auto waiting = std::async(std::launch::async, [&] {
+        HttpsClient client(**served);
+        return client.call("set_remaining", Json{{"id", id}, {"grams", 321.0}}.dump(), token);
+    });
+    // Time for the call to arrive and start waiting (well below the busy timeout).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    {
+        HttpsClient client(**served);
+        auto page = client.get("/");
+        ASSERT_TRUE(page) << page.error();
+        EXPECT_EQ(page->status, 200);
+    }
+    EXPECT_EQ(waiting.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the write went through while the lock was held";
+    other.exec("ROLLBACK");
+
+    auto written = waiting.get();
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(written->status, 200) << written->body;
+    auto spool = home.run("get_spool", Json{{"id", id}}.dump());
+    ASSERT_TRUE(spool) << spool.error();
+    EXPECT_EQ((*spool)["weight_remaining"], 321.0);
 }
 
 }  // namespace

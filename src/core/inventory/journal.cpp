@@ -45,6 +45,35 @@ JournalEvent event_of(const Spool& spool, std::string_view kind, double grams_de
 
 JsonObjectText details_text(const OrderedJson& details) { return JsonObjectText{dump_json(details)}; }
 
+// A print's own time (local, "2026-11-28T14:30"), for the "used" events that
+// name it: prints are often entered days after they ran. Empty once the print
+// is gone, or in a file without prints.
+class PrintTimes {
+public:
+    explicit PrintTimes(SQLite::Database& db)
+        : by_id_(statement_if_table_exists(db, "SELECT printed_at FROM prints WHERE id = ?1")) {}
+
+    std::optional<std::string> of(std::uint64_t print_id) {
+        if (!by_id_) return std::nullopt;
+        by_id_->reset();
+        by_id_->bind(1, static_cast<std::int64_t>(print_id));
+        if (!by_id_->executeStep()) return std::nullopt;
+        return by_id_->getColumn(0).getString();
+    }
+
+private:
+    std::optional<SQLite::Statement> by_id_;
+};
+
+// The key after the event's own that tells when its print ran.
+void write_print_time(JsonTextWriter& out, const JournalEvent& event, PrintTimes& print_times) {
+    if (event.kind != event_kind::kUsed || !event.print_id) return;
+    const auto printed_at = print_times.of(*event.print_id);
+    if (!printed_at) return;
+    out.plain_key("printed_at");
+    out.string(*printed_at);
+}
+
 }  // namespace
 
 // A file left in a layout from before the journal (a start-up stopped by a
@@ -177,12 +206,14 @@ Result<std::string> get_journal_answer(const AppContext& app, const JournalFilte
         const auto total = static_cast<std::size_t>(expected_rows);
         JsonTextWriter out(std::min<std::size_t>(total, kUncountedEvents) * kAnswerBytesPerEvent);
         out.begin_array();
+        PrintTimes print_times(*db);
         JournalEvent event;
         std::size_t written = 0;
         int step = SQLITE_OK;
         while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
             if (auto read = SelectJournalEvents::read(statement, event); !read) return std::unexpected(read.error());
-            write_record<kJournalFields>(out, event);
+            write_record<kJournalFields>(out, event,
+                                         [&](JsonTextWriter& tail) { write_print_time(tail, event, print_times); });
             out.make_room_for_rows(++written, total);
         }
         if (step != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db->getHandle())));

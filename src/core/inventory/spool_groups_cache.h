@@ -7,8 +7,8 @@
 
 namespace trolvin {
 
-// The groups of the material table, one row per filament in the table's
-// order, as one question found them. Sorting and grouping every spool takes
+// The groups of the material table, one row per filament (or per place) in
+// the table's order, as one question found them. Sorting and grouping every spool takes
 // half a second at 100,000 spools, while the page asks again at every scroll
 // and opened group; the window's process keeps the last groups until the
 // database changes or the sort or filter does.
@@ -24,13 +24,16 @@ struct SpoolGroups {
 };
 
 // What the groups were found for: the database file, its change token (read
-// while the reading transaction held its lock), the sort and the filter.
+// while the reading transaction held its lock), the sort, the filter with its
+// place, and what the groups gather.
 struct SpoolGroupsQuestion {
     std::string database;
     std::string change_token;
     std::string sort_key;
     bool descending = false;
     std::string filter;
+    std::string place;
+    bool by_place = false;
 
     bool operator==(const SpoolGroupsQuestion&) const = default;
 };

@@ -30,10 +30,17 @@ constexpr auto kSpoolColumns =
     sql_text([](SqlBuilder& sql) { write_columns<AllColumns>(sql, kSpoolTable.record, false); });
 constexpr auto kFilamentKey = sql_text([](SqlBuilder& sql) { write_filament_key(sql); });
 
-// ?1: the filter's text, NULL for none.
+// ?1: the filter's text, NULL for none; ?6: the one place kept, NULL for every place.
 constexpr std::string_view kFilter =
-    "(?1 IS NULL OR spool_matches(?1, name_en, manufacturer, material, color_name_en, color_name_de, color_code, "
-    "location, id))";
+    "((?1 IS NULL OR spool_matches(?1, name_en, manufacturer, material, color_name_en, color_name_de, color_code, "
+    "location, id)) AND (?6 IS NULL OR location = ?6))";
+
+// A spool's place as the page groups by it (placeKey): blanks are no place.
+constexpr std::string_view kPlaceKey = "CASE WHEN page_blank(location) THEN '' ELSE location END";
+
+std::string_view group_key(SpoolGrouping grouping) {
+    return grouping == SpoolGrouping::place ? kPlaceKey : kFilamentKey.view();
+}
 
 const SpoolSortKey* find_sort_key(std::string_view key) {
     const auto found = std::find_if(kSpoolSortKeys.begin(), kSpoolSortKeys.end(),
@@ -65,7 +72,7 @@ std::string order_by(const SpoolSortKey& sort, bool descending) {
 // ?2 limit, ?3 offset; members of one group also ?4, the filament key.
 std::string spool_rows_sql(const SpoolTableView& view, bool members) {
     return fmt::format("SELECT {} FROM spools WHERE {}{} ORDER BY {} LIMIT ?2 OFFSET ?3", kSpoolColumns.view(), kFilter,
-                       members ? fmt::format(" AND {} = ?4", kFilamentKey.view()) : std::string(),
+                       members ? fmt::format(" AND {} = ?4", group_key(view.group_by)) : std::string(),
                        order_by(*find_sort_key(view.sort.key), view.sort.descending));
 }
 
@@ -78,7 +85,7 @@ constexpr char kCountAllSql[] = "SELECT count(*), count(*) FROM spools";
 // member's colours, the sums, the distinct non-blank places and the highest
 // of them. ?5: 1 for descending. Each group's place is its least order key,
 // so the rows need no numbering (a window function would sort them all first).
-std::string groups_sql(const SpoolTableView& view) {
+std::string filament_groups_sql(const SpoolTableView& view) {
     return fmt::format(
         "SELECT gkey, min(k), count(*), manufacturer, material, color_name_en, color_name_de, code, color, "
         "earliest(k, colors), ordered_sum(k, weight_remaining), ordered_sum(k, weight_total), "
@@ -90,6 +97,22 @@ std::string groups_sql(const SpoolTableView& view) {
         "weight_total, in_stock_spools, in_stock_refills, location FROM spools WHERE {}) "
         "GROUP BY gkey ORDER BY 2",
         kFilamentKey.view(), find_sort_key(view.sort.key)->value, kFilter);
+}
+
+// One row per place in the order of its first member: key, first member's
+// order key, members, the sums.
+std::string place_groups_sql(const SpoolTableView& view) {
+    return fmt::format(
+        "SELECT gkey, min(k), count(*), ordered_sum(k, weight_remaining), ordered_sum(k, weight_total), "
+        "sum(in_stock_spools), sum(in_stock_refills) "
+        "FROM (SELECT {} AS gkey, order_key(?5, {}, manufacturer, name_en, id) AS k, weight_remaining, "
+        "weight_total, in_stock_spools, in_stock_refills FROM spools WHERE {}) "
+        "GROUP BY gkey ORDER BY 2",
+        kPlaceKey, find_sort_key(view.sort.key)->value, kFilter);
+}
+
+std::string groups_sql(const SpoolTableView& view) {
+    return view.group_by == SpoolGrouping::place ? place_groups_sql(view) : filament_groups_sql(view);
 }
 
 std::int64_t clamp_to_int64(std::uint64_t value) {
@@ -106,10 +129,12 @@ public:
     }
 
     Result<void> bind_filter(sqlite3_stmt* statement) const {
-        if (view_.filter.empty()) return {};
-        if (sqlite3_bind_text(statement, 1, view_.filter.data(), static_cast<int>(view_.filter.size()),
-                              SQLITE_STATIC) != SQLITE_OK) {
-            return std::unexpected(std::string(sqlite3_errmsg(db_.getHandle())));
+        for (const auto& [parameter, text] : {std::pair{1, &view_.filter}, std::pair{6, &view_.place}}) {
+            if (text->empty()) continue;
+            if (sqlite3_bind_text(statement, parameter, text->data(), static_cast<int>(text->size()), SQLITE_STATIC) !=
+                SQLITE_OK) {
+                return std::unexpected(std::string(sqlite3_errmsg(db_.getHandle())));
+            }
         }
         return {};
     }
@@ -156,15 +181,16 @@ public:
     // The window's statement tests every spool once (a sorted scan of the
     // whole table); the filter's tally then holds the count the page shows.
     // Should it have tested another number (a plan that stops early, an empty
-    // window), a second pass counts.
+    // window), or a place have narrowed the spools besides the words (the
+    // tally counts the words alone), a second pass counts.
     Result<void> list() {
         if (auto all = count(false); !all) return all;
         tally_ = {};
         if (view_.offset < end_) {
             if (auto read = spools(view_.offset, end_ - view_.offset, nullptr); !read) return read;
         }
-        if (!view_.filter.empty()) {
-            if (tally_.tested == spools_) {
+        if (!view_.filter.empty() || !view_.place.empty()) {
+            if (view_.place.empty() && tally_.tested == spools_) {
                 shown_ = tally_.kept;
             } else if (auto counted = count(true); !counted) {
                 return counted;
@@ -183,7 +209,7 @@ public:
         auto token = read_change_token(db_.getHandle(), database_);
         if (!token) return std::unexpected(token.error());
         SpoolGroupsQuestion question{database_.string(), std::move(*token), view_.sort.key, view_.sort.descending,
-                                     view_.filter};
+                                     view_.filter, view_.place, view_.group_by == SpoolGrouping::place};
         if (auto kept = kept_spool_groups(question)) return kept;
         auto query = raw_statement_reading_layout<kSpoolTable>(db_, groups_sql(view_).c_str());
         if (!query) return std::unexpected(query.error());
@@ -195,7 +221,9 @@ public:
         while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
             const auto members = static_cast<std::uint64_t>(sqlite3_column_int64(statement, 2));
             found->members += static_cast<std::int64_t>(members);
-            found->groups.push_back({std::string(column_text(statement, 0)), members, group_text(statement)});
+            found->groups.push_back({std::string(column_text(statement, 0)), members,
+                                     view_.group_by == SpoolGrouping::place ? place_group_text(statement)
+                                                                             : group_text(statement)});
         }
         if (step != SQLITE_DONE) return std::unexpected(failure().error());
         keep_spool_groups(std::move(question), found);
@@ -316,6 +344,33 @@ private:
         return out.take();
     }
 
+    // A row of place_groups_sql.
+    static std::string place_group_text(sqlite3_stmt* statement) {
+        JsonTextWriter out;
+        out.begin_object();
+        const std::string_view place = column_text(statement, 0);
+        out.plain_key("key");
+        out.string(place);
+        out.plain_key("place");
+        if (place.empty()) {
+            out.null();
+        } else {
+            out.string(place);
+        }
+        out.plain_key("totalWeightRemaining");
+        out.number(rounded_to_tenth_gram(sqlite3_column_double(statement, 3)));
+        out.plain_key("totalWeightTotal");
+        out.number(rounded_to_tenth_gram(sqlite3_column_double(statement, 4)));
+        constexpr std::array<std::pair<std::string_view, int>, 3> kCounts = {
+            {{"spoolCount", 2}, {"stockSpools", 5}, {"stockRefills", 6}}};
+        for (const auto& [name, column] : kCounts) {
+            out.plain_key(name);
+            out.whole(static_cast<std::uint64_t>(sqlite3_column_int64(statement, column)));
+        }
+        out.end_object();
+        return out.take();
+    }
+
     SQLite::Database& db_;
     const SpoolTableView& view_;
     std::filesystem::path database_;
@@ -355,6 +410,16 @@ Result<SpoolTableSort> required_table_sort(const Json& object, std::string_view 
     }
     sort.descending = *direction == "desc";
     return sort;
+}
+
+Result<SpoolGrouping> grouping_or_filament(const Json& object, std::string_view key) {
+    auto name = string_or_empty(object, key);
+    if (!name) return std::unexpected(name.error());
+    if (name->empty() && !object.contains(key)) return SpoolGrouping::filament;
+    if (*name == "filament") return SpoolGrouping::filament;
+    if (*name == "place") return SpoolGrouping::place;
+    return std::unexpected(fmt::format("invalid value: string {}, expected one of filament, place at field `{}`",
+                                       dump_json(OrderedJson(*name)), key));
 }
 
 Result<std::string> get_spool_rows_answer(const AppContext& app, const SpoolTableView& view) {

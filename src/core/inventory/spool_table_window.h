@@ -21,17 +21,25 @@ struct SpoolTableSort {
     bool descending = false;
 };
 
+// What the grouped table gathers spools by: their filament (the key of
+// set_min_stock), or their place (blank places together, key "").
+enum class SpoolGrouping { filament, place };
+
 struct SpoolTableView {
     SpoolTableSort sort;
     std::string filter;                 // the filter field's text
-    bool grouped = false;               // one row per filament
-    std::vector<std::string> expanded;  // the filament keys of the open groups
+    std::string place;                  // only spools kept exactly here; empty: every place
+    bool grouped = false;               // one row per group
+    SpoolGrouping group_by = SpoolGrouping::filament;
+    std::vector<std::string> expanded;  // the keys of the open groups
     std::uint64_t offset = 0;           // the window: rows [offset, offset + limit)
     std::uint64_t limit = 0;
 };
 
 // Argument decoder: `{key, direction}` under `key`, direction "asc" or "desc".
 Result<SpoolTableSort> required_table_sort(const Json& object, std::string_view key);
+// Argument decoder: "filament" or "place"; absent is "filament".
+Result<SpoolGrouping> grouping_or_filament(const Json& object, std::string_view key);
 
 // The answer of get_spool_rows as JSON text:
 // {"spools": all spools, "shown": those the filter keeps, "total": rows of the
@@ -43,7 +51,10 @@ Result<SpoolTableSort> required_table_sort(const Json& object, std::string_view 
 //  member's), totalWeightRemaining, totalWeightTotal (rounded_to_tenth_gram),
 //  spoolCount, stockSpools,
 //  stockRefills, placeCount (distinct non-blank locations), place (the one
-//  location when there is exactly one, else null)}}.
+//  location when there is exactly one, else null)}}; grouped by place, the
+//  "group" is {key (the place, "" for the blank ones), place (null for
+//  those), totalWeightRemaining, totalWeightTotal, spoolCount, stockSpools,
+//  stockRefills}.
 // The arguments of get_spool_rows, one field per key.
 inline constexpr auto kSpoolTableViewFields = record_fields<SpoolTableView>(
     "get_spool_rows arguments",
@@ -52,7 +63,9 @@ inline constexpr auto kSpoolTableViewFields = record_fields<SpoolTableView>(
     field(&SpoolTableView::grouped, "grouped", bool_or_false),
     field(&SpoolTableView::expanded, "expanded", string_array_or_empty),
     field(&SpoolTableView::offset, "offset", required_u64),
-    field(&SpoolTableView::limit, "limit", required_u64));
+    field(&SpoolTableView::limit, "limit", required_u64),
+    field(&SpoolTableView::place, "place", string_or_empty),
+    field(&SpoolTableView::group_by, "group_by", grouping_or_filament));
 
 Result<std::string> get_spool_rows_answer(const AppContext& app, const SpoolTableView& view);
 

@@ -7,8 +7,8 @@
 
 namespace trolvin {
 
-// The window serves through the server module (trolvin-serve) too, on its own
-// GLib loop, while sharing is on. The module exports these two by name:
+// The window serves through the server module (trolvin-serve) too, on a thread
+// and GLib loop of the module's own, while sharing is on. The module exports these two by name:
 // start listens on `address` (empty: every interface) and `port` and answers
 // the server (null, with `error` set, when it cannot); stop closes it.
 inline constexpr char kStartServingSymbol[] = "trolvin_serve_start";

@@ -241,14 +241,21 @@ OrderedJson record_answer(const Record& record) {
 }
 
 // The record written as answer text, the same bytes as dump_json(record_answer(record)).
-template <const auto& Fields, typename Record>
-void write_record(JsonTextWriter& out, const Record& record) {
+// `write_tail` writes keys that follow the record's own, before it closes.
+template <const auto& Fields, typename Record, typename Tail>
+void write_record(JsonTextWriter& out, const Record& record, Tail&& write_tail) {
     out.begin_object();
     for_each_field(Fields, [&](const auto& field, int) {
         out.plain_key(field.key);
         write_value(out, record.*(field.member));
     });
+    write_tail(out);
     out.end_object();
+}
+
+template <const auto& Fields, typename Record>
+void write_record(JsonTextWriter& out, const Record& record) {
+    write_record<Fields>(out, record, [](JsonTextWriter&) {});
 }
 
 }  // namespace trolvin

@@ -125,9 +125,9 @@ std::error_code copy_file_bytes(const fs::path& from, const fs::path& to) {
 
 // A file SQLite does not take for a database is copied byte for byte: no
 // program can be writing it as one, and the copy keeps whatever it holds for
-// whoever wants to rescue it. Everything else is a snapshot, checked.
-std::expected<void, std::string> write_backup_copy(const fs::path& db, const fs::path& target) {
-    auto snapshot = write_database_snapshot(db, target);
+// whoever wants to rescue it. Everything else is a snapshot, checked as `check` says.
+std::expected<void, std::string> write_backup_copy(const fs::path& db, const fs::path& target, SnapshotCheck check) {
+    auto snapshot = write_database_snapshot(db, target, check);
     if (snapshot) return {};
     if (!snapshot.error().source_is_no_database) return std::unexpected(snapshot.error().message);
     if (const std::error_code ec = copy_file_bytes(db, target)) return std::unexpected(ec.message());
@@ -231,7 +231,7 @@ std::expected<fs::path, std::string> get_backup_dir(const AppContext& app) {
 }
 
 std::expected<std::string, std::string> create_backup(const AppContext& app, std::string_view reason,
-                                                      std::time_t now, std::string_view kept) {
+                                                      std::time_t now, std::string_view kept, SnapshotCheck check) {
     print_line(fmt::format("💾 Erstelle Backup (Grund: {})...", reason));
     auto db = get_db_path(app);
     if (!db) return std::unexpected(db.error());
@@ -244,7 +244,7 @@ std::expected<std::string, std::string> create_backup(const AppContext& app, std
         *dir / fmt::format("trolvin_{}{}{}", local_time_stamp(now), kPartialMarker, std::random_device()());
     auto claim = platform::FileClaim::create(partial);
     if (!claim) return std::unexpected(fmt::format("Backup fehlgeschlagen: {}", claim.error().message()));
-    if (auto written = write_backup_copy(*db, partial); !written) {
+    if (auto written = write_backup_copy(*db, partial, check); !written) {
         return std::unexpected(fmt::format("Backup fehlgeschlagen: {}", written.error()));
     }
     std::string name;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/storage/database_snapshot.h"
 #include "core/support/app_context.h"
 
 namespace trolvin {
@@ -41,9 +42,11 @@ std::vector<std::filesystem::path> backups_oldest_first(std::vector<std::filesys
 // Copies the database (and its companions) into the backup folder, named by the
 // local time `now` (with a number when that name is taken: a backup never
 // replaces another), then prunes the folder, never removing the new file nor
-// `kept`. Answers the new file's name.
+// `kept`. Answers the new file's name. The copy is read back with quick_check
+// unless `check` says otherwise (database_snapshot.h).
 std::expected<std::string, std::string> create_backup(const AppContext& app, std::string_view reason,
-                                                      std::time_t now, std::string_view kept = {});
+                                                      std::time_t now, std::string_view kept = {},
+                                                      SnapshotCheck check = SnapshotCheck::read_back);
 std::expected<std::string, std::string> create_backup(const AppContext& app, std::string_view reason);
 
 // Keeps the newest backups (backups_oldest_first) and the ones named in `kept`;

@@ -84,9 +84,10 @@ std::expected<void, SnapshotError> check_copy(const fs::path& target) {
 
 }  // namespace
 
-std::expected<void, SnapshotError> write_database_snapshot(const fs::path& source, const fs::path& target) {
+std::expected<void, SnapshotError> write_database_snapshot(const fs::path& source, const fs::path& target,
+                                                           SnapshotCheck check) {
     auto written = copy_pages(source, target);
-    if (written) written = check_copy(target);
+    if (written && check == SnapshotCheck::read_back) written = check_copy(target);
     if (written) {
         if (auto synced = platform::sync_file(target); !synced) written = fail(synced.error().message());
     }

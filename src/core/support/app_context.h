@@ -25,7 +25,7 @@ public:
                                        DialogKind kind) = 0;
 
     // Sharing on the local network was switched: the window starts or stops
-    // serving on its own loop; any other process only stores the setting.
+    // serving (on a thread of its own); any other process only stores the setting.
     virtual std::expected<void, std::string> network_sharing_switched(bool on) {
         (void)on;
         return {};

@@ -89,7 +89,7 @@ TEST_F(DeclaredArgumentsTest, AKeyTheRecordDoesNotDeclareIsRefused) {
     } cases[] = {
         {"set_stock", R"({"id": 1, "spools": 2, "refills": 0, "refils": 3})", "refils", "`id`, `spools`, `refills`"},
         {"get_spool_rows", R"({"sort": {"key": "name_en", "direction": "asc"}, "offset": 0, "limit": 5, "group": true})",
-         "group", "`sort`, `filter`, `grouped`, `expanded`, `offset`, `limit`"},
+         "group", "`sort`, `filter`, `grouped`, `expanded`, `offset`, `limit`, `place`, `group_by`"},
         {"get_journal", R"({"spool": 1})", "spool", "`spool_id`, `kinds`, `limit`, `before_id`"},
         {"get_prints", R"({"limit": 2, "project": 1})", "project",
          "`from`, `to`, `spool_id`, `project_id`, `limit`, `before_id`"},

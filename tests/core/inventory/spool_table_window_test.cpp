@@ -383,6 +383,10 @@ TEST_F(SpoolTableWindowTest, RefusesArgumentsItCannotRead) {
         {"filter", 3, "invalid type: integer `3`, expected a string at field `filter`"},
         {"grouped", "yes", "invalid type: string \"yes\", expected a boolean at field `grouped`"},
         {"expanded", "A|PLA", "invalid type: string \"A|PLA\", expected a sequence of strings at field `expanded`"},
+        {"place", 3, "invalid type: integer `3`, expected a string at field `place`"},
+        {"group_by", "color", "invalid value: string \"color\", expected one of filament, place at field `group_by`"},
+        {"group_by", "", "invalid value: string \"\", expected one of filament, place at field `group_by`"},
+        {"group_by", true, "invalid type: boolean `true`, expected a string at field `group_by`"},
     };
     for (const Case& c : cases) {
         Json request = good;
@@ -433,19 +437,39 @@ TEST_F(SpoolTableWindowTest, OrdersAndGroupsByTheCasesThePageShares) {
         EXPECT_EQ(row_names(rows(args(c["key"].get<std::string>(), c["direction"].get<std::string>()))),
                   c["rows"].get<std::vector<std::string>>());
     }
-    for (const Json& c : shared["grouped"]) {
-        SCOPED_TRACE("grouped " + c["key"].get<std::string>() + " " + c["direction"].get<std::string>());
-        Json request = args(c["key"].get<std::string>(), c["direction"].get<std::string>());
+    // A grouped case's question and what its answer must hold.
+    const auto check_grouped = [&](const Json& c, Json request) {
         request["grouped"] = true;
         request["expanded"] = c["expanded"];
+        if (c.contains("by")) request["group_by"] = c["by"];
         const Json answer = rows(request);
         EXPECT_EQ(row_names(answer), c["rows"].get<std::vector<std::string>>());
+        std::size_t groups = 0;
         for (const Json& row : answer["rows"]) {
             if (row["kind"] != "group") continue;
+            ++groups;
             const Json& group = row["group"];
             const Json& expected = c.at("groups").at(group.at("key").get<std::string>());
             for (const auto& [figure, value] : expected.items()) EXPECT_EQ(group.at(figure), value) << figure;
         }
+        EXPECT_EQ(groups, c.at("groups").size());
+        return answer;
+    };
+    for (const Json& c : shared["grouped"]) {
+        SCOPED_TRACE("grouped " + c["key"].get<std::string>() + " " + c["direction"].get<std::string>() + " by " +
+                     c.value("by", "filament"));
+        check_grouped(c, args(c["key"].get<std::string>(), c["direction"].get<std::string>()));
+    }
+    for (const Json& c : shared["placed"]) {
+        SCOPED_TRACE("place " + c["place"].get<std::string>() + " " + c["key"].get<std::string>() + " " +
+                     c["direction"].get<std::string>() + (c["grouped"].get<bool>() ? " grouped" : ""));
+        Json request = args(c["key"].get<std::string>(), c["direction"].get<std::string>());
+        request["place"] = c["place"];
+        if (c.contains("filter")) request["filter"] = c["filter"];
+        const Json answer = c["grouped"].get<bool>() ? check_grouped(c, request) : rows(request);
+        if (!c["grouped"].get<bool>()) EXPECT_EQ(row_names(answer), c["rows"].get<std::vector<std::string>>());
+        EXPECT_EQ(answer["shown"], c["shown"]);
+        EXPECT_EQ(answer["spools"], shared["spools"].size());
     }
 }
 
@@ -482,6 +506,10 @@ TEST_F(SpoolTableWindowTest, KeptGroupsFollowEveryChange) {
     filtered["filter"] = "red";
     Json descending = request;
     descending["sort"]["direction"] = "desc";
+    Json placed = request;
+    placed["place"] = "Regal";
+    Json by_place = request;
+    by_place["group_by"] = "place";
 
     struct Case {
         const char* change;
@@ -508,6 +536,8 @@ TEST_F(SpoolTableWindowTest, KeptGroupsFollowEveryChange) {
          request},
         {"another filter, nothing written", [] {}, filtered},
         {"another direction, nothing written", [] {}, descending},
+        {"another place, nothing written", [] {}, placed},
+        {"grouped by place, nothing written", [] {}, by_place},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
@@ -520,6 +550,10 @@ TEST_F(SpoolTableWindowTest, KeptGroupsFollowEveryChange) {
         const Json fresh = rows(c.question);
         EXPECT_EQ(after, fresh);
         if (c.question == request) EXPECT_NE(after, before);
+        // Asked right after `request` found its groups, the question gets its own.
+        forget_spool_groups();
+        rows(request);
+        EXPECT_EQ(rows(c.question), fresh);
     }
 }
 

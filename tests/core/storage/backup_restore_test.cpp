@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,25 @@ namespace fs = std::filesystem;
 
 namespace trolvin::testing {
 namespace {
+
+// Damages a table's first page so that only reading the table finds it: the
+// page claims far more cells than it holds. Its bytes still copy as they are.
+void damage_first_page_of(const fs::path& db_file, const std::string& table) {
+    std::int64_t offset = 0;
+    {
+        SQLite::Database db(db_file.string());
+        const int page_size = db.execAndGet("PRAGMA page_size").getInt();
+        SQLite::Statement root(db, "SELECT rootpage FROM sqlite_master WHERE name = ?");
+        root.bind(1, table);
+        ASSERT_TRUE(root.executeStep());
+        offset = static_cast<std::int64_t>(root.getColumn(0).getInt() - 1) * page_size;
+    }
+    std::fstream file(db_file, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(offset + 3);  // the page's count of cells, two bytes
+    file.put(static_cast<char>(0x7f));
+    file.put(static_cast<char>(0xff));
+    ASSERT_TRUE(file.good());
+}
 
 class BackupRestoreTest : public ::testing::Test {
 protected:
@@ -136,6 +156,28 @@ TEST_F(BackupRestoreTest, RestoreBringsTheBackupBackAfterSavingTheCurrentState) 
     const Json list = listed();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]["spools"], 0);
+    EXPECT_EQ(list[1]["file"], chosen);
+}
+
+TEST_F(BackupRestoreTest, ADamagedInventoryIsRestoredAndKeptAsItWasThoughABackupOfItIsRefused) {
+    add_spools(2);
+    const auto saved_rows = spools_rows(app);
+    const std::string chosen = backup_on_day(1);
+    damage_first_page_of(app.db_path(), "spools");
+
+    // A backup of its own is read back and refused ...
+    std::expected<std::string, std::string> manual;
+    capture_output([&] { manual = create_backup(app, "manuell"); });
+    ASSERT_FALSE(manual);
+    EXPECT_NE(manual.error().find("quick_check"), std::string::npos) << manual.error();
+    // ... but the state a restore replaces is kept whatever it holds.
+    auto restored = restore(chosen);
+    ASSERT_TRUE(restored) << restored.error();
+    EXPECT_EQ(spools_rows(app), saved_rows);
+    const Json list = listed();
+    ASSERT_EQ(list.size(), 2u) << list.dump();
+    EXPECT_EQ(list[0]["reason"], "vor Wiederherstellung");
+    EXPECT_EQ(list[0]["sound"], false) << "the damaged state, copied page for page";
     EXPECT_EQ(list[1]["file"], chosen);
 }
 

@@ -255,6 +255,8 @@ TEST_F(SpoolExchangeTest, JsonDocumentListsProjectsPrintsAndJournalInTheirAnswer
     EXPECT_EQ(prints, listed);
     Json journal = call(app, "get_journal").value();
     std::reverse(journal.begin(), journal.end());
+    // The answer's print time is the print's own, and the prints travel beside the journal.
+    for (Json& event : journal) event.erase("printed_at");
     EXPECT_EQ(Json(document["journal"]), journal);
 }
 

@@ -103,6 +103,8 @@ TEST_F(UsageExportTest, AnUnknownDurationIsAnEmptyCell) {
 TEST_F(UsageExportTest, TheJournalIsOneRowPerEventOldestFirst) {
     Json events = ok("get_journal");
     std::reverse(events.begin(), events.end());
+    // The answer's print time is the print's own: the export keeps the journal's rows as stored.
+    for (Json& event : events) event.erase("printed_at");
 
     auto rows = export_to("export_journal", "protokoll.json", "json");
     ASSERT_TRUE(rows) << rows.error();

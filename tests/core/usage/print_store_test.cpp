@@ -49,6 +49,40 @@ TEST_F(PrintsTest, RecordMoveAndDeleteRestoreEveryWeightExactly) {
     }
 }
 
+// Prints are often entered days after they ran: a "used" event carries its
+// print's own time as the last key, and follows the print when it is moved.
+TEST_F(PrintsTest, AUsedEventEndsWithItsPrintsOwnTime) {
+    const auto id = spool(800);
+    Json print = ok("record_print", {{"print", print_of({{{"spool_id", id}, {"grams", 10}}}, "Benchy",
+                                                        "2026-11-03T09:15")}});
+    print["printed_at"] = "2026-11-04T18:40";
+    print["usages"] = {{{"spool_id", id}, {"grams", 12}}};
+    ok("update_print", {{"print", print}});
+    ok("record_print", {{"print", print_of({{{"spool_id", id}, {"grams", 5}}}, "Gone", "2026-11-05T07:00")}});
+    const Json gone = ok("get_journal", {{"spool_id", id}, {"kinds", {"used"}}, {"limit", 1}});
+    ok("delete_print", {{"id", ok("get_prints", Json::object())[0]["id"]}});
+
+    auto answer = dispatch("get_journal", Json{{"spool_id", id}}.dump(), app);
+    ASSERT_TRUE(answer) << answer.error();
+    const Json events = Json::parse(*answer);
+    ASSERT_EQ(events.size(), 5u);  // created, used ×2 for the update's print, used ×2 for the deleted one
+    std::vector<std::string> times;
+    for (const Json& event : events) {
+        if (event["kind"] == "used" && event["print_id"] == print["id"]) {
+            times.push_back(event["printed_at"]);
+        } else {
+            // Not a print's event, or its print is gone: nothing to tell.
+            EXPECT_FALSE(event.contains("printed_at")) << event.dump();
+        }
+    }
+    EXPECT_EQ(times, (std::vector<std::string>{"2026-11-04T18:40", "2026-11-04T18:40"}));
+    // Added at the end, so the keys before it stay where they were.
+    const OrderedJson ordered = OrderedJson::parse(*answer);
+    EXPECT_EQ(ordered[2]["print_id"], print["id"]);
+    EXPECT_EQ(std::prev(ordered[2].end()).key(), "printed_at");
+    EXPECT_EQ(gone[0]["printed_at"], "2026-11-05T07:00");
+}
+
 TEST_F(PrintsTest, AStoredPrintHasTheShapeAndCostOfItsUsages) {
     // 24.99 per 1000.5 g (the sample spool's weight_total).
     const auto priced = spool(500);

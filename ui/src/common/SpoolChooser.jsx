@@ -1,10 +1,11 @@
 // Picks a spool (the print form's rows, the journal's filter): typing
 // searches label, maker, material, colour and place; each match shows its
-// colour, place and remaining weight. The list is placed by the window, not by
+// colour, place, the printer slot it is loaded in and its remaining weight. The list is placed by the window, not by
 // the dialog around it, so that a scrolling dialog does not cut it off. Typing over a chosen spool lets go of it (onChoose(null)).
 import { useMemo, useRef, useState } from 'preact/hooks';
 import { useListPlace } from './listPlace.js';
 import { SpoolSwatch } from './colorSwatch.jsx';
+import { NO_SLOTS } from './spoolSlots.js';
 import { gramsText } from './numbers.js';
 import { spoolDescription, spoolMatches, spoolPlace, spoolTitle } from './spoolText.js';
 import './SpoolChooser.css';
@@ -16,7 +17,8 @@ function Remaining({ grams }) {
   return <span class={grams < 0 ? 'remaining negative' : 'remaining'}>Rest {gramsText(grams)}</span>;
 }
 
-export default function SpoolChooser({ id, label, spools, spoolId, onChoose, placeholder = 'Spule suchen …', invalidProps = {} }) {
+// slots: where spools are loaded (spoolSlots.js), by spool id.
+export default function SpoolChooser({ id, label, spools, spoolId, onChoose, placeholder = 'Spule suchen …', invalidProps = {}, slots = NO_SLOTS }) {
   const chosen = spools.find((spool) => spool.id === spoolId) ?? null;
   const [query, setQuery] = useState(null);
   const [open, setOpen] = useState(false);
@@ -85,7 +87,8 @@ export default function SpoolChooser({ id, label, spools, spoolId, onChoose, pla
       </div>
       {chosen && query === null && (
         <span class="form-hint">
-          {[spoolDescription(chosen), spoolPlace(chosen)].filter(Boolean).join(' · ')} · <Remaining grams={chosen.weight_remaining} />
+          {[spoolDescription(chosen), spoolPlace(chosen), slots.get(chosen.id)].filter(Boolean).join(' · ')} ·{' '}
+          <Remaining grams={chosen.weight_remaining} />
         </span>
       )}
       {open && (
@@ -109,6 +112,7 @@ export default function SpoolChooser({ id, label, spools, spoolId, onChoose, pla
                 <strong>{spoolTitle(spool)}</strong>
                 <span class="spool-option-description">{spoolDescription(spool)}</span>
                 {spoolPlace(spool) && <span class="spool-option-place">{spoolPlace(spool)}</span>}
+                {slots.has(spool.id) && <span class="spool-option-slot">{slots.get(spool.id)}</span>}
               </span>
               <Remaining grams={spool.weight_remaining} />
             </li>

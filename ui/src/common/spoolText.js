@@ -21,9 +21,10 @@ export function spoolPlace(spool) {
 }
 
 // What tells a spool from its look-alikes beside its title: maker, material
-// and colour, its place and the grams left ("… · Regal 2 · Rest 812 g").
-export function spoolIdentity(spool) {
-  return [spoolDescription(spool), spoolPlace(spool), `Rest ${gramsText(spool.weight_remaining)}`].filter(Boolean).join(' · ');
+// and colour, its place, the printer slot it is loaded in (see spoolSlots.js)
+// and the grams left ("… · Regal 2 · X1C · AMS 1 · Slot 2 · Rest 812 g").
+export function spoolIdentity(spool, slot = '') {
+  return [spoolDescription(spool), spoolPlace(spool), slot, `Rest ${gramsText(spool.weight_remaining)}`].filter(Boolean).join(' · ');
 }
 
 // The texts a spool is found by: label, maker, material, colour names and place.

@@ -12,6 +12,14 @@ describe('telling look-alike spools apart', () => {
   });
 
   it.each([
+    [{ location: 'Regal 2' }, 'X1C · AMS 1 · Slot 2', 'Bambu Lab · PLA · Schwarz · Regal 2 · X1C · AMS 1 · Slot 2 · Rest 500 g'],
+    [{ location: '' }, 'X1C · Extern', 'Bambu Lab · PLA · Schwarz · X1C · Extern · Rest 500 g'],
+    [{ location: 'Regal 2' }, undefined, 'Bambu Lab · PLA · Schwarz · Regal 2 · Rest 500 g'],
+  ])('%j loaded in %j reads %j', (fields, slot, text) => {
+    expect(spoolIdentity(spoolRecord(1, { color_name_de: 'Schwarz', ...fields }), slot)).toBe(text);
+  });
+
+  it.each([
     ['regal 2', true],
     ['weiß regal', true],
     ['keller', false],

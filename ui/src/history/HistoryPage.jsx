@@ -3,14 +3,16 @@
 // only the rows in view are drawn, so a journal of any length opens at once.
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { exportJournal, getJournal } from '../api/journal.js';
+import { getPrinters } from '../api/printers.js';
 import { getSpools } from '../api/spools.js';
-import { germanLocalTime } from '../common/dates.js';
+import { germanDateTime, germanLocalTime } from '../common/dates.js';
 import ExportControl from '../common/ExportControl.jsx';
 import { quotedErrorText } from '../common/errorText.js';
 import { EVENT_KINDS, eventSentence } from '../common/journalSentences.js';
 import { gramsText } from '../common/numbers.js';
 import SpoolChooser from '../common/SpoolChooser.jsx';
 import { SpoolSwatch } from '../common/colorSwatch.jsx';
+import { NO_SLOTS, spoolSlots } from '../common/spoolSlots.js';
 import { spoolIdentity, spoolPlace } from '../common/spoolText.js';
 import { OVERSCAN_ROWS, rowOffsets, useRowWindow } from '../common/windowedRows.js';
 import '../common/pages.css';
@@ -33,24 +35,43 @@ function journalFilter({ spoolId, kind }, beforeId) {
 }
 
 // The spool cell: the event's label, and where the spool is still kept its
-// swatch and place, so that look-alike spools can be told apart.
-function JournalSpool({ event, spool }) {
+// swatch, place and the printer slot it is loaded in, so that look-alike
+// spools can be told apart.
+function JournalSpool({ event, spool, slot }) {
   const place = spool ? spoolPlace(spool) : '';
   return (
-    <td class="journal-spool" title={spool ? `${event.spool_label} · ${spoolIdentity(spool)}` : event.spool_label}>
+    <td class="journal-spool" title={spool ? `${event.spool_label} · ${spoolIdentity(spool, slot)}` : event.spool_label}>
       {spool && <SpoolSwatch spool={spool} />}
       <span class="journal-spool-label">{event.spool_label}</span>
       {place && <span class="journal-spool-place">{place}</span>}
+      {spool && slot && <span class="journal-spool-slot">{slot}</span>}
     </td>
   );
 }
 
-function JournalRow({ event, spool }) {
+// A print entered afterwards shows when it ran; when it was entered is in
+// the tooltip.
+function journalWhen(event) {
+  const entered = germanLocalTime(event.at);
+  if (!event.printed_at) return { shown: entered, title: undefined };
+  return { shown: germanDateTime(event.printed_at), title: `Eingetragen: ${entered}` };
+}
+
+function JournalWhen({ event }) {
+  const { shown, title } = journalWhen(event);
+  return (
+    <td class="journal-when" title={title}>
+      {shown}
+    </td>
+  );
+}
+
+function JournalRow({ event, spool, slot }) {
   const sentence = eventSentence(event);
   return (
     <tr class="journal-row">
-      <td class="journal-when">{germanLocalTime(event.at)}</td>
-      <JournalSpool event={event} spool={spool} />
+      <JournalWhen event={event} />
+      <JournalSpool event={event} spool={spool} slot={slot} />
       <td class="journal-sentence" title={sentence}>
         {sentence}
       </td>
@@ -70,6 +91,7 @@ function SpacerRow({ height }) {
 
 export default function HistoryPage() {
   const [spools, setSpools] = useState([]);
+  const [slots, setSlots] = useState(NO_SLOTS);
   const [filter, setFilter] = useState({ spoolId: null, kind: '' });
   const [events, setEvents] = useState([]);
   const [more, setMore] = useState(false);
@@ -87,6 +109,9 @@ export default function HistoryPage() {
     getSpools()
       .then(setSpools)
       .catch((error) => console.error('Fehler beim Laden der Spulen:', error));
+    getPrinters()
+      .then((printers) => setSlots(spoolSlots(printers)))
+      .catch((error) => console.error('Fehler beim Laden der Drucker:', error));
   }, []);
 
   useEffect(() => {
@@ -143,6 +168,7 @@ export default function HistoryPage() {
             id="journal-spool"
             label="Spule"
             spools={sortedSpools}
+            slots={slots}
             spoolId={filter.spoolId}
             placeholder="Alle Spulen"
             onChoose={(spoolId) => setFilter((current) => ({ ...current, spoolId }))}
@@ -187,7 +213,7 @@ export default function HistoryPage() {
           <tbody ref={bodyRef}>
             <SpacerRow key="space-above" height={drawn.topSpace} />
             {events.slice(drawn.start, drawn.end).map((event) => (
-              <JournalRow key={event.id} event={event} spool={spoolsById.get(event.spool_id)} />
+              <JournalRow key={event.id} event={event} spool={spoolsById.get(event.spool_id)} slot={slots.get(event.spool_id)} />
             ))}
             <SpacerRow key="space-below" height={drawn.bottomSpace} />
           </tbody>

@@ -3,6 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import HistoryPage, { JOURNAL_PAGE_SIZE } from './HistoryPage.jsx';
 import { installFakeBridge } from '../testing/fakeBridge.js';
+import { printerRecord, slotRecord } from '../testing/printerFixtures.js';
 import { spoolRecord } from '../testing/spoolFixtures.js';
 import { journalEvent } from '../testing/usageFixtures.js';
 
@@ -11,8 +12,8 @@ const SPOOLS = [
   spoolRecord(2, { name_en: 'Blau #2', color_name_de: 'Blau', weight_remaining: 300 }),
 ];
 
-function shell({ events = [], ...handlers } = {}) {
-  return installFakeBridge({ get_spools: () => SPOOLS, get_journal: () => events, ...handlers });
+function shell({ events = [], printers = [], ...handlers } = {}) {
+  return installFakeBridge({ get_spools: () => SPOOLS, get_journal: () => events, get_printers: () => printers, ...handlers });
 }
 
 async function showPage() {
@@ -55,6 +56,42 @@ describe('HistoryPage', () => {
     expect(within(rows()[1].cells[1]).queryByTestId('spool-swatch')).toBeNull();
     expect(rows()[1].cells[3]).toHaveClass('negative');
     expect(rows()[0].cells[3]).not.toHaveClass('negative');
+  });
+
+  it('names the printer slot a spool is loaded in, in its row and in the filter\'s chooser', async () => {
+    const user = userEvent.setup();
+    shell({
+      events: [journalEvent(2, { spool_id: 2, spool_label: 'Blau #2' }), journalEvent(1, { spool_id: 1, spool_label: 'Rot #1' })],
+      printers: [printerRecord(1, { name: 'X1C', slots: [slotRecord(0), slotRecord(1, { spool_id: 2 })] })],
+    });
+    render(<HistoryPage />);
+    await waitFor(() => expect(rows()[0].cells[1]).toHaveTextContent('X1C · AMS 1 · Slot 2'));
+    expect(rowTexts().map((cells) => cells[1])).toEqual(['Blau #2Regal 1X1C · AMS 1 · Slot 2', 'Rot #1Regal 1']);
+    expect(rows()[0].cells[1]).toHaveAttribute('title', 'Blau #2 · Bambu Lab · PLA · Blau · Regal 1 · X1C · AMS 1 · Slot 2 · Rest 300 g');
+
+    await user.click(screen.getByRole('combobox', { name: 'Spule' }));
+    const options = within(screen.getByRole('listbox', { name: 'Spule: Treffer' })).getAllByRole('option');
+    expect(options.map((option) => option.querySelector('.spool-option-slot')?.textContent ?? null)).toEqual([null, 'X1C · AMS 1 · Slot 2']);
+  });
+
+  it('shows a print entered afterwards at the time it ran, the time of entry in the tooltip', async () => {
+    const at = new Date(2027, 0, 2, 2, 8).toISOString().replace('.000', '');
+    shell({
+      events: [
+        journalEvent(4, { at, kind: 'used', print_id: 7, printed_at: '2026-11-28T19:45', details: { print_name: 'Halter' } }),
+        // A print since deleted has no time of its own any more; other kinds never had one.
+        journalEvent(3, { at, kind: 'used', print_id: 6, details: { print_name: 'weg' } }),
+        journalEvent(2, { at, kind: 'weighed' }),
+      ],
+    });
+    await showPage();
+    await waitFor(() => expect(rows()).toHaveLength(3));
+    const when = rows().map((row) => [row.cells[0].textContent, row.cells[0].getAttribute('title')]);
+    expect(when).toEqual([
+      ['28.11.2026, 19:45', 'Eingetragen: 02.01.2027, 02:08'],
+      ['02.01.2027, 02:08', null],
+      ['02.01.2027, 02:08', null],
+    ]);
   });
 
   it('exports the journal in the chosen format through the shell\'s save dialog', async () => {

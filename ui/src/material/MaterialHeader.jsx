@@ -1,5 +1,5 @@
 // The material page's header, one line: the view (columns, row height,
-// grouping), "Weitere ▾" with the exchange files and the label sheet, the
+// grouping, and in grouped mode what the groups gather: filament or place), "Weitere ▾" with the exchange files and the label sheet, the
 // restock list and a new spool.
 import ExchangeActions from '../settings/ExchangeActions.jsx';
 import MoreMenu from './MoreMenu.jsx';
@@ -11,6 +11,8 @@ export default function MaterialHeader({
   onMenuOpen,
   grouped,
   onGrouped,
+  groupBy,
+  onGroupBy,
   onImported,
   chosenCount,
   onLabels,
@@ -48,6 +50,17 @@ export default function MaterialHeader({
         >
           {grouped ? '☰ Liste' : '◫ Gruppieren'}
         </button>
+        {grouped && (
+          <select
+            class="material-button material-group-by"
+            aria-label="Gruppieren nach"
+            value={groupBy}
+            onChange={(event) => onGroupBy(event.currentTarget.value)}
+          >
+            <option value="filament">nach Filament</option>
+            <option value="place">nach Ort</option>
+          </select>
+        )}
       </div>
       <MoreMenu>
         {(close) => (

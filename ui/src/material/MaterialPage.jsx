@@ -16,11 +16,12 @@ import { WeighDialog } from '../editor/RemainingDialogs.jsx';
 import { saveSpoolForm } from '../editor/saveSpoolForm.js';
 import SpoolEditor from '../editor/SpoolEditor.jsx';
 import { rowHeightProperties } from './rowHeights.js';
-import { groupedRows, groupSpools, listRows, nextSort, sortSpools } from './spoolTable.js';
+import { groupedRows, groupSpoolsBy, listRows, nextSort, sortSpools } from './spoolTable.js';
 import LabelSheet from './LabelSheet.jsx';
 import MaterialHeader from './MaterialHeader.jsx';
 import RestockPanel from './RestockPanel.jsx';
-import { filterCountText, filterSpools, scannedSpoolId, searchTexts } from './spoolFilter.js';
+import { filterByPlace, filterCountText, filterSpools, scannedSpoolId, searchTexts } from './spoolFilter.js';
+import PlaceFilter from './PlaceFilter.jsx';
 import { SortHeader } from './tableHeader.jsx';
 import TableBody from './TableBody.jsx';
 import { useGrouping } from './useGrouping.js';
@@ -37,9 +38,15 @@ export default function MaterialPage() {
   const { spools, windowed, version, minimums, restock, loadSpools, loadRestock, replaceSpool } = inventory;
   const settings = useTableSettings(loadSpools);
   const { shown, density } = settings;
-  const { grouped, setGrouped, expandedGroups, toggleGroup } = useGrouping();
+  const { grouped, setGrouped, groupBy, setGroupBy, expandedGroups, toggleGroup } = useGrouping();
   const [sort, setSort] = useState({ key: 'manufacturer', direction: 'asc' });
   const [query, setQuery] = useState('');
+  // The place a click chose ('' for none): a part of the filter, cleared with it.
+  const [place, setPlace] = useState('');
+  const clearFilter = () => {
+    setQuery('');
+    setPlace('');
+  };
   const [menuOpen, setMenuOpen] = useState(false);
   const [editorOpen, setEditorOpen] = useState(false);
   const [editing, setEditing] = useState(null);
@@ -52,15 +59,22 @@ export default function MaterialPage() {
   const sorted = useMemo(() => sortSpools(spools, sort), [spools, sort]);
   // The search texts once per load; a keystroke only filters the sorted list.
   const texts = useMemo(() => searchTexts(spools), [spools]);
-  const filtered = useMemo(() => filterSpools(sorted, texts, query), [sorted, texts, query]);
-  const groups = useMemo(() => (grouped ? groupSpools(filtered) : null), [grouped, filtered]);
+  const filtered = useMemo(() => filterByPlace(filterSpools(sorted, texts, query), place), [sorted, texts, query, place]);
+  const groups = useMemo(() => (grouped ? groupSpoolsBy(groupBy, filtered) : null), [grouped, groupBy, filtered]);
   const rows = useMemo(
-    () => (groups ? groupedRows(groups, expandedGroups) : listRows(filtered)),
-    [groups, filtered, expandedGroups],
+    () => (groups ? groupedRows(groups, expandedGroups, groupBy) : listRows(filtered)),
+    [groups, filtered, expandedGroups, groupBy],
   );
-  const tableWindow = useTableWindow({ windowed, version, rows, density, sort, query, grouped, expandedGroups });
+  const tableWindow = useTableWindow({ windowed, version, rows, density, sort, query, place, grouped, groupBy, expandedGroups });
   const { held } = tableWindow;
-  const selection = useSelection({ spools, filtered, windowed, held, windowView: tableWindow.windowView, query });
+  const selection = useSelection({
+    spools,
+    filtered,
+    windowed,
+    held,
+    windowView: tableWindow.windowView,
+    filterKey: JSON.stringify([query, place]),
+  });
 
   const openEditor = (spool) => {
     setEditing(spool);
@@ -97,7 +111,7 @@ export default function MaterialPage() {
     if (windowed && id !== null) {
       getSpool(id).then(
         (scanned) => {
-          setQuery('');
+          clearFilter();
           openEditor(scanned);
         },
         () => {},
@@ -106,7 +120,7 @@ export default function MaterialPage() {
     }
     const scanned = id === null ? undefined : spools.find((spool) => spool.id === id);
     if (!scanned) return false;
-    setQuery('');
+    clearFilter();
     openEditor(scanned);
     return true;
   };
@@ -172,6 +186,8 @@ export default function MaterialPage() {
         onMenuOpen={setMenuOpen}
         grouped={grouped}
         onGrouped={setGrouped}
+        groupBy={groupBy}
+        onGroupBy={setGroupBy}
         onImported={loadSpools}
         chosenCount={chosenSpools.length}
         onLabels={() => setLabelsOpen(true)}
@@ -194,12 +210,13 @@ export default function MaterialPage() {
             if (event.key === 'Escape') {
               event.preventDefault();
               clearTimeout(scanTimer.current);
-              setQuery('');
+              clearFilter();
             } else if (event.key === 'Enter' && openScanned(event.currentTarget.value)) {
               event.preventDefault();
             }
           }}
         />
+        <PlaceFilter place={place} onClear={() => setPlace('')} />
         <span class="material-filter-count" role="status">
           {windowed ? (held ? filterCountText(held.shown, held.spools) : '') : filterCountText(filtered.length, spools.length)}
         </span>
@@ -244,8 +261,9 @@ export default function MaterialPage() {
               onDuplicate: duplicate,
               onDelete: askAndDelete,
               onStep: stepStock,
+              onPlace: setPlace,
             }}
-            groupActions={{ onToggle: toggleGroup, onSetMin: storeMinimum }}
+            groupActions={{ onToggle: toggleGroup, onSetMin: storeMinimum, onPlace: setPlace }}
           />
         </tbody>
       </table>

@@ -646,6 +646,49 @@ describe('MaterialPage weighing', () => {
   });
 });
 
+describe('MaterialPage grouping by place', () => {
+  it('offers the place beside the filament, gathers each place\'s spools and the placeless ones', async () => {
+    shell({
+      spools: [
+        spool(1, { name_en: 'eins', location: 'Keller', weight_remaining: 300, in_stock_spools: 1, in_stock_refills: 2 }),
+        spool(2, { name_en: 'zwei', location: '  ', type: 'PETG' }),
+        spool(3, { name_en: 'drei', location: 'Keller', type: 'PETG', weight_remaining: 450, in_stock_spools: 2 }),
+        spool(4, { name_en: 'vier', location: '' }),
+      ],
+    });
+    const user = await showPage();
+    await screen.findByText('eins');
+    expect(screen.queryByRole('combobox', { name: 'Gruppieren nach' })).not.toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: '◫ Gruppieren' }));
+    const choice = screen.getByRole('combobox', { name: 'Gruppieren nach' });
+    expect(choice).toHaveValue('filament');
+    expect(bodyRows()).toHaveLength(2);
+
+    await user.selectOptions(choice, 'place');
+    let rows = bodyRows();
+    expect(rows.map((row) => row.cells[1].textContent)).toEqual(['Keller 2 Spulen', 'ohne Ort 2 Spulen']);
+    const [keller, none] = rows;
+    expect(within(keller).getByText('750g (38%)')).toBeInTheDocument();
+    expect(within(keller).getByTitle('Spulen')).toHaveTextContent('3');
+    expect(within(keller).getByTitle('Refills')).toHaveTextContent('2');
+    // The filament's cells and its minimum belong to the filament's rows.
+    expect([keller.cells[2].textContent, keller.cells[3].textContent, keller.cells[4].textContent]).toEqual(['', '', '']);
+    expect(within(keller).queryByRole('textbox', { name: 'Mindestbestand' })).not.toBeInTheDocument();
+    expect(none.cells[7].textContent).toBe('-');
+
+    await user.click(within(keller).getByRole('button', { name: '▶' }));
+    rows = bodyRows();
+    expect(rows.map((row) => row.cells[1].textContent)).toEqual(['Keller 2 Spulen', 'eins', 'drei', 'ohne Ort 2 Spulen']);
+    // Members show their filament, as the rows of the list do.
+    expect(within(rows[2]).getByText('PETG')).toBeInTheDocument();
+
+    // Back to the filament: its groups start closed, the place's key opens none of them.
+    await user.selectOptions(choice, 'filament');
+    expect(bodyRows()).toHaveLength(2);
+    expect(within(bodyRows()[0]).getByRole('button', { name: '▶' })).toBeInTheDocument();
+  });
+});
+
 describe('MaterialPage filter', () => {
   const shelf = () => [
     spool(1, { name_en: 'Rolle A', color_name_en: 'Green', color_name_de: 'Grün', location: 'Regal 1' }),
@@ -701,6 +744,44 @@ describe('MaterialPage filter', () => {
     expect(screen.getByRole('dialog', { name: 'Spule bearbeiten' })).toBeInTheDocument();
     expect(screen.getByLabelText('Spulen-Label (optional)')).toHaveValue('Rolle B');
     expect(filterField()).toHaveValue('');
+  });
+
+  // The place a click chose, as the chip beside the filter field shows it.
+  const placeChip = () => screen.queryByText(/^Ort: /);
+
+  it('one click on a place shows only its spools, with the words typed; Escape and "✕" show every place again', async () => {
+    shell({ spools: [...shelf(), spool(4, { name_en: 'Rolle D', location: 'Regal 10' })] });
+    const user = await showPage();
+    await screen.findByText('Rolle A');
+
+    await user.click(within(screen.getByText('Rolle A').closest('tr')).getByRole('button', { name: 'Regal 1' }));
+    // The click filters and opens nothing; "Regal 10" is another place.
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    expect(labelsInOrder()).toEqual(['Rolle A', 'Rolle C']);
+    expect(count()).toBe('2 von 4 Spulen');
+    expect(placeChip()).toHaveTextContent('Ort: Regal 1');
+    await user.type(filterField(), 'grun');
+    expect(labelsInOrder()).toEqual(['Rolle A']);
+
+    await user.keyboard('{Escape}');
+    expect(filterField()).toHaveValue('');
+    expect(placeChip()).not.toBeInTheDocument();
+    expect(count()).toBe('4 von 4 Spulen');
+
+    await user.click(within(screen.getByText('Rolle B').closest('tr')).getByRole('button', { name: 'Keller' }));
+    expect(labelsInOrder()).toEqual(['Rolle B']);
+    await user.click(screen.getByRole('button', { name: 'Ortsfilter entfernen' }));
+    expect(labelsInOrder()).toEqual(['Rolle A', 'Rolle B', 'Rolle D', 'Rolle C']);
+
+    // A group row of one place filters by it too; a mixed one offers none.
+    await user.click(screen.getByRole('button', { name: '◫ Gruppieren' }));
+    const [green, other, petg] = bodyRows();
+    expect(within(green).getByText('gemischt')).toBeInTheDocument();
+    expect(within(green).queryByRole('button', { name: /Regal|Keller/ })).not.toBeInTheDocument();
+    expect(within(other).getByRole('button', { name: 'Regal 10' })).toBeInTheDocument();
+    await user.click(within(petg).getByRole('button', { name: 'Regal 1' }));
+    expect(bodyRows()).toHaveLength(2);
+    expect(count()).toBe('2 von 4 Spulen');
   });
 
   it('a scanned label also opens when the typing pauses', async () => {

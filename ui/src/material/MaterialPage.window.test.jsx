@@ -4,7 +4,7 @@ import { describe, expect, it } from 'vitest';
 import MaterialPage from './MaterialPage.jsx';
 import { installFakeBridge } from '../testing/fakeBridge.js';
 import { spoolRecord as spool } from '../testing/spoolFixtures.js';
-import { groupSpools } from './spoolTable.js';
+import { groupSpoolsBy } from './spoolTable.js';
 import { WINDOWED_ABOVE } from './spoolWindow.js';
 
 let looks = 0;
@@ -17,9 +17,9 @@ function longShell({ stored, count = WINDOWED_ABOVE + 1, ...handlers }) {
     mkdir: () => null,
     write_text: () => null,
     get_inventory_summary: () => ({ spools: count, nearly_empty: 0, change_token: `summary-${++looks}` }),
-    get_spool_rows: ({ offset, limit, grouped }) => {
+    get_spool_rows: ({ offset, limit, grouped, group_by: by = 'filament' }) => {
       const rows = grouped
-        ? groupSpools(stored).map((group) => ({ kind: 'group', expanded: false, group }))
+        ? groupSpoolsBy(by, stored).map(({ spools, ...group }) => ({ kind: 'group', expanded: false, group }))
         : stored.map((record) => ({ kind: 'spool', member: false, spool: record }));
       return { spools: count, shown: stored.length, total: rows.length, open: [], rows: rows.slice(offset, offset + limit) };
     },
@@ -110,6 +110,28 @@ describe('MaterialPage of a long inventory', () => {
     const toggle = await screen.findByRole('button', { name: '▶' });
     await user.click(toggle);
     await waitFor(() => expect(lastAsked(bridge).expanded).toEqual(['Bambu Lab|PLA|Black|Schwarz||#000000']));
+  });
+
+  it('asks for the place clicked and for the groups by place, and draws what the backend answers', async () => {
+    const stored = [spool(1, { name_en: 'eins', location: 'Keller' }), spool(2, { name_en: 'zwei', location: 'Regal' })];
+    const bridge = longShell({ stored });
+    const user = await showPage();
+    await screen.findByText('eins');
+    await user.click(screen.getByRole('button', { name: 'Keller' }));
+    await waitFor(() => expect(lastAsked(bridge)).toMatchObject({ filter: '', place: 'Keller', grouped: false }));
+    expect(lastAsked(bridge)).not.toHaveProperty('group_by');
+
+    await user.click(screen.getByRole('button', { name: '◫ Gruppieren' }));
+    await waitFor(() => expect(lastAsked(bridge)).toMatchObject({ grouped: true, place: 'Keller' }));
+    expect(lastAsked(bridge)).not.toHaveProperty('group_by');
+    await user.selectOptions(screen.getByRole('combobox', { name: 'Gruppieren nach' }), 'place');
+    await waitFor(() => expect(lastAsked(bridge)).toMatchObject({ grouped: true, group_by: 'place', expanded: [] }));
+    await waitFor(() => expect(labels()).toEqual(['Keller 1 Spule', 'Regal 1 Spule']));
+
+    // Escape clears the place with the words: the backend is asked for every place.
+    await user.type(screen.getByLabelText('Spulen filtern'), '{Escape}');
+    await waitFor(() => expect(lastAsked(bridge)).not.toHaveProperty('place'));
+    expect(lastAsked(bridge)).toMatchObject({ filter: '', group_by: 'place' });
   });
 
   it('keeps the row actions: a stock step and a deletion ask for the window again', async () => {

@@ -1,18 +1,27 @@
 // The material table's body: the drawn rows between the spacers that stand in
 // for the rest, or the empty state.
-import { EmptyRow, GroupRow, SpacerRow, SpoolRow } from './tableRows.jsx';
+import { EmptyRow, GroupRow, PlaceGroupRow, SpacerRow, SpoolRow } from './tableRows.jsx';
 
 const EMPTY_TEXT = 'Keine Spulen vorhanden. Füge eine neue Spule hinzu!';
 
-// rowActions: the spool rows' select, open, weigh, duplicate, delete and stock
-// step; groupActions: the group rows' toggle and minimum.
+// rowActions: the spool rows' select, open, weigh, duplicate, delete, stock
+// step and place; groupActions: the group rows' toggle, minimum and place.
 export default function TableBody({ empty, rows, space, shown, selected, minimums, rowActions, groupActions }) {
   if (empty) return <EmptyRow text={EMPTY_TEXT} />;
   return (
     <>
       <SpacerRow key="space-above" height={space.above} />
       {rows.map((row) =>
-        row.kind === 'group' ? (
+        row.kind === 'group' && row.by === 'place' ? (
+          <PlaceGroupRow
+            key={row.key}
+            group={row.group}
+            shown={shown}
+            expanded={row.expanded}
+            onToggle={groupActions.onToggle}
+            onPlace={groupActions.onPlace}
+          />
+        ) : row.kind === 'group' ? (
           <GroupRow
             key={row.key}
             group={row.group}
@@ -21,6 +30,7 @@ export default function TableBody({ empty, rows, space, shown, selected, minimum
             onToggle={groupActions.onToggle}
             min={minimums.get(row.group.key)}
             onSetMin={groupActions.onSetMin}
+            onPlace={groupActions.onPlace}
           />
         ) : (
           <SpoolRow
@@ -28,6 +38,7 @@ export default function TableBody({ empty, rows, space, shown, selected, minimum
             spool={row.spool}
             shown={shown}
             member={row.member}
+            ownFilament={row.by === 'place'}
             selected={selected.has(row.spool.id)}
             {...rowActions}
           />

@@ -52,6 +52,13 @@ export function filterSpools(spools, texts, query) {
   });
 }
 
+// The spools kept in exactly this place, in the given order; all of them for
+// no place ('').
+export function filterByPlace(spools, place) {
+  if (!place) return spools;
+  return spools.filter((spool) => spool.location === place);
+}
+
 // The spool id of a scanned label ("trolvin:spool:<id>", or the shared
 // inventory's "https://HOST:PORT/s/<id>"), or null.
 export function scannedSpoolId(query) {

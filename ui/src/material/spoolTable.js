@@ -60,35 +60,28 @@ export function sortSpools(spools, sort) {
   return [...spools].sort((a, b) => sign * compareValues(sortValue(a, sort.key), sortValue(b, sort.key)));
 }
 
-// One group per filament, in the order of its first member, with the figures
-// its row shows; the backend's window answers groups of the same shape.
-export function groupSpools(sortedSpools) {
+// Spools gathered under a key, in the order of each key's first spool, with
+// the figures every group row shows: the sums of weight (to the tenth of a
+// gram) and stock and the number of members. `start(spool, key)` gives the
+// group's own fields from its first member; `add(group, spool)` whatever more
+// it keeps of each member.
+function gatherGroups(sortedSpools, keyOf, start, add = () => {}) {
   const groups = new Map();
-  const places = new Map();
   for (const spool of sortedSpools) {
-    const key = filamentKey(spool);
+    const key = keyOf(spool);
     let group = groups.get(key);
     if (!group) {
       group = {
         key,
-        manufacturer: spool.manufacturer,
-        material: spool.type,
-        color_name_en: spool.color_name_en,
-        color_name_de: spool.color_name_de,
-        color_code: spool.color_code ?? '',
-        color: spool.color,
-        colors: spool.colors,
+        ...start(spool, key),
         spools: [],
         totalWeightRemaining: 0,
         totalWeightTotal: 0,
         spoolCount: 0,
         stockSpools: 0,
         stockRefills: 0,
-        placeCount: 0,
-        place: null,
       };
       groups.set(key, group);
-      places.set(key, new Set());
     }
     group.spools.push(spool);
     group.totalWeightRemaining += spool.weight_remaining;
@@ -96,17 +89,64 @@ export function groupSpools(sortedSpools) {
     group.spoolCount += 1;
     group.stockSpools += spool.in_stock_spools ?? 0;
     group.stockRefills += spool.in_stock_refills ?? 0;
-    const place = spool.location ?? '';
-    if (place.trim() !== '') places.get(key).add(place);
+    add(group, spool);
   }
   for (const group of groups.values()) {
     group.totalWeightRemaining = roundedToTenthGram(group.totalWeightRemaining);
     group.totalWeightTotal = roundedToTenthGram(group.totalWeightTotal);
+  }
+  return [...groups.values()];
+}
+
+// A place as the table tells places apart: blanks are no place ('').
+export function placeKey(spool) {
+  const place = spool.location ?? '';
+  return place.trim() === '' ? '' : place;
+}
+
+// One group per filament, in the order of its first member, with the figures
+// its row shows; the backend's window answers groups of the same shape.
+export function groupSpools(sortedSpools) {
+  const places = new Map();
+  const groups = gatherGroups(
+    sortedSpools,
+    filamentKey,
+    (spool, key) => {
+      places.set(key, new Set());
+      return {
+        manufacturer: spool.manufacturer,
+        material: spool.type,
+        color_name_en: spool.color_name_en,
+        color_name_de: spool.color_name_de,
+        color_code: spool.color_code ?? '',
+        color: spool.color,
+        colors: spool.colors,
+      };
+    },
+    (group, spool) => {
+      const place = placeKey(spool);
+      if (place !== '') places.get(group.key).add(place);
+    },
+  );
+  for (const group of groups) {
     const distinct = places.get(group.key);
     group.placeCount = distinct.size;
     group.place = distinct.size === 1 ? [...distinct][0] : null;
   }
-  return [...groups.values()];
+  return groups;
+}
+
+// One group per place, the spools without one together (place null), in the
+// order of each place's first spool.
+export function groupSpoolsByPlace(sortedSpools) {
+  return gatherGroups(sortedSpools, placeKey, (_spool, key) => ({ place: key === '' ? null : key }));
+}
+
+// What the grouped view gathers spools by; the filament is the default.
+export const GROUP_BY = ['filament', 'place'];
+
+export function groupSpoolsBy(by, sortedSpools) {
+  return by === 'place' ? groupSpoolsByPlace(sortedSpools) : groupSpools(sortedSpools);
 }
 
 // The rows of the table body, in order, as one flat list the table draws a
@@ -116,13 +156,14 @@ export function listRows(sortedSpools) {
   return sortedSpools.map((spool) => ({ kind: 'spool', key: `s${spool.id}`, spool, member: false }));
 }
 
-export function groupedRows(groups, expandedGroups) {
+// `by`: what the groups gather spools by, which decides how their rows look.
+export function groupedRows(groups, expandedGroups, by = 'filament') {
   const rows = [];
   for (const group of groups) {
     const expanded = expandedGroups.has(group.key);
-    rows.push({ kind: 'group', key: `g${group.key}`, group, expanded });
+    rows.push({ kind: 'group', key: `g${group.key}`, group, expanded, by });
     if (expanded && group.spoolCount > 1) {
-      for (const spool of group.spools) rows.push({ kind: 'spool', key: `s${spool.id}`, spool, member: true });
+      for (const spool of group.spools) rows.push({ kind: 'spool', key: `s${spool.id}`, spool, member: true, by });
     }
   }
   return rows;

@@ -7,6 +7,8 @@ import {
   groupLocation,
   groupedRows,
   groupSpools,
+  groupSpoolsBy,
+  groupSpoolsByPlace,
   listRows,
   nextSort,
   sortSpools,
@@ -14,6 +16,7 @@ import {
   allColumnsVisible,
 } from './spoolTable.js';
 import { spoolRecord as spool } from '../testing/spoolFixtures.js';
+import { filterByPlace, filterSpools, searchTexts } from './spoolFilter.js';
 
 // The cases the backend's window test checks too (spool_table_window_test.cpp).
 const groupWeightCases = JSON.parse(
@@ -128,6 +131,17 @@ describe('groupSpools', () => {
   });
 });
 
+describe('groupSpoolsByPlace', () => {
+  it.each([
+    ['places differ by case', ['Regal', 'regal'], [['Regal', [1]], ['regal', [2]]]],
+    ['blanks around a place make it another place', ['Keller', ' Keller'], [['Keller', [1]], [' Keller', [2]]]],
+    ['blank, empty and missing places are no place', ['  ', '', undefined, 'Keller'], [[null, [1, 2, 3]], ['Keller', [4]]]],
+  ])('%s', (_name, places, expected) => {
+    const groups = groupSpoolsByPlace(places.map((location, i) => spool(i + 1, { location })));
+    expect(groups.map((group) => [group.place, ids(group.spools)])).toEqual(expected);
+  });
+});
+
 describe('fill level', () => {
   it.each([
     [90, 1000, 9, '#ef4444'],
@@ -172,14 +186,38 @@ describe('the shared cases of order and groups', () => {
     expect(rowNames(listRows(sortSpools(listed, c)))).toEqual(c.rows);
   });
 
-  it.each(shared.grouped.map((c) => [c.key, c.direction, c]))('groups sorted by %s %s', (_key, _direction, c) => {
-    const groups = groupSpools(sortSpools(listed, c));
-    expect(rowNames(groupedRows(groups, new Set(c.expanded)))).toEqual(c.rows);
+  // Each group's figures that the case names, and no group the case lacks.
+  const expectGroups = (groups, expected) => {
+    expect(groups.map((group) => group.key)).toEqual(Object.keys(expected));
     for (const group of groups) {
-      const { colors, totalWeightRemaining, totalWeightTotal, spoolCount, stockSpools, stockRefills, placeCount, place } = group;
-      expect({ colors, totalWeightRemaining, totalWeightTotal, spoolCount, stockSpools, stockRefills, placeCount, place }).toEqual(
-        c.groups[group.key],
-      );
+      const figures = Object.fromEntries(Object.keys(expected[group.key]).map((figure) => [figure, group[figure]]));
+      expect(figures).toEqual(expected[group.key]);
     }
-  });
+  };
+
+  it.each(shared.grouped.map((c) => [c.key, c.direction, c.by ?? 'filament', c]))(
+    'groups sorted by %s %s by %s',
+    (_key, _direction, by, c) => {
+      const groups = groupSpoolsBy(by, sortSpools(listed, c));
+      expect(rowNames(groupedRows(groups, new Set(c.expanded), by))).toEqual(c.rows);
+      expectGroups(groups, c.groups);
+    },
+  );
+
+  it.each(shared.placed.map((c) => [c.place, c.filter ?? '', c.key, c.direction, c.grouped, c]))(
+    'keeps the place %j with the filter %j, sorted by %s %s, grouped %s',
+    (place, filter, _key, _direction, grouped, c) => {
+      const sorted = sortSpools(listed, c);
+      const kept = filterByPlace(filterSpools(sorted, searchTexts(sorted), filter), place);
+      expect(kept).toHaveLength(c.shown);
+      if (!grouped) {
+        expect(rowNames(listRows(kept))).toEqual(c.rows);
+        return;
+      }
+      const by = c.by ?? 'filament';
+      const groups = groupSpoolsBy(by, kept);
+      expect(rowNames(groupedRows(groups, new Set(c.expanded), by))).toEqual(c.rows);
+      expectGroups(groups, c.groups);
+    },
+  );
 });

@@ -47,11 +47,12 @@ export function holdsRows(held, start, end) {
   return start >= held.offset && last <= held.offset + held.rows.length;
 }
 
-// The backend's rows as the table's row objects (listRows, groupedRows).
-export function tableRows(rows) {
+// The backend's rows as the table's row objects (listRows, groupedRows); `by`:
+// what the groups were asked to gather spools by.
+export function tableRows(rows, by = 'filament') {
   return rows.map((row) =>
     row.kind === 'group'
-      ? { kind: 'group', key: `g${row.group.key}`, group: row.group, expanded: row.expanded }
-      : { kind: 'spool', key: `s${row.spool.id}`, spool: row.spool, member: row.member },
+      ? { kind: 'group', key: `g${row.group.key}`, group: row.group, expanded: row.expanded, by }
+      : { kind: 'spool', key: `s${row.spool.id}`, spool: row.spool, member: row.member, ...(row.member ? { by } : {}) },
   );
 }

@@ -6,6 +6,9 @@ import TruncatedText from '../common/TruncatedText.jsx';
 import { ColorCell, FillLevel, MaterialCell, StockCell, StockStepper } from './spoolCells.jsx';
 import { COLUMNS, groupLocation } from './spoolTable.js';
 
+// The group of the spools kept in no place.
+export const NO_PLACE = 'ohne Ort';
+
 // The first column and every data column: rows that stand for the whole width
 // span all of them, also while columns are hidden.
 const FULL_WIDTH = 1 + COLUMNS.length;
@@ -64,22 +67,56 @@ function RowActions({ spool, onOpen, onWeigh, onDuplicate, onDelete }) {
   );
 }
 
+// A place one click filters the table by; no place shows nothing (or `none`).
+export function PlaceLink({ place, onPlace, none = null }) {
+  if (place === null || place === undefined || place.trim() === '') return none;
+  return (
+    <button
+      type="button"
+      class="place-link"
+      title={`Nur „${place}“ zeigen`}
+      onClick={(event) => {
+        event.stopPropagation();
+        onPlace(place);
+      }}
+    >
+      <TruncatedText text={place} />
+    </button>
+  );
+}
+
 function spoolRowClass(member, selected) {
   return ['spool-row', member && 'member-row', selected && 'selected-row'].filter(Boolean).join(' ');
 }
 
-export function SpoolRow({ spool, shown, member, selected, onSelect, onOpen, onWeigh, onDuplicate, onDelete, onStep }) {
+// A member of a filament's group leaves the filament's cells to its group
+// row; one of a place's group shows them (`ownFilament`).
+export function SpoolRow({
+  spool,
+  shown,
+  member,
+  ownFilament = false,
+  selected,
+  onSelect,
+  onOpen,
+  onWeigh,
+  onDuplicate,
+  onDelete,
+  onStep,
+  onPlace,
+}) {
+  const filamentHidden = member && !ownFilament;
   const cells = {
     label: (
       <td class="cell-label">
         {spool.name_en ? <TruncatedText as="strong" text={spool.name_en} /> : '—'}
       </td>
     ),
-    manufacturer: <td>{member ? null : <TruncatedText text={spool.manufacturer} />}</td>,
-    type: <td>{member ? null : <MaterialCell material={spool.type} nameDe={spool.name_de} />}</td>,
+    manufacturer: <td>{filamentHidden ? null : <TruncatedText text={spool.manufacturer} />}</td>,
+    type: <td>{filamentHidden ? null : <MaterialCell material={spool.type} nameDe={spool.name_de} />}</td>,
     color_name: (
       <td>
-        {member ? null : (
+        {filamentHidden ? null : (
           <ColorCell color={spool.color} colors={spool.colors} nameEn={spool.color_name_en} nameDe={spool.color_name_de} />
         )}
       </td>
@@ -99,7 +136,7 @@ export function SpoolRow({ spool, shown, member, selected, onSelect, onOpen, onW
     ),
     location: (
       <td>
-        <TruncatedText text={spool.location} />
+        <PlaceLink place={spool.location} onPlace={onPlace} />
       </td>
     ),
     actions: (
@@ -156,8 +193,21 @@ function MinStockField({ group, min, onSetMin }) {
   );
 }
 
-export function GroupRow({ group, shown, expanded, onToggle, min, onSetMin }) {
+// "▶"/"▼" opens and closes a group of several spools; one of a single spool has none.
+function ExpandCell({ group, expanded, onToggle }) {
   const several = group.spoolCount > 1;
+  return (
+    <td class="cell-expand" onClick={several ? () => onToggle(group.key) : undefined}>
+      {several ? (
+        <button type="button" class="expand-toggle" aria-expanded={expanded ? 'true' : 'false'}>
+          {expanded ? '▼' : '▶'}
+        </button>
+      ) : null}
+    </td>
+  );
+}
+
+export function GroupRow({ group, shown, expanded, onToggle, min, onSetMin, onPlace }) {
   const cells = {
     label: <td />,
     manufacturer: (
@@ -187,7 +237,7 @@ export function GroupRow({ group, shown, expanded, onToggle, min, onSetMin }) {
     ),
     location: (
       <td>
-        <TruncatedText text={groupLocation(group)} />
+        {group.placeCount === 1 ? <PlaceLink place={group.place} onPlace={onPlace} /> : <TruncatedText text={groupLocation(group)} />}
       </td>
     ),
     actions: (
@@ -198,13 +248,47 @@ export function GroupRow({ group, shown, expanded, onToggle, min, onSetMin }) {
   };
   return (
     <tr class="group-row">
-      <td class="cell-expand" onClick={several ? () => onToggle(group.key) : undefined}>
-        {several ? (
-          <button type="button" class="expand-toggle" aria-expanded={expanded ? 'true' : 'false'}>
-            {expanded ? '▼' : '▶'}
-          </button>
-        ) : null}
+      <ExpandCell group={group} expanded={expanded} onToggle={onToggle} />
+      {shown.map((column) => (
+        <Fragment key={column.id}>{cells[column.id] ?? <td />}</Fragment>
+      ))}
+    </tr>
+  );
+}
+
+export function spoolCountText(count) {
+  return count === 1 ? '1 Spule' : `${count} Spulen`;
+}
+
+// A place's group row: the place and how many spools it holds, their sums;
+// the filament's cells stay empty, its members show them.
+export function PlaceGroupRow({ group, shown, expanded, onToggle, onPlace }) {
+  const cells = {
+    label: (
+      <td class="cell-label">
+        <TruncatedText as="strong" text={group.place ?? NO_PLACE} />{' '}
+        <span class="muted small">{spoolCountText(group.spoolCount)}</span>
       </td>
+    ),
+    weight_remaining: (
+      <td>
+        <FillLevel remaining={group.totalWeightRemaining} total={group.totalWeightTotal} />
+      </td>
+    ),
+    stock_total: (
+      <td class="cell-stock">
+        <StockCell spools={group.stockSpools} refills={group.stockRefills} spoolTitle="Spulen" refillTitle="Refills" />
+      </td>
+    ),
+    location: (
+      <td>
+        <PlaceLink place={group.place} onPlace={onPlace} none="-" />
+      </td>
+    ),
+  };
+  return (
+    <tr class="group-row place-group-row">
+      <ExpandCell group={group} expanded={expanded} onToggle={onToggle} />
       {shown.map((column) => (
         <Fragment key={column.id}>{cells[column.id] ?? <td />}</Fragment>
       ))}

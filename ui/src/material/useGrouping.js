@@ -1,8 +1,10 @@
-// One row per filament or the plain list, and the groups opened to their members.
+// One row per filament or per place, or the plain list, and the groups opened
+// to their members.
 import { useState } from 'preact/hooks';
 
 export function useGrouping() {
   const [grouped, setGrouped] = useState(false);
+  const [groupBy, setGroupByState] = useState('filament');
   const [expandedGroups, setExpandedGroups] = useState(() => new Set());
   const toggleGroup = (key) =>
     setExpandedGroups((current) => {
@@ -11,5 +13,11 @@ export function useGrouping() {
       else next.add(key);
       return next;
     });
-  return { grouped, setGrouped, expandedGroups, toggleGroup };
+  // The keys of one kind of group mean nothing to the other: they start closed.
+  const setGroupBy = (by) => {
+    if (by === groupBy) return;
+    setGroupByState(by);
+    setExpandedGroups(new Set());
+  };
+  return { grouped, setGrouped, groupBy, setGroupBy, expandedGroups, toggleGroup };
 }

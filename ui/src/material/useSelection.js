@@ -5,10 +5,11 @@ import { useRef, useState } from 'preact/hooks';
 import { getSpoolRows } from '../api/spools.js';
 import { quotedErrorText } from '../common/errorText.js';
 
-export function useSelection({ spools, filtered, windowed, held, windowView, query }) {
+// filterKey: what the filter holds, as one text (its words and its place).
+export function useSelection({ spools, filtered, windowed, held, windowView, filterKey }) {
   const [selected, setSelected] = useState(() => new Set());
   // The chosen spools of a long inventory, by id, as their rows showed them;
-  // and the spools "alle auswählen" took: {query, ids}.
+  // and the spools "alle auswählen" took: {filterKey, ids}.
   const chosenById = useRef(new Map());
   const [allTaken, setAllTaken] = useState(null);
 
@@ -26,7 +27,7 @@ export function useSelection({ spools, filtered, windowed, held, windowView, que
   // all are chosen.
   const allShownSelected = windowed
     ? allTaken !== null &&
-      allTaken.query === query &&
+      allTaken.filterKey === filterKey &&
       allTaken.ids.length > 0 &&
       allTaken.ids.length === held?.shown &&
       allTaken.ids.every((id) => selected.has(id))
@@ -54,7 +55,7 @@ export function useSelection({ spools, filtered, windowed, held, windowView, que
       const shownSpools = answer.rows.map((row) => row.spool);
       for (const spool of shownSpools) chosenById.current.set(spool.id, spool);
       chooseAll(shownSpools);
-      setAllTaken({ query, ids: shownSpools.map((spool) => spool.id) });
+      setAllTaken({ filterKey, ids: shownSpools.map((spool) => spool.id) });
     } catch (error) {
       console.error('Fehler beim Laden der Spulen:', error);
       window.alert('Fehler beim Laden der Daten: ' + quotedErrorText(error));

@@ -8,7 +8,7 @@ import { rowHeightOf } from './rowHeights.js';
 import { windowOffsets } from './spoolWindow.js';
 import { useWindowRequests, windowSignature } from './useWindowRequests.js';
 
-export function useTableWindow({ windowed, version, rows, density, sort, query, grouped, expandedGroups }) {
+export function useTableWindow({ windowed, version, rows, density, sort, query, place, grouped, groupBy, expandedGroups }) {
   const [held, setHeld] = useState(null);
   // A short inventory holds no window.
   useEffect(() => {
@@ -22,10 +22,14 @@ export function useTableWindow({ windowed, version, rows, density, sort, query, 
   }, [windowed, held, rows, density]);
   const bodyRef = useRef(null);
   const drawn = useRowWindow(bodyRef, offsets);
+  // The backend's arguments; a place and a grouping other than by filament
+  // only when chosen.
   const windowView = {
     sort,
     filter: query,
+    ...(place ? { place } : {}),
     grouped,
+    ...(grouped && groupBy !== 'filament' ? { group_by: groupBy } : {}),
     expanded: grouped ? [...expandedGroups] : [],
   };
   useWindowRequests({ active: windowed, view: windowView, version, drawn, held, onAnswer: setHeld });

@@ -1,6 +1,6 @@
 // Keeps the material table's window of a long inventory filled: whenever the
 // rows to draw are not all in the window held, or what the rows depend on
-// (sort, filter, grouping, open groups, a change of the data) is no longer
+// (sort, filter, place, grouping, open groups, a change of the data) is no longer
 // what the held window was asked with, one window around the drawn rows is
 // asked for. Only the answer to the latest question is taken.
 import { useEffect, useRef } from 'preact/hooks';
@@ -9,9 +9,18 @@ import { quotedErrorText } from '../common/errorText.js';
 import { DEFAULT_WINDOW_ROWS } from '../common/windowedRows.js';
 import { GROUPED_WINDOW_MARGIN, holdsRows, tableRows, WINDOW_MARGIN, windowRequest } from './spoolWindow.js';
 
-// view: {sort, filter, grouped, expanded}; version: changes with the data.
+// view: {sort, filter, place?, grouped, group_by?, expanded}; version: changes with the data.
 export function windowSignature(view, version) {
-  return JSON.stringify([view.sort.key, view.sort.direction, view.filter, view.grouped, view.expanded, version]);
+  return JSON.stringify([
+    view.sort.key,
+    view.sort.direction,
+    view.filter,
+    view.place ?? '',
+    view.grouped,
+    view.group_by ?? 'filament',
+    view.expanded,
+    version,
+  ]);
 }
 
 export function useWindowRequests({ active, view, version, drawn, held, onAnswer }) {
@@ -38,7 +47,8 @@ export function useWindowRequests({ active, view, version, drawn, held, onAnswer
       (answer) => {
         if (number !== sequence.current) return;
         asked.current = null;
-        onAnswer({ ...answer, rows: tableRows(answer.rows), offset, signature, grouped: view.grouped });
+        const by = view.group_by ?? 'filament';
+        onAnswer({ ...answer, rows: tableRows(answer.rows, by), offset, signature, grouped: view.grouped });
       },
       (error) => {
         if (number !== sequence.current) return;

@@ -1,14 +1,18 @@
 // The small view another device sees when it opens the served page: the list
 // of spools with the filter at "/", one spool's card at "/s/ID" (what a label's
-// QR code opens), with the weigh-in, the correction and "empty" at hand.
+// QR code opens), with the weigh-in, the correction and "empty" at hand, and
+// once printers exist the slot it is loaded in and "In Drucker laden".
 import { useEffect, useMemo, useState } from 'preact/hooks';
+import { getPrinters } from '../api/printers.js';
 import { getSpool, getSpools, setRemaining } from '../api/spools.js';
 import { errorText } from '../common/errorText.js';
 import { SpoolSwatch } from '../common/colorSwatch.jsx';
 import { gramsText } from '../common/numbers.js';
+import { spoolSlots } from '../common/spoolSlots.js';
 import { spoolDescription, spoolTitle } from '../common/spoolText.js';
 import { CorrectRemainingDialog, WeighDialog } from '../editor/RemainingDialogs.jsx';
 import { filterSpools, scannedSpoolId, searchTexts } from '../material/spoolFilter.js';
+import LoadIntoPrinterDialog from './LoadIntoPrinterDialog.jsx';
 import { phoneRoute, spoolPath } from './phoneRoute.js';
 import './phone.css';
 
@@ -36,16 +40,20 @@ function FillLevel({ spool }) {
 
 function SpoolCard({ id, go }) {
   const [spool, setSpool] = useState(null);
+  const [printers, setPrinters] = useState([]);
   const [failure, setFailure] = useState(null);
   const [dialog, setDialog] = useState(null);
-  const load = () =>
-    getSpool(id).then(
+  const load = () => {
+    // Without its printers the card still serves the weigh-in.
+    getPrinters().then(setPrinters, (error) => console.error('Fehler beim Laden der Drucker:', error));
+    return getSpool(id).then(
       (loaded) => {
         setSpool(loaded);
         setFailure(null);
       },
       (error) => setFailure(errorText(error)),
     );
+  };
   useEffect(() => {
     load();
   }, [id]);
@@ -78,6 +86,12 @@ function SpoolCard({ id, go }) {
       <dl class="phone-facts">
         <dt>Ort</dt>
         <dd data-testid="place">{spool.location || '—'}</dd>
+        {printers.length > 0 && (
+          <>
+            <dt>Drucker</dt>
+            <dd data-testid="slot">{spoolSlots(printers).get(spool.id) ?? '—'}</dd>
+          </>
+        )}
       </dl>
       <FillLevel spool={spool} />
       <div class="phone-actions">
@@ -90,12 +104,18 @@ function SpoolCard({ id, go }) {
         <button type="button" class="btn" onClick={empty} disabled={spool.weight_remaining === 0}>
           Leer – aussortieren
         </button>
+        {printers.length > 0 && (
+          <button type="button" class="btn" onClick={() => setDialog('load')}>
+            In Drucker laden
+          </button>
+        )}
       </div>
       <button type="button" class="btn phone-back" onClick={() => go('/')}>
         Alle Spulen
       </button>
       {dialog === 'weigh' && <WeighDialog spool={spool} onDone={done} onClose={() => setDialog(null)} />}
       {dialog === 'correct' && <CorrectRemainingDialog spool={spool} onDone={done} onClose={() => setDialog(null)} />}
+      {dialog === 'load' && <LoadIntoPrinterDialog spool={spool} printers={printers} onDone={done} onClose={() => setDialog(null)} />}
     </article>
   );
 }

@@ -8,8 +8,9 @@ import SpoolChooser from '../common/SpoolChooser.jsx';
 import { useFormDialog } from '../common/useFormDialog.js';
 import { checkPrintForm, defaultPrintForm, formToPrint, printToForm, usageRow } from './printForm.js';
 
-// initialForm: a new print filled in beforehand (from a sliced file).
-export default function PrintForm({ print = null, initialForm = null, spools, projects, onSaved, onClose }) {
+// initialForm: a new print filled in beforehand (from a sliced file); slots:
+// where spools are loaded (spoolSlots.js).
+export default function PrintForm({ print = null, initialForm = null, spools, slots, projects, onSaved, onClose }) {
   const { form, messages, refusal, saving, formRef, change, update, submitWith } = useFormDialog(
     () => initialForm ?? (print ? printToForm(print) : defaultPrintForm()),
     checkPrintForm,
@@ -97,6 +98,7 @@ export default function PrintForm({ print = null, initialForm = null, spools, pr
                   id={spoolId}
                   label={`Spule ${number}`}
                   spools={spools}
+                  slots={slots}
                   spoolId={usage.spool_id}
                   onChoose={(id) => {
                     updateUsage(index, 'spool_id', id);

@@ -11,6 +11,7 @@ import ExportControl from '../common/ExportControl.jsx';
 import { confirmAndDelete } from '../common/confirmAndDelete.js';
 import { quotedErrorText } from '../common/errorText.js';
 import { costText, durationText, gramsText } from '../common/numbers.js';
+import { spoolSlots } from '../common/spoolSlots.js';
 import { spoolIdentity, spoolPlace, spoolTitle } from '../common/spoolText.js';
 import { usePolling } from '../common/usePolling.js';
 import PrintForm from './PrintForm.jsx';
@@ -28,18 +29,20 @@ export const PRINTS_REFRESH_MS = 2500;
 
 export const STATUS_LABELS = { done: 'Fertig', failed: 'Fehlgeschlagen', cancelled: 'Abgebrochen' };
 
-function UsageList({ usages, spoolsById }) {
+function UsageList({ usages, spoolsById, slots }) {
   return (
     <ul class="usage-list">
       {usages.map((usage) => {
         const spool = spoolsById.get(usage.spool_id);
+        const slot = spool ? slots.get(spool.id) : undefined;
         return (
           <li key={usage.spool_id}>
             {spool ? <SpoolSwatch spool={spool} /> : <span class="spool-swatch" />}
-            <span class="usage-spool" title={spool ? spoolIdentity(spool) : undefined}>
+            <span class="usage-spool" title={spool ? spoolIdentity(spool, slot) : undefined}>
               {spool ? spoolTitle(spool) : `Spule ${usage.spool_id} (gelöscht)`}
             </span>
             {spool && spoolPlace(spool) && <span class="usage-place">{spoolPlace(spool)}</span>}
+            {slot && <span class="usage-slot">{slot}</span>}
             <span class="usage-grams">{gramsText(usage.grams)}</span>
           </li>
         );
@@ -54,7 +57,7 @@ function usageUnknown(print) {
   return print.printer_id != null && (print.usages ?? []).length === 0;
 }
 
-function PrintRow({ print, spoolsById, projectsById, printersById, onEdit, onDelete }) {
+function PrintRow({ print, spoolsById, slots, projectsById, printersById, onEdit, onDelete }) {
   const project = print.project_id == null ? null : projectsById.get(print.project_id);
   const printer = print.printer_id == null ? null : printersById.get(print.printer_id);
   return (
@@ -79,7 +82,7 @@ function PrintRow({ print, spoolsById, projectsById, printersById, onEdit, onDel
         {usageUnknown(print) ? (
           <span class="usage-unknown">Verbrauch unbekannt – bitte wiegen</span>
         ) : (
-          <UsageList usages={print.usages ?? []} spoolsById={spoolsById} />
+          <UsageList usages={print.usages ?? []} spoolsById={spoolsById} slots={slots} />
         )}
       </td>
       <td class="number-cell">{gramsText(print.grams)}</td>
@@ -112,6 +115,7 @@ export default function PrintsPage({ openNewPrint = false, onNewPrintOpened = ()
   const spoolsById = useMemo(() => new Map(spools.map((spool) => [spool.id, spool])), [spools]);
   const projectsById = useMemo(() => new Map(projects.map((project) => [project.id, project])), [projects]);
   const printersById = useMemo(() => new Map(printers.map((printer) => [printer.id, printer])), [printers]);
+  const slots = useMemo(() => spoolSlots(printers), [printers]);
 
   // The change token the shown list was loaded at; null before the first load.
   const loadedAt = useRef(null);
@@ -120,8 +124,6 @@ export default function PrintsPage({ openNewPrint = false, onNewPrintOpened = ()
     const filter = { limit };
     if (beforeId !== null) filter.before_id = beforeId;
     const page = await getPrints(filter);
-    // The printers' names are asked for only when a print shown was recorded by one.
-    if (page.some((print) => print.printer_id != null)) setPrinters(await getPrinters());
     setPrints((current) => (beforeId === null ? page : [...current, ...page]));
     setMore(page.length === limit);
   };
@@ -132,9 +134,11 @@ export default function PrintsPage({ openNewPrint = false, onNewPrintOpened = ()
     try {
       // Read before the data: a change in between makes the next look load again.
       loadedAt.current = await getChangeToken();
-      const [spoolList, projectList] = await Promise.all([getSpools(), getProjects()]);
+      // The printers name the prints they recorded and the slots spools are loaded in.
+      const [spoolList, projectList, printerList] = await Promise.all([getSpools(), getProjects(), getPrinters()]);
       setSpools(spoolList);
       setProjects(projectList);
+      setPrinters(printerList);
       await loadPrints(null, limit);
     } catch (error) {
       console.error('Fehler beim Laden der Drucke:', error);
@@ -233,6 +237,7 @@ export default function PrintsPage({ openNewPrint = false, onNewPrintOpened = ()
                 key={print.id}
                 print={print}
                 spoolsById={spoolsById}
+                slots={slots}
                 projectsById={projectsById}
                 printersById={printersById}
                 onEdit={(chosen) => setForm({ print: chosen })}
@@ -252,6 +257,7 @@ export default function PrintsPage({ openNewPrint = false, onNewPrintOpened = ()
           print={form.print}
           initialForm={form.initialForm ?? null}
           spools={spools}
+          slots={slots}
           projects={projects}
           onSaved={saved}
           onClose={() => setForm(null)}

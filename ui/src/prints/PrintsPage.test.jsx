@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import PrintsPage, { PRINTS_PAGE_SIZE, PRINTS_REFRESH_MS } from './PrintsPage.jsx';
 import { installFakeBridge } from '../testing/fakeBridge.js';
 import { spoolRecord } from '../testing/spoolFixtures.js';
-import { printerRecord } from '../testing/printerFixtures.js';
+import { printerRecord, slotRecord } from '../testing/printerFixtures.js';
 import { printRecord, projectRecord } from '../testing/usageFixtures.js';
 
 const SPOOLS = [
@@ -13,11 +13,12 @@ const SPOOLS = [
   spoolRecord(3, { name_en: '', manufacturer: 'Bambu Lab', type: 'ABS', color_name_en: 'Black', color_name_de: 'Schwarz', weight_remaining: 400 }),
 ];
 
-function shell({ prints = [], spools = SPOOLS, projects = [projectRecord(7, { name: 'Werkstatt' })], ...handlers } = {}) {
+function shell({ prints = [], spools = SPOOLS, projects = [projectRecord(7, { name: 'Werkstatt' })], printers = [], ...handlers } = {}) {
   return installFakeBridge({
     get_prints: () => prints,
     get_spools: () => spools,
     get_projects: () => projects,
+    get_printers: () => printers,
     ...handlers,
   });
 }
@@ -113,11 +114,45 @@ describe('PrintsPage list', () => {
     expect(bridge.invoked('get_printers')).toHaveLength(1);
   });
 
-  it('asks for no printers while no print shown came from one', async () => {
-    const bridge = shell({ prints: [printRecord(1, { printer_id: null }), printRecord(2)] });
-    await showPage();
-    await waitFor(() => expect(rows()).toHaveLength(2));
-    expect(bridge.invoked('get_printers')).toEqual([]);
+  it('asks for the printers once a load, not again for older prints', async () => {
+    const first = Array.from({ length: PRINTS_PAGE_SIZE }, (_, i) => printRecord(200 - i, { printer_id: 1 }));
+    const bridge = shell({
+      get_prints: ({ before_id }) => (before_id === undefined ? first : [printRecord(3, { printer_id: 1 })]),
+      printers: [printerRecord(1, { name: 'X1C' })],
+    });
+    const user = await showPage();
+    await waitFor(() => expect(rows()).toHaveLength(PRINTS_PAGE_SIZE));
+    await user.click(screen.getByRole('button', { name: 'Ältere Drucke laden' }));
+    await waitFor(() => expect(rows()).toHaveLength(PRINTS_PAGE_SIZE + 1));
+    expect(within(rows().at(-1)).getByText('X1C')).toBeInTheDocument();
+    expect(bridge.invoked('get_printers')).toHaveLength(1);
+  });
+
+  it('names the printer slot a spool is loaded in beside its place, in the list and in the chooser', async () => {
+    shell({
+      prints: [printRecord(12, { name: 'Benchy', usages: [{ spool_id: 1, grams: 34 }, { spool_id: 2, grams: 12.5 }] })],
+      printers: [
+        printerRecord(1, { name: 'X1C', slots: [slotRecord(0), slotRecord(1, { spool_id: 1 }), slotRecord(254, { spool_id: 3 })] }),
+        printerRecord(2, { name: 'Prusa', kind: 'prusalink', slots: [{ slot: 0, label: 'T0', spool_id: null, reported: null }] }),
+      ],
+    });
+    const user = await showPage();
+    await waitFor(() => expect(rows()).toHaveLength(1));
+    const [loaded, notLoaded] = within(rows()[0]).getAllByRole('listitem');
+    expect(loaded.textContent).toBe('Rot #1Regal 1X1C · AMS 1 · Slot 234 g');
+    expect(within(loaded).getByText('Rot #1')).toHaveAttribute('title', 'Prusament · PETG · Rot · Regal 1 · X1C · AMS 1 · Slot 2 · Rest 812 g');
+    expect(notLoaded.textContent).toBe('BuntRegal 112,5 g');
+
+    const dialog = await openForm(user);
+    await user.click(within(dialog).getByRole('combobox', { name: 'Spule 1' }));
+    const options = within(within(dialog).getByRole('listbox')).getAllByRole('option');
+    expect(options.map((option) => option.querySelector('.spool-option-slot')?.textContent ?? null)).toEqual([
+      'X1C · AMS 1 · Slot 2',
+      null,
+      'X1C · Extern',
+    ]);
+    await user.click(options[2]);
+    expect(within(dialog).getByText(/Bambu Lab · ABS · Schwarz · Regal 1 · X1C · Extern ·/)).toBeInTheDocument();
   });
 
   it('shows a dash for a print of unknown duration', async () => {
