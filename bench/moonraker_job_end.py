@@ -12,23 +12,14 @@ import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "standins"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "links"))
 from monitor_journey import Journey  # noqa: E402
+from monitor_lines import follow_lines  # noqa: E402
 from moonraker_process import MoonrakerHost  # noqa: E402
 
 JOBS = 20
-
-
-def follow_lines(log_path, seen):
-    """Timestamps each monitor line as it is written."""
-    with open(log_path) as log:
-        while True:
-            line = log.readline()
-            if line:
-                seen.append((time.monotonic(), line))
-            else:
-                time.sleep(0.001)
 
 
 with tempfile.TemporaryDirectory() as root:

@@ -23,7 +23,7 @@
 #include "links/ftps_download.h"
 #include "links/link_messages.h"
 #include "links/link_probe.h"
-#include "links/stated_link.h"
+#include "links/link_report.h"
 
 namespace trolvin::links {
 
@@ -71,17 +71,21 @@ std::vector<std::string> job_file_paths(const JobContext& context) {
     return paths;
 }
 
-class BambuLink : public StatedLink {
+class BambuLink : public PrinterLink {
 public:
     // A probe's secret: the one given, else the stored one.
     BambuLink(AppContext& app, StoredPrinter printer, EventLine say, bool probe, std::optional<std::string> probe_secret)
-        : StatedLink(app, std::move(printer), std::move(say), probe),
+        : app_(app),
+          printer_(std::move(printer)),
+          report_(app, printer_, std::move(say), probe),
+          probe_(probe),
           secret_(std::move(probe_secret)),
           context_(g_main_context_ref_thread_default()) {}
 
+    const LinkState& state() const { return report_.state(); }
     // A probe is done once it knows what it can tell: connected and the
     // trays reported, or why not.
-    bool probe_done() const { return probe_finished_ || (state_.link == link_status::kConnected && reported_); }
+    bool probe_done() const { return probe_finished_ || (report_.state().link == link_status::kConnected && reported_); }
 
     ~BambuLink() override {
         // A link that ends leaves "off" behind, not the loss its disconnect reports.
@@ -93,7 +97,7 @@ public:
             mosquitto_disconnect(client_);
             mosquitto_destroy(client_);
         }
-        leave_off();
+        report_.end();
         if (tls_ != nullptr) SSL_CTX_free(tls_);
     }
 
@@ -127,6 +131,9 @@ private:
         if (id == 0) return;
         if (GSource* source = g_main_context_find_source_by_id(context_, id)) g_source_destroy(source);
     }
+
+    void line(std::string_view text) const { report_.line(text); }
+    void set_link(const char* link, std::optional<std::string> message) { report_.set_link(link, std::move(message)); }
 
     bool prepare_client() {
         // Asked once, not at every reconnect: the secret store answers on
@@ -163,7 +170,7 @@ private:
     void connect() {
         certificate_fault_.reset();
         if (!prepare_client()) return schedule_retry();
-        set_link(link_status::kConnecting, state_.message);
+        set_link(link_status::kConnecting, report_.state().message);
         const int rc = connected_once_ ? mosquitto_reconnect_async(client_)
                                        : mosquitto_connect_async(client_, printer_.host.c_str(),
                                                                  static_cast<int>(printer_.port), kKeepAliveSeconds);
@@ -244,7 +251,7 @@ private:
         // would wait on it as a handshake still under way, and the watch would
         // fire again at once, forever, on the loop the window draws on.
         const bool gone = (condition & G_IO_ERR) != 0 || (condition & (G_IO_HUP | G_IO_IN)) == G_IO_HUP ||
-                          ((condition & G_IO_HUP) != 0 && self->state_.link != link_status::kConnected);
+                          ((condition & G_IO_HUP) != 0 && self->report_.state().link != link_status::kConnected);
         if (gone && self->read_watch_ == watch && watch != 0) self->lost();
         return self->read_watch_ == watch && watch != 0 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
     }
@@ -317,13 +324,7 @@ private:
                 record(*end);
             }
         }
-        auto job = tracker_.live_job();
-        auto trays = tracker_.reported_trays();
-        if (job != state_.job || trays != state_.trays) {
-            state_.job = std::move(job);
-            state_.trays = std::move(trays);
-            store_state();
-        }
+        report_.set_job(tracker_.live_job(), tracker_.reported_trays());
     }
 
     // The job's sliced file is fetched on a worker thread, so the loop the
@@ -379,11 +380,7 @@ private:
         } else {
             line(fmt::format("{}{}", kFileNotFetched, file.error()));
         }
-        auto print = record_job(app_, printer_.id, end, summary);
-        if (!print) return line(print.error());
-        if (!*print) return;
-        line(fmt::format("Druck „{}“ aufgezeichnet ({}, {} g){}", (*print)->name, (*print)->status, (*print)->grams,
-                         (*print)->usages.empty() ? " – Verbrauch unbekannt – bitte wiegen" : ""));
+        report_.recorded(record_job(app_, printer_.id, end, summary));
     }
 
     // The leaf's fingerprint decides; the chain above it is the printer's own.
@@ -423,6 +420,9 @@ private:
         return true;
     }
 
+    AppContext& app_;
+    StoredPrinter printer_;
+    LinkReport report_;
     mosquitto* client_ = nullptr;
     SSL_CTX* tls_ = nullptr;
     GIOChannel* channel_ = nullptr;
@@ -434,6 +434,8 @@ private:
     bool connected_once_ = false;
     bool refused_ = false;
     bool stopping_ = false;
+    // A probe connects once and stores nothing: no state, no job, no pin.
+    bool probe_;
     // The access code for the link's life; a probe's is the one it was given.
     std::optional<std::string> secret_;
     bool probe_finished_ = false;

@@ -19,7 +19,7 @@
 #include "core/printers/printer_secrets.h"
 #include "links/link_messages.h"
 #include "links/link_probe.h"
-#include "links/stated_link.h"
+#include "links/link_report.h"
 #include "links/retry_backoff.h"
 
 namespace trolvin::links {
@@ -86,11 +86,14 @@ struct FollowedJob {
 
 using ReplyHandler = std::function<void(const MoonrakerReply&)>;
 
-class MoonrakerLink : public StatedLink {
+class MoonrakerLink : public PrinterLink {
 public:
     // A probe's secret: the one given, else the stored one.
     MoonrakerLink(AppContext& app, StoredPrinter printer, EventLine say, bool probe, std::optional<std::string> probe_secret)
-        : StatedLink(app, std::move(printer), std::move(say), probe),
+        : app_(app),
+          printer_(std::move(printer)),
+          probe_(probe),
+          report_(app, printer_, std::move(say), probe),
           secret_(std::move(probe_secret)),
           secret_read_(secret_.has_value()),
           context_(g_main_context_ref_thread_default()),
@@ -104,11 +107,11 @@ public:
         close_connection();
         g_clear_object(&handshake_);
         g_clear_object(&session_);
-        // A link that ends leaves "off" behind.
-        leave_off();
+        report_.end();
         g_main_context_unref(context_);
     }
 
+    const LinkState& state() const { return report_.state(); }
     bool probe_done() const { return probe_finished_ || subscribed_; }
 
     void start() override {
@@ -118,6 +121,9 @@ public:
     }
 
 private:
+    void line(std::string_view text) const { report_.line(text); }
+    void set_link(const char* link, std::optional<std::string> message) { report_.set_link(link, std::move(message)); }
+
     void connect() {
         // Asked once per refusal, not at every reconnect: the secret store
         // answers on this thread, and a slow one would hold the window each time.
@@ -130,7 +136,7 @@ private:
             }
             secret_read_ = true;
         }
-        set_link(link_status::kConnecting, state_.message);
+        set_link(link_status::kConnecting, report_.state().message);
         SoupMessage* message = soup_message_new("GET", websocket_url(printer_).c_str());
         if (message == nullptr) return lost(kUnreachable);
         if (secret_ && !secret_->empty()) {
@@ -362,12 +368,9 @@ private:
     }
 
     void record(const JobEnd& end, const std::optional<MoonrakerMetadata>& metadata, double filament_used_mm) {
-        auto print = record_job_by_tool(app_, printer_.id, end, [&](const ToolFilaments& tools) {
+        report_.recorded(record_job_by_tool(app_, printer_.id, end, [&](const ToolFilaments& tools) {
             return moonraker_job_grams(metadata, filament_used_mm, end.status, tools);
-        });
-        if (!print) return line(print.error());
-        if (!*print) return;
-        line(fmt::format("Druck „{}“ aufgezeichnet ({}, {} g)", (*print)->name, (*print)->status, (*print)->grams));
+        }));
     }
 
     // The subscribed state moved from `previous`: a job started or ended.
@@ -381,11 +384,7 @@ private:
             // It ended before its job was known: the history has it now.
             find_running_job();
         }
-        auto job = live_job_of(status_);
-        if (job != state_.job) {
-            state_.job = std::move(job);
-            store_state();
-        }
+        report_.set_job(live_job_of(status_));
     }
 
     // print_stats names the file, the history the job: the newest one, if it
@@ -427,6 +426,11 @@ private:
         });
     }
 
+    AppContext& app_;
+    StoredPrinter printer_;
+    // A probe connects once and stores nothing.
+    const bool probe_;
+    LinkReport report_;
     // The API key for the link's life, read again after a refusal; a probe's is the one it was given.
     std::optional<std::string> secret_;
     bool secret_read_;

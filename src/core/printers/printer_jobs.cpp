@@ -188,6 +188,17 @@ Result<std::int64_t> history_since(const AppContext& app, std::uint64_t printer_
     }
 }
 
+Result<std::optional<JobKey>> pending_job_key(const AppContext& app, std::uint64_t printer_id, std::string_view task) {
+    auto pending = pending_jobs(app, printer_id);
+    if (!pending) return std::unexpected(pending.error());
+    std::optional<JobKey> latest;
+    // Oldest first: the last of the task is its latest start.
+    for (JobKey& key : *pending) {
+        if (key.task == task) latest = std::move(key);
+    }
+    return latest;
+}
+
 Result<std::optional<Print>> record_job(const AppContext& app, std::uint64_t printer_id, const JobEnd& end,
                                         const std::optional<PrintFileSummary>& file) {
     return record_with(app, printer_id, end, [&](const JobContext& context, const std::vector<LoadedSpool>& loaded) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/print_files/print_file_summary.h"
@@ -43,6 +44,11 @@ Result<std::vector<JobKey>> pending_jobs(const AppContext& app, std::uint64_t pr
 // the epoch): the start of the last job recorded from the printer, else the
 // moment the printer was added; what started before is not the inventory's.
 Result<std::int64_t> history_since(const AppContext& app, std::uint64_t printer_id);
+
+// The key of the latest job of `task` seen running and not recorded yet: a
+// host that gives no start of its own finds the job it follows again after a
+// restart of the link.
+Result<std::optional<JobKey>> pending_job_key(const AppContext& app, std::uint64_t printer_id, std::string_view task);
 
 // Records the ended job as a print through the same code as `record_print`,
 // in one transaction with its job key: the usages from `file` (the plate the

@@ -214,6 +214,29 @@ TEST_F(PrinterJobsTest, GramsPerToolGoToTheSpoolsInTheirSlots) {
     EXPECT_EQ(journal_mismatch(db), "");
 }
 
+TEST_F(PrinterJobsTest, APendingJobIsFoundAgainByItsTaskAlone) {
+    const auto key_of = [&](std::string_view task) {
+        auto key = pending_job_key(app, printer, task);
+        EXPECT_TRUE(key) << key.error();
+        return key ? *key : std::nullopt;
+    };
+    EXPECT_EQ(key_of("7 boat.bgcode"), std::nullopt);
+    ASSERT_TRUE(note_job_started(app, printer, {"7 boat.bgcode", kStart}, {}));
+    // A later start of the same task (the host counted its jobs anew) is the one followed.
+    ASSERT_TRUE(note_job_started(app, printer, {"7 boat.bgcode", kStart + 90000}, {}));
+    ASSERT_TRUE(note_job_started(app, printer, {"8 boat.bgcode", kStart + 99000}, {}));
+    EXPECT_EQ(key_of("7 boat.bgcode"), (JobKey{"7 boat.bgcode", kStart + 90000}));
+    // Recorded, the job is no longer pending: the earlier one of the task is.
+    JobEnd end;
+    end.key = {"7 boat.bgcode", kStart + 90000};
+    end.status = "done";
+    end.ended = kStart + 93600;
+    auto recorded = record_job_by_tool(app, printer, end, [](const ToolFilaments&) { return std::vector<ToolGrams>{}; });
+    ASSERT_TRUE(recorded && *recorded);
+    EXPECT_EQ(key_of("7 boat.bgcode"), (JobKey{"7 boat.bgcode", kStart}));
+    EXPECT_EQ(key_of("7"), std::nullopt);
+}
+
 TEST_F(PrinterJobsTest, ALengthPerToolIsWeighedWithTheLoadedSpool) {
     JobContext context;
     context.name = "Halter";
