@@ -377,12 +377,19 @@ private:
     void follow(const std::optional<std::string>& previous) {
         const std::optional<std::string> ended = status_.state ? moonraker_end_status(*status_.state) : std::nullopt;
         if (running(status_.state)) {
-            if (!followed_ || followed_->filename != status_.filename.value_or("")) find_running_job();
-        } else if (ended && followed_) {
-            end_followed(*ended);
+            // A job that starts is looked up even under the followed one's file name: that
+            // one may be a job the host left "in_progress" in its history when it went down.
+            const bool started = previous && !running(previous);
+            if (!followed_ || started || followed_->filename != status_.filename.value_or("")) find_running_job();
         } else if (ended && running(previous)) {
-            // It ended before its job was known: the history has it now.
-            find_running_job();
+            // Only an end seen happen counts: on connecting print_stats may still show the last
+            // job's end while the history names another one running, and only it can tell then.
+            if (followed_) {
+                end_followed(*ended);
+            } else {
+                // It ended before its lookup answered: the history has it now.
+                find_running_job();
+            }
         }
         report_.set_job(live_job_of(status_));
     }
