@@ -96,7 +96,6 @@ public:
           report_(app, printer_, std::move(say), probe),
           secret_(std::move(probe_secret)),
           secret_read_(secret_.has_value()),
-          context_(g_main_context_ref_thread_default()),
           retry_(kFirstRetrySeconds, kLastRetrySeconds) {}
 
     ~MoonrakerLink() override {
@@ -108,7 +107,6 @@ public:
         g_clear_object(&handshake_);
         g_clear_object(&session_);
         report_.end();
-        g_main_context_unref(context_);
     }
 
     const LinkState& state() const { return report_.state(); }
@@ -441,7 +439,6 @@ private:
     // The API key for the link's life, read again after a refusal; a probe's is the one it was given.
     std::optional<std::string> secret_;
     bool secret_read_;
-    GMainContext* context_;
     RetryBackoff retry_;
     SoupSession* session_ = nullptr;
     SoupMessage* handshake_ = nullptr;
