@@ -185,6 +185,42 @@ TEST_F(PrinterJobsTest, WithNothingToTellThePrintIsRecordedWithoutUsages) {
     EXPECT_DOUBLE_EQ(remaining(black), 1000.0);
 }
 
+// The journal names the printer of each event's print by its name of now;
+// a print entered by hand, or one whose printer is gone, names none.
+TEST_F(PrinterJobsTest, TheJournalNamesThePrinterOfItsPrints) {
+    JobContext context;
+    context.name = "Halter";
+    context.slot_of_filament = {0, 1};
+    start(context);
+    auto recorded = record_job(app, printer, end_of("done"), kFile);
+    ASSERT_TRUE(recorded && *recorded) << (recorded ? "" : recorded.error());
+    const auto by_printer = *(*recorded)->id;
+    ok("record_print", {{"print", print_of({{{"spool_id", red}, {"grams", 3.5}}}, "Von Hand")}});
+    const auto printer_names = [&] {
+        std::map<std::string, std::vector<Json>> names;  // print name → each event's printer_name
+        for (const Json& event : ok("get_journal")) {
+            if (event["kind"] == "used") names[event["details"]["print_name"]].push_back(event["printer_name"]);
+        }
+        return names;
+    };
+    using Names = std::map<std::string, std::vector<Json>>;
+    EXPECT_EQ(printer_names(), (Names{{"Halter", {"X1C", "X1C"}}, {"Von Hand", {nullptr}}}));
+    // The key comes last, after the event's own keys.
+    const auto answer = dispatch("get_journal", Json{{"limit", 1}, {"kinds", {"used"}}, {"spool_id", white}}.dump(), app);
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_TRUE(answer->ends_with(R"(,"printer_name":"X1C"}])")) << *answer;
+
+    ok("save_printer", {{"printer", {{"id", printer}, {"name", "Werkstatt"}, {"kind", "bambu"}, {"host", "192.0.2.7"},
+                                     {"serial", "01S00A000000001"}}}});
+    EXPECT_EQ(printer_names()["Halter"], (std::vector<Json>{"Werkstatt", "Werkstatt"}));
+    ok("delete_printer", {{"id", printer}});
+    EXPECT_EQ(printer_names()["Halter"], (std::vector<Json>{nullptr, nullptr}));
+    const Json prints = ok("get_prints");
+    ASSERT_EQ(prints.size(), 2u);
+    for (const Json& print : prints) EXPECT_EQ(print["printer_id"], nullptr) << print;
+    EXPECT_EQ(ok("get_prints")[1]["id"], by_printer);
+}
+
 // A host that reports grams or a length per tool: each tool's share goes to
 // the spool in its slot, worked out with that spool's diameter and family.
 TEST_F(PrinterJobsTest, GramsPerToolGoToTheSpoolsInTheirSlots) {
