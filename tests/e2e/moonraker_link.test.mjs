@@ -7,7 +7,9 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 import { startMoonrakerStandIn } from './moonrakerStandIn.mjs';
-import { callCommand, chooseSlotSpool, goToPage, makeProfile, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
+import {
+  callCommand, chooseSlotSpool, goToPage, makeProfile, printerCard, seedSpools, startWindow, waitForNoDialog, waitForPrinterCard,
+} from './harness.mjs';
 
 const API_KEY = '9d2f6a41c3b84e0f9a7d5c3b1e2f4a6b';
 
@@ -31,17 +33,8 @@ describe('printers: a job of a Moonraker printer recorded by the window', () => 
   });
 
   const dialog = () => driver.wait(until.elementLocated(By.css('[role="dialog"]')), 10000);
-  const card = () =>
-    driver.wait(until.elementLocated(By.xpath('//section[contains(@class,"printer-card")][.//h2[normalize-space(.)="Voron"]]')), 15000, 'the card of Voron');
-  const waitForCard = (what, check, ms = 20000) =>
-    driver.wait(async () => {
-      try {
-        return check(await (await card()).getText());
-      } catch (error) {
-        if (error.name === 'StaleElementReferenceError') return false;
-        throw error;
-      }
-    }, ms, what);
+  const card = () => printerCard(driver, 'Voron');
+  const waitForCard = (what, check, ms) => waitForPrinterCard(driver, 'Voron', what, check, ms);
 
   test('"Verbindung testen" connects with the API key, and the printer saved connects', async () => {
     await goToPage(driver, 'Drucker');
