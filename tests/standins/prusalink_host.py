@@ -196,3 +196,36 @@ def sample_job(job_id, file_name, grams, progress=0.0, time_printing=60):
             "file": {"name": file_name[:8].upper() + ".BGC", "display_name": file_name, "path": "/usb",
                      "size": 2393142, "m_timestamp": 1767225600, "meta": meta,
                      "refs": {"download": f"/usb/{file_name}"}}}
+
+
+def main():
+    """The host as a process (for the window's journeys): its port as the first line, then one
+    JSON command a line ({"state": …, "job": {"id", "file", "grams", "progress"}?, "progress": …?})
+    answered {"ok": true} or {"ok": false, "error": …}; ended when its input ends."""
+    import argparse
+    import json
+    import sys
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--user", default="maker")
+    parser.add_argument("--password", required=True)
+    arguments = parser.parse_args()
+    host = PrusaLinkHost(arguments.user, arguments.password)
+    print(json.dumps({"port": host.port}), flush=True)
+    try:
+        for line in sys.stdin:
+            try:
+                command = json.loads(line)
+                job = command.pop("job", None)
+                state = command.pop("state")
+                if job is not None:
+                    job = sample_job(job["id"], job["file"], job["grams"], job.get("progress", 0.0))
+                host.set(state, job, **command)
+                print(json.dumps({"ok": True}), flush=True)
+            except (ValueError, KeyError, TypeError) as error:
+                print(json.dumps({"ok": False, "error": str(error)}), flush=True)
+    finally:
+        host.stop()
+
+
+if __name__ == "__main__":
+    main()
