@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import SettingsPage from './SettingsPage.jsx';
-import { deferred, installFakeBridge } from '../testing/fakeBridge.js';
+import { deferred, fakePageFiles, installFakeBridge } from '../testing/fakeBridge.js';
 
 const BACKUP_DIR = '/home/anna/.local/share/Trolvin/backups';
 
@@ -34,13 +34,7 @@ async function showPage(handlers = {}, { settingsText = null } = {}) {
     get_network_sharing: () => ({ enabled: false, address: 'https://werkstatt:8442', fingerprint: null }),
     get_device_tokens: () => [],
     get_monitor_service: () => MONITOR_OFF,
-    exists: ({ path }) => path in files,
-    mkdir: () => null,
-    read_text: ({ path }) => files[path],
-    write_text: ({ path, contents }) => {
-      files[path] = contents;
-      return null;
-    },
+    ...fakePageFiles(files),
     ...handlers,
   });
   bridge.files = files;
