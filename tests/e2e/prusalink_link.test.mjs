@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
+import { expectPrinterPrint, printerCard, testNewPrinter, waitForPrinterCard } from './printerCard.mjs';
 import { startPrusaLinkStandIn } from './prusalinkStandIn.mjs';
 import { callCommand, chooseSlotSpool, goToPage, makeProfile, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
 
@@ -33,33 +34,17 @@ describe('printers: a job of a PrusaLink printer recorded by the window', () => 
     profile?.remove();
   });
 
-  const dialog = () => driver.wait(until.elementLocated(By.css('[role="dialog"]')), 10000);
-  const card = () =>
-    driver.wait(until.elementLocated(By.xpath('//section[contains(@class,"printer-card")][.//h2[normalize-space(.)="MK4"]]')), 15000, 'the card of MK4');
-  const waitForCard = (what, check, ms = 20000) =>
-    driver.wait(async () => {
-      try {
-        return check(await (await card()).getText());
-      } catch (error) {
-        if (error.name === 'StaleElementReferenceError') return false;
-        throw error;
-      }
-    }, ms, what);
+  const card = () => printerCard(driver, 'MK4');
+  const waitForCard = (what, check, ms) => waitForPrinterCard(driver, 'MK4', what, check, ms);
 
   test('"Verbindung testen" signs in with the user name and password, and the printer saved connects', async () => {
     await goToPage(driver, 'Drucker');
-    await driver.findElement(By.xpath('//button[normalize-space(.)="+ Drucker hinzufügen"]')).click();
-    const form = await dialog();
-    await form.findElement(By.css('#printer-kind option[value="prusalink"]')).click();
+    const { form, result } = await testNewPrinter(driver, 'prusalink', {
+      'printer-name': 'MK4', 'printer-host': '127.0.0.1', 'printer-port': String(host.port), 'printer-username': USER,
+      'printer-secret': PASSWORD,
+    });
+    assert.match(result, /Verbunden/);
     assert.equal((await form.findElements(By.id('printer-serial'))).length, 0);
-    await form.findElement(By.id('printer-name')).sendKeys('MK4');
-    await form.findElement(By.id('printer-host')).sendKeys('127.0.0.1');
-    await form.findElement(By.id('printer-port')).sendKeys(String(host.port));
-    await form.findElement(By.id('printer-username')).sendKeys(USER);
-    await form.findElement(By.id('printer-secret')).sendKeys(PASSWORD);
-    await form.findElement(By.xpath('.//button[normalize-space(.)="Verbindung testen"]')).click();
-    const result = await driver.wait(until.elementLocated(By.css('[role="dialog"] .printer-test-result')), 30000, 'the test\'s result');
-    assert.match(await result.getText(), /Verbunden/);
     assert.deepEqual(await callCommand(profile, 'get_printers'), [], 'a test stores the printer');
 
     await form.findElement(By.xpath('.//button[normalize-space(.)="Speichern"]')).click();
@@ -78,19 +63,7 @@ describe('printers: a job of a PrusaLink printer recorded by the window', () => 
       10000, 'tool 0 to hold the orange spool');
     await host.command({ state: 'FINISHED', progress: 100 });
 
-    await goToPage(driver, 'Drucke');
-    const row = await driver.wait(
-      until.elementLocated(By.xpath('//tr[.//td[contains(@class,"print-name")][contains(., "Halter")]]')), 30000, 'the printer\'s print to appear');
-    const rowText = await row.getText();
-    assert.match(rowText, /MK4/);
-    assert.match(rowText, /18[,.]5 g/);
-
-    const [stored] = await callCommand(profile, 'get_printers');
-    const prints = await callCommand(profile, 'get_prints');
-    assert.deepEqual(prints.map(({ name, status, printer_id, usages }) => ({ name, status, printer_id, usages })), [
-      { name: 'Halter', status: 'done', printer_id: stored.id, usages: [{ spool_id: orange.id, grams: 18.5 }] },
-    ]);
-    assert.equal((await callCommand(profile, 'get_spool', { id: orange.id })).weight_remaining, 981.5);
+    await expectPrinterPrint(driver, profile, { printer: 'MK4', name: 'Halter', spool: orange, grams: 18.5 });
     const { stdout, stderr } = app.output();
     assert.ok(!`${stdout}${stderr}`.includes(PASSWORD), 'the window\'s lines show the password');
   });
