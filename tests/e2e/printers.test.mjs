@@ -6,7 +6,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
-import { callCommand, chooseSlotSpool, freePort, goToPage, makeProfile, printerCard, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
+import { callCommand, chooseSlotSpool, freePort, goToPage, makeProfile, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
+import { printerCard } from './printerCard.mjs';
 
 describe('printers: the page "Drucker"', () => {
   const ACCESS_CODE = '31415926';
