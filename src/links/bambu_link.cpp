@@ -25,6 +25,7 @@
 #include "links/host_addresses.h"
 #include "links/link_messages.h"
 #include "links/link_probe.h"
+#include "links/link_report.h"
 
 namespace trolvin::links {
 
@@ -73,17 +74,17 @@ public:
     BambuLink(AppContext& app, StoredPrinter printer, EventLine say, bool probe, std::optional<std::string> probe_secret)
         : app_(app),
           printer_(std::move(printer)),
-          say_(std::move(say)),
+          report_(app, printer_, std::move(say), probe),
           probe_(probe),
           secret_(std::move(probe_secret)),
           context_(g_main_context_ref_thread_default()) {
         links_on_this_thread().push_back(this);
     }
 
-    const LinkState& state() const { return state_; }
+    const LinkState& state() const { return report_.state(); }
     // A probe is done once it knows what it can tell: connected and the
     // trays reported, or why not.
-    bool probe_done() const { return probe_finished_ || (state_.link == link_status::kConnected && reported_); }
+    bool probe_done() const { return probe_finished_ || (report_.state().link == link_status::kConnected && reported_); }
 
     ~BambuLink() override {
         // A link that ends leaves "off" behind, not the loss its disconnect reports.
@@ -95,10 +96,7 @@ public:
             mosquitto_disconnect(client_);
             mosquitto_destroy(client_);
         }
-        state_.link = link_status::kOff;
-        state_.message.reset();
-        state_.job.reset();
-        store_state();
+        report_.end();
         auto& links = links_on_this_thread();
         links.erase(std::remove(links.begin(), links.end(), this), links.end());
     }
@@ -136,20 +134,8 @@ private:
         if (GSource* source = g_main_context_find_source_by_id(context_, id)) g_source_destroy(source);
     }
 
-    void line(std::string_view text) { say_(fmt::format("Drucker „{}“: {}", printer_.name, text)); }
-
-    void set_link(const char* link, std::optional<std::string> message) {
-        if (state_.link == link && state_.message == message) return;
-        state_.link = link;
-        state_.message = std::move(message);
-        line(state_.message ? fmt::format("{} – {}", link, *state_.message) : std::string(link));
-        store_state();
-    }
-
-    void store_state() {
-        if (probe_) return;
-        if (auto stored = store_link_state(app_, printer_.id, state_); !stored) line(stored.error());
-    }
+    void line(std::string_view text) const { report_.line(text); }
+    void set_link(const char* link, std::optional<std::string> message) { report_.set_link(link, std::move(message)); }
 
     bool prepare_client() {
         // Asked once, not at every reconnect: the secret store answers on
@@ -182,7 +168,7 @@ private:
     void connect() {
         certificate_fault_.reset();
         if (!prepare_client()) return schedule_retry();
-        set_link(link_status::kConnecting, state_.message);
+        set_link(link_status::kConnecting, report_.state().message);
         resolve();
     }
 
@@ -327,7 +313,7 @@ private:
         // would wait on it as a handshake still under way, and the watch would
         // fire again at once, forever, on the loop the window draws on.
         const bool gone = (condition & G_IO_ERR) != 0 || (condition & (G_IO_HUP | G_IO_IN)) == G_IO_HUP ||
-                          ((condition & G_IO_HUP) != 0 && self->state_.link != link_status::kConnected);
+                          ((condition & G_IO_HUP) != 0 && self->report_.state().link != link_status::kConnected);
         if (gone && self->read_watch_ == watch && watch != 0) self->lost();
         return self->read_watch_ == watch && watch != 0 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
     }
@@ -401,13 +387,7 @@ private:
                 record(*end);
             }
         }
-        auto job = tracker_.live_job();
-        auto trays = tracker_.reported_trays();
-        if (job != state_.job || trays != state_.trays) {
-            state_.job = std::move(job);
-            state_.trays = std::move(trays);
-            store_state();
-        }
+        report_.set_job(tracker_.live_job(), tracker_.reported_trays());
     }
 
     // The job's sliced file is fetched on a worker thread, so the loop the
@@ -442,11 +422,7 @@ private:
         } else {
             line(fmt::format("{}{}", kFileNotFetched, file.error()));
         }
-        auto print = record_job(app_, printer_.id, end, summary);
-        if (!print) return line(print.error());
-        if (!*print) return;
-        line(fmt::format("Druck „{}“ aufgezeichnet ({}, {} g){}", (*print)->name, (*print)->status, (*print)->grams,
-                         (*print)->usages.empty() ? " – Verbrauch unbekannt – bitte wiegen" : ""));
+        report_.recorded(record_job(app_, printer_.id, end, summary));
     }
 
     // One client context for every link: an OpenSSL context costs more memory
@@ -516,7 +492,7 @@ private:
 
     AppContext& app_;
     StoredPrinter printer_;
-    EventLine say_;
+    LinkReport report_;
     mosquitto* client_ = nullptr;
     GIOChannel* channel_ = nullptr;
     guint read_watch_ = 0;
@@ -540,7 +516,6 @@ private:
     GMainContext* context_;
     std::optional<std::string> certificate_fault_;
     BambuJobTracker tracker_;
-    LinkState state_;
     // A file fetched after the link ended finds it gone.
     std::shared_ptr<BambuLink*> alive_ = std::make_shared<BambuLink*>(this);
 };

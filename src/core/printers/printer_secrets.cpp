@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "core/json/json_strict.h"
-#include "core/printers/secret_service.h"
+#include "core/support/secret_service.h"
 #include "core/storage/data_dir.h"
 #include "platform/private_file.h"
 

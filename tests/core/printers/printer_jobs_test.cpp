@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 
 #include "testing/usage_test_support.h"
 
@@ -249,6 +250,29 @@ TEST_F(PrinterJobsTest, GramsPerToolGoToTheSpoolsInTheirSlots) {
     EXPECT_EQ(journal_mismatch(db), "");
 }
 
+TEST_F(PrinterJobsTest, APendingJobIsFoundAgainByItsTaskAlone) {
+    const auto key_of = [&](std::string_view task) {
+        auto key = pending_job_key(app, printer, task);
+        EXPECT_TRUE(key) << key.error();
+        return key ? *key : std::nullopt;
+    };
+    EXPECT_EQ(key_of("7 boat.bgcode"), std::nullopt);
+    ASSERT_TRUE(note_job_started(app, printer, {"7 boat.bgcode", kStart}, {}));
+    // A later start of the same task (the host counted its jobs anew) is the one followed.
+    ASSERT_TRUE(note_job_started(app, printer, {"7 boat.bgcode", kStart + 90000}, {}));
+    ASSERT_TRUE(note_job_started(app, printer, {"8 boat.bgcode", kStart + 99000}, {}));
+    EXPECT_EQ(key_of("7 boat.bgcode"), (JobKey{"7 boat.bgcode", kStart + 90000}));
+    // Recorded, the job is no longer pending: the earlier one of the task is.
+    JobEnd end;
+    end.key = {"7 boat.bgcode", kStart + 90000};
+    end.status = "done";
+    end.ended = kStart + 93600;
+    auto recorded = record_job_by_tool(app, printer, end, [](const ToolFilaments&) { return std::vector<ToolGrams>{}; });
+    ASSERT_TRUE(recorded && *recorded);
+    EXPECT_EQ(key_of("7 boat.bgcode"), (JobKey{"7 boat.bgcode", kStart}));
+    EXPECT_EQ(key_of("7"), std::nullopt);
+}
+
 TEST_F(PrinterJobsTest, ALengthPerToolIsWeighedWithTheLoadedSpool) {
     JobContext context;
     context.name = "Halter";
@@ -261,6 +285,33 @@ TEST_F(PrinterJobsTest, ALengthPerToolIsWeighedWithTheLoadedSpool) {
     ASSERT_EQ((*recorded)->usages.size(), 1u);
     EXPECT_EQ((*recorded)->usages[0].spool_id, white);
     EXPECT_NEAR((*recorded)->usages[0].grams, 2.40528 * 1.27, 1e-3);
+}
+
+// A host's history is read from the last recorded job's start on; jobs seen
+// running and not recorded are what a reconnect must still resolve.
+TEST_F(PrinterJobsTest, TheHistoryIsNewFromTheLastRecordedStart) {
+    auto added = history_since(app, printer);
+    ASSERT_TRUE(added) << added.error();
+    // Before any job: the moment the printer was added, not the epoch.
+    EXPECT_NEAR(static_cast<double>(*added), static_cast<double>(std::time(nullptr)), 120.0);
+
+    const JobKey older{"000007", kStart}, newer{"000008", kStart + 7200};
+    for (const JobKey& key : {newer, older}) ASSERT_TRUE(note_job_started(app, printer, key, JobContext{.name = key.task}));
+    auto pending = pending_jobs(app, printer);
+    ASSERT_TRUE(pending) << pending.error();
+    EXPECT_EQ(*pending, (std::vector<JobKey>{older, newer}));
+
+    JobEnd end;
+    end.key = older;
+    end.status = "done";
+    end.ended = kStart + 3600;
+    auto recorded = record_job_by_tool(app, printer, end, [](const ToolFilaments&) { return std::vector<ToolGrams>{}; });
+    ASSERT_TRUE(recorded && *recorded);
+    EXPECT_EQ(history_since(app, printer), kStart);
+    EXPECT_EQ(pending_jobs(app, printer), (std::vector<JobKey>{newer}));
+    // Of another printer nothing is pending; one that is gone has no history.
+    EXPECT_EQ(pending_jobs(app, printer + 1), std::vector<JobKey>{});
+    EXPECT_FALSE(history_since(app, printer + 1));
 }
 
 // A host that gives a job's start only as the time printed: each process

@@ -8,7 +8,7 @@ import { getSpools } from '../api/spools.js';
 import { confirmAndDelete } from '../common/confirmAndDelete.js';
 import { errorText, quotedErrorText } from '../common/errorText.js';
 import { usePolling } from '../common/usePolling.js';
-import MonitorToggle from './MonitorToggle.jsx';
+import MonitorToggle from '../settings/MonitorToggle.jsx';
 import PrinterCard from './PrinterCard.jsx';
 import PrinterForm from './PrinterForm.jsx';
 import '../common/pages.css';
