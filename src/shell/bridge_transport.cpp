@@ -5,6 +5,8 @@
 
 #include "core/bridge/page_request.h"
 #include "core/json/json_strict.h"
+#include "core/network/inventory_connection.h"
+#include "core/support/diagnostics.h"
 #include "platform/allocator_policy.h"
 #include "core/storage/backup.h"
 #include "shell/asset_scheme.h"
@@ -40,6 +42,38 @@ void resolve(JSCContext* context, WebKitScriptMessageReply* reply, const std::st
     release(context, reply);
 }
 
+// A call that reached nobody: the page's bridge client tells it from a refusal
+// by its form, {"unreachable": text}, and shows the connection as lost.
+void reject_unreachable(JSCContext* context, WebKitScriptMessageReply* reply, const std::string& error) {
+    OrderedJson marked;
+    marked["unreachable"] = error;
+    webkit_script_message_reply_return_error_message(reply, dump_json(marked).c_str());
+    release(context, reply);
+}
+
+void settle(JSCContext* context, WebKitScriptMessageReply* reply, const RemoteAnswer& answer) {
+    switch (answer.kind) {
+        case RemoteAnswer::Kind::answer:
+            return resolve(context, reply, answer.text);
+        case RemoteAnswer::Kind::refused:
+            return reject(context, reply, answer.text);
+        case RemoteAnswer::Kind::unreachable:
+            return reject_unreachable(context, reply, answer.text);
+    }
+}
+
+// What the page is told of the connection: where, never the token.
+std::string connection_state(const RemoteInventory* remote) {
+    if (remote == nullptr) return "null";
+    OrderedJson state;
+    state["host"] = remote->address().host;
+    state["port"] = remote->address().port;
+    return dump_json(state);
+}
+
+// The probe a new connection must answer before it is kept: a read any token may make.
+constexpr char kProbeCommand[] = "get_change_token";
+
 bool sent_by_app_page(WebKitWebView* view) {
     const char* uri = view != nullptr ? webkit_web_view_get_uri(view) : nullptr;
     return uri != nullptr && is_app_uri(uri);
@@ -55,6 +89,12 @@ void BridgeTransport::attach(WebKitUserContentManager* content, WebKitWebView* v
 }
 
 void BridgeTransport::open() {
+    // A connection kept from an earlier run: the window works on that inventory again.
+    if (auto kept = kept_inventory_connection(app_); !kept) {
+        warn_line(kept.error());
+    } else if (*kept) {
+        remote_ = std::make_unique<RemoteInventory>(std::move(**kept));
+    }
     open_ = true;
     while (!waiting_.empty()) {
         Message next = std::move(waiting_.front());
@@ -94,7 +134,8 @@ void BridgeTransport::answer(Message message) {
         return;
     }
 
-    auto outcome = handle_page_request(message.json, app_);
+    auto outcome = handle_page_request(message.json, app_,
+                                       remote_ ? PageTarget::other_inventory : PageTarget::own_inventory);
     if (auto* answer = std::get_if<Result<std::string>>(&outcome)) {
         if (!*answer) {
             reject(context, reply, answer->error());
@@ -107,6 +148,14 @@ void BridgeTransport::answer(Message message) {
 
     if (auto* request = std::get_if<PageShellRequest>(&outcome)) {
         serve(*request, context, reply);
+        return;
+    }
+    if (auto* forwarded = std::get_if<PageForwardRequest>(&outcome)) {
+        forward(*forwarded, context, reply);
+        return;
+    }
+    if (auto* connection = std::get_if<PageConnectionRequest>(&outcome)) {
+        serve_connection(*connection, context, reply);
         return;
     }
     if (std::holds_alternative<PagePrintRequest>(outcome)) {
@@ -170,6 +219,48 @@ void BridgeTransport::serve(const PageShellRequest& request, JSCContext* context
             return;
         }
     }
+}
+
+void BridgeTransport::forward(const PageForwardRequest& request, JSCContext* context, WebKitScriptMessageReply* reply) {
+    remote_->call(request.command, request.args_json,
+                  [context, reply](const RemoteAnswer& answer) { settle(context, reply, answer); });
+}
+
+void BridgeTransport::serve_connection(const PageConnectionRequest& request, JSCContext* context,
+                                       WebKitScriptMessageReply* reply) {
+    using Kind = PageConnectionRequest::Kind;
+    switch (request.kind) {
+        case Kind::state:
+            return resolve(context, reply, connection_state(remote_.get()));
+        case Kind::find:
+            return resolve(context, reply, browser_.found_answer());
+        case Kind::disconnect:
+            remote_.reset();
+            if (auto forgotten = forget_inventory_connection(app_); !forgotten) return reject(context, reply, forgotten.error());
+            return resolve(context, reply, "null");
+        case Kind::connect:
+            return connect(request, context, reply);
+    }
+}
+
+// The new connection is kept and used only once its server answered the
+// probe with the pinned certificate and the token.
+void BridgeTransport::connect(const PageConnectionRequest& request, JSCContext* context, WebKitScriptMessageReply* reply) {
+    auto address = read_inventory_address(request.pairing_link, request.address);
+    if (!address) return reject(context, reply, address.error());
+    connecting_ = std::make_unique<RemoteInventory>(std::move(*address));
+    RemoteInventory* candidate = connecting_.get();
+    candidate->call(kProbeCommand, "{}", [this, candidate, context, reply](const RemoteAnswer& answer) {
+        // A later "Verbinden" replaced this attempt: its answer is only the page's.
+        if (connecting_.get() != candidate) return reject(context, reply, answer.text);
+        // A refused attempt stays until the next one: it cannot be freed inside its own answer.
+        if (answer.kind != RemoteAnswer::Kind::answer) return reject(context, reply, answer.text);
+        if (auto kept = keep_inventory_connection(app_, candidate->address()); !kept) {
+            return reject(context, reply, kept.error());
+        }
+        remote_ = std::move(connecting_);
+        resolve(context, reply, connection_state(remote_.get()));
+    });
 }
 
 void BridgeTransport::release_memory_when_idle() {

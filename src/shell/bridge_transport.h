@@ -4,12 +4,15 @@
 
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/bridge/page_request.h"
 #include "shell/file_drop.h"
 #include "shell/gtk_app_context.h"
+#include "shell/inventory_browser.h"
+#include "shell/remote_inventory.h"
 
 namespace trolvin::shell {
 
@@ -40,6 +43,9 @@ private:
                                gpointer self);
     void answer(Message message);
     void serve(const PageShellRequest& request, JSCContext* context, WebKitScriptMessageReply* reply);
+    void forward(const PageForwardRequest& request, JSCContext* context, WebKitScriptMessageReply* reply);
+    void serve_connection(const PageConnectionRequest& request, JSCContext* context, WebKitScriptMessageReply* reply);
+    void connect(const PageConnectionRequest& request, JSCContext* context, WebKitScriptMessageReply* reply);
     void release_memory_when_idle();
 
     GtkAppContext& app_;
@@ -51,6 +57,11 @@ private:
     // ever holding its path.
     std::optional<std::filesystem::path> import_file_;
     FileDrop dropped_;
+    // While set, the page works on another PC's inventory: its commands go there.
+    std::unique_ptr<RemoteInventory> remote_;
+    // A connection being made: kept once its server answered.
+    std::unique_ptr<RemoteInventory> connecting_;
+    InventoryBrowser browser_;
 };
 
 }  // namespace trolvin::shell

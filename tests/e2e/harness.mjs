@@ -208,10 +208,10 @@ export async function waitForNoDialog(driver, what = 'the dialog to close', time
 
 const SERVE_READY = /^Trolvin im Netzwerk: https:\/\/127\.0\.0\.1:(\d+) \(Fingerabdruck (SHA256:[0-9A-F:]+)\)$/;
 
-// `trolvin serve` on a loopback port the system picks; resolves once it is
-// ready, with the child, its port and the certificate's fingerprint.
-export function serveOnLoopback(profile) {
-  const child = spawn(trolvinBinary(), ['serve', '--address', '127.0.0.1', '--port', '0'], {
+// `trolvin serve` on a loopback port the system picks (or on `port` again);
+// resolves once it is ready, with the child, its port and the certificate's fingerprint.
+export function serveOnLoopback(profile, port = 0) {
+  const child = spawn(trolvinBinary(), ['serve', '--address', '127.0.0.1', '--port', String(port)], {
     env: profile.env,
     stdio: ['ignore', 'ignore', 'pipe'],
   });

@@ -59,6 +59,15 @@ export function resetTransport() {
   transport = defaultTransport();
 }
 
+// Working on another PC's inventory, a call that reached nobody comes back as
+// {"unreachable": text}: whoever shows the connection hears of it.
+const unreachableListeners = new Set();
+
+export function onUnreachable(listener) {
+  unreachableListeners.add(listener);
+  return () => unreachableListeners.delete(listener);
+}
+
 // The shell rejects with an Error whose message is the error text as JSON, so
 // that a text holding a NUL survives the crossing; the views expect the plain
 // string. A message that is no JSON string is WebKit's own and stays as it is.
@@ -67,6 +76,10 @@ function errorText(error) {
   try {
     const text = JSON.parse(error.message);
     if (typeof text === 'string') return text;
+    if (typeof text?.unreachable === 'string') {
+      for (const listener of unreachableListeners) listener(text.unreachable);
+      return text.unreachable;
+    }
   } catch {
     // not JSON: WebKit's own message
   }
@@ -114,6 +127,13 @@ export function writeTextFile(path, contents) {
 // holds and runs the row's command on it, so the page never names a path. The
 // message is {op, ...args}; a cancelled dialog answers null.
 export function shellOperation(op, args = {}) {
+  return send({ op, ...args });
+}
+
+// The window's connection to another PC's inventory, kept by the shell:
+// connect_inventory {link, address}, disconnect_inventory,
+// inventory_connection (where, or null), find_inventories (what mDNS found).
+export function connectionRequest(op, args = {}) {
   return send({ op, ...args });
 }
 

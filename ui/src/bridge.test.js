@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { invoke, ask, readTextFile } from './bridge.js';
+import { invoke, ask, onUnreachable, readTextFile } from './bridge.js';
 
 // The real transport: window.webkit.messageHandlers.bridge answers with the
 // JSON text of the result, or rejects with an Error.
@@ -37,6 +37,19 @@ describe('bridge over the web view', () => {
     installHandler(postMessage);
     await expect(invoke('x')).rejects.toBe('Zugriff verweigert: „a\u0000b“');
     await expect(invoke('x')).rejects.toBe('"zitiert"');
+  });
+
+  test('a call that reached no other PC is told to the listeners and reaches the views as its text', async () => {
+    const postMessage = vi.fn()
+      .mockRejectedValueOnce(new Error(JSON.stringify({ unreachable: 'Keine Verbindung zu werkstatt-pc: abgelehnt' })))
+      .mockRejectedValueOnce(new Error(JSON.stringify('Nur am PC, dem das Inventar gehört.')));
+    installHandler(postMessage);
+    const heard = [];
+    const stop = onUnreachable((text) => heard.push(text));
+    await expect(invoke('get_spools')).rejects.toBe('Keine Verbindung zu werkstatt-pc: abgelehnt');
+    await expect(invoke('list_backups')).rejects.toBe('Nur am PC, dem das Inventar gehört.');
+    stop();
+    expect(heard).toEqual(['Keine Verbindung zu werkstatt-pc: abgelehnt']);
   });
 
   test('without the web view the call fails with a text of its own', async () => {

@@ -25,14 +25,33 @@ Result<std::string> to_answer(Result<T> result) {
     }
 }
 
-Result<std::string> invoke(const Json& message, AppContext& app) {
+PageRequestOutcome invoke(const Json& message, AppContext& app, PageTarget target) {
     auto command = required_string(message, "command");
-    if (!command) return std::unexpected(bad_message("invoke", command.error()));
+    if (!command) return Result<std::string>(std::unexpected(bad_message("invoke", command.error())));
     if (!page_may_call(*command)) {
-        return std::unexpected(fmt::format("command `{}` is not available to the page", *command));
+        return Result<std::string>(std::unexpected(fmt::format("command `{}` is not available to the page", *command)));
     }
-    const auto args = message.find("args");
-    return dispatch_args(*command, args == message.end() || args->is_null() ? Json::object() : *args, app);
+    const auto found = message.find("args");
+    const Json& args = found == message.end() || found->is_null() ? Json::object() : *found;
+    // An unknown name is refused here as dispatch words it.
+    const CommandEntry* entry = find_command(*command);
+    if (target == PageTarget::own_inventory || entry == nullptr) return dispatch_args(*command, args, app);
+    if (entry->network.value == OverNetwork::not_offered) {
+        return Result<std::string>(std::unexpected(std::string(kOwnerOnlyText)));
+    }
+    return PageForwardRequest{*command, args.dump()};
+}
+
+PageRequestOutcome connection_request(std::string_view op, const Json& message) {
+    using Kind = PageConnectionRequest::Kind;
+    if (op == "disconnect_inventory") return PageConnectionRequest{Kind::disconnect, {}, {}};
+    if (op == "inventory_connection") return PageConnectionRequest{Kind::state, {}, {}};
+    if (op == "find_inventories") return PageConnectionRequest{Kind::find, {}, {}};
+    auto link = required_string(message, "link");
+    if (!link) return Result<std::string>(std::unexpected(bad_message(op, link.error())));
+    auto address = string_or_empty(message, "address");
+    if (!address) return Result<std::string>(std::unexpected(bad_message(op, address.error())));
+    return PageConnectionRequest{Kind::connect, std::move(*link), std::move(*address)};
 }
 
 PageRequestOutcome dialog(std::string_view op, const Json& message) {
@@ -107,7 +126,7 @@ Result<std::string> run_on_chosen_file(const PageShellRequest& request, const st
     return named + "," + answer->substr(1);
 }
 
-PageRequestOutcome handle_page_request(std::string_view message_json, AppContext& app) {
+PageRequestOutcome handle_page_request(std::string_view message_json, AppContext& app, PageTarget target) {
     auto message = parse_json_strict(message_json);
     if (!message) return Result<std::string>(std::unexpected(bad_message("", message.error())));
     if (auto is_object = expect_object(*message, "a message object"); !is_object) {
@@ -116,9 +135,16 @@ PageRequestOutcome handle_page_request(std::string_view message_json, AppContext
     auto op = required_string(*message, "op");
     if (!op) return Result<std::string>(std::unexpected(bad_message("", op.error())));
 
-    if (*op == "invoke") return invoke(*message, app);
+    if (*op == "invoke") return invoke(*message, app, target);
     if (*op == "message" || *op == "ask") return dialog(*op, *message);
-    if (const ShellOperation* operation = find_shell_operation(*op)) return shell_request(*operation, *message);
+    if (const ShellOperation* operation = find_shell_operation(*op)) {
+        if (target == PageTarget::other_inventory) return Result<std::string>(std::unexpected(std::string(kOwnerOnlyText)));
+        return shell_request(*operation, *message);
+    }
+    if (*op == "connect_inventory" || *op == "disconnect_inventory" || *op == "inventory_connection" ||
+        *op == "find_inventories") {
+        return connection_request(*op, *message);
+    }
     if (*op == "print") return PagePrintRequest{};
     if (*op == "exists" || *op == "mkdir" || *op == "read_text" || *op == "write_text") {
         return file_operation(*op, *message, app);

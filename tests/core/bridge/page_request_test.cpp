@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "core/json/json_strict.h"
 #include "core/storage/init_database.h"
@@ -128,6 +129,87 @@ TEST(PageRequestTest, FileOperationsAnswerDataAndRefuseEscapes) {
     EXPECT_FALSE(fs::exists(app.local_dir() / "x.txt"));
     EXPECT_FALSE(fs::exists(app.local_dir() / "y"));
     EXPECT_FALSE(fs::exists(app.data_dir() / "z.txt"));
+}
+
+TEST(PageRequestTest, OnAnotherPCsInventoryCommandsGoThereAndWhatOnlyTheOwnerDoesStaysRefused) {
+    TestAppContext app;
+    ASSERT_TRUE(init_database(app).has_value());
+    struct Case {
+        const char* message;
+        std::string forwarded_command;  // empty: answered here
+        std::string forwarded_args;
+        std::string error;              // of an answer here; empty: it succeeds
+    };
+    const Case cases[] = {
+        {R"({"op":"invoke","command":"get_spools"})", "get_spools", "{}", ""},
+        {R"({"op":"invoke","command":"weigh_spool","args":{"id":3,"gross_weight":900}})", "weigh_spool",
+         R"({"gross_weight":900,"id":3})", ""},
+        {R"({"op":"invoke","command":"create_manual_backup"})", "", "", kOwnerOnlyText},
+        {R"({"op":"invoke","command":"get_device_tokens"})", "", "", kOwnerOnlyText},
+        {R"({"op":"invoke","command":"export_spools","args":{}})", "", "",
+         "command `export_spools` is not available to the page"},
+        {R"({"op":"invoke","command":"no_such"})", "", "", "command `no_such` not found"},
+        {R"({"op":"export_spools","format":"csv"})", "", "", kOwnerOnlyText},
+        {R"({"op":"open_backup_folder"})", "", "", kOwnerOnlyText},
+        {R"({"op":"exists","base":"AppLocalData","path":"settings.json"})", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto outcome = handle_page_request(c.message, app, PageTarget::other_inventory);
+        if (!c.forwarded_command.empty()) {
+            const auto* forwarded = std::get_if<PageForwardRequest>(&outcome);
+            ASSERT_NE(forwarded, nullptr);
+            EXPECT_EQ(forwarded->command, c.forwarded_command);
+            EXPECT_EQ(forwarded->args_json, c.forwarded_args);
+            continue;
+        }
+        const auto* answer = std::get_if<Result<std::string>>(&outcome);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->has_value() ? "" : answer->error(), c.error);
+    }
+    // On its own inventory the same command runs here.
+    EXPECT_TRUE(std::holds_alternative<Result<std::string>>(
+        handle_page_request(R"({"op":"invoke","command":"get_spools"})", app, PageTarget::own_inventory)));
+}
+
+TEST(PageRequestTest, TheConnectionOpsAreReadStrictly) {
+    TestAppContext app;
+    using Kind = PageConnectionRequest::Kind;
+    struct Case {
+        const char* message;
+        std::optional<Kind> kind;
+        std::string link;
+        std::string address;
+        std::string error;
+    };
+    const Case cases[] = {
+        {R"({"op":"connect_inventory","link":"https://pc/#x"})", Kind::connect, "https://pc/#x", "", ""},
+        {R"({"op":"connect_inventory","link":"L","address":"10.0.0.2"})", Kind::connect, "L", "10.0.0.2", ""},
+        {R"({"op":"connect_inventory"})", std::nullopt, "", "",
+         "ungültige Nachricht `connect_inventory` an das Programm: missing field `link`"},
+        {R"({"op":"connect_inventory","link":"L","address":null})", std::nullopt, "", "",
+         "ungültige Nachricht `connect_inventory` an das Programm: invalid type: null, expected a string at field `address`"},
+        {R"({"op":"disconnect_inventory"})", Kind::disconnect, "", "", ""},
+        {R"({"op":"inventory_connection"})", Kind::state, "", "", ""},
+        {R"({"op":"find_inventories"})", Kind::find, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        for (PageTarget target : {PageTarget::own_inventory, PageTarget::other_inventory}) {
+            auto outcome = handle_page_request(c.message, app, target);
+            if (c.kind) {
+                const auto* request = std::get_if<PageConnectionRequest>(&outcome);
+                ASSERT_NE(request, nullptr);
+                EXPECT_EQ(request->kind, *c.kind);
+                EXPECT_EQ(request->pairing_link, c.link);
+                EXPECT_EQ(request->address, c.address);
+            } else {
+                const auto* answer = std::get_if<Result<std::string>>(&outcome);
+                ASSERT_TRUE(answer != nullptr && !answer->has_value());
+                EXPECT_EQ(answer->error(), c.error);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -15,7 +15,21 @@ const SHELL_OPERATIONS = readFileSync(
 );
 
 // Answered by the shell's own code, not by a row of the table.
-const ANSWERED_ELSEWHERE = new Set(['invoke', 'message', 'ask', 'exists', 'mkdir', 'read_text', 'write_text', 'print']);
+const ANSWERED_ELSEWHERE = new Set([
+  'invoke',
+  'message',
+  'ask',
+  'exists',
+  'mkdir',
+  'read_text',
+  'write_text',
+  'print',
+  // the window's connection to another PC's inventory
+  'connect_inventory',
+  'disconnect_inventory',
+  'inventory_connection',
+  'find_inventories',
+]);
 
 // op → whether the row takes the page's format.
 function declaredOperations() {

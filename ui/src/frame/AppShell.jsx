@@ -5,6 +5,9 @@ import { saveSpoolForm } from '../editor/saveSpoolForm.js';
 import SpoolEditor from '../editor/SpoolEditor.jsx';
 import { START_PAGE, pageFor, showsHeaderStrip, showsNewMenu } from './navigation.js';
 import { useDismiss } from '../common/useDismiss.js';
+import { inventoryConnection } from '../api/inventoryConnection.js';
+import { OtherInventory } from '../common/otherInventory.js';
+import InventoryBanner from './InventoryBanner.jsx';
 import { installFileDrop } from './fileDrop.js';
 import { installPageShortcuts } from './pageShortcuts.js';
 import Sidebar from './Sidebar.jsx';
@@ -58,6 +61,22 @@ export default function AppShell() {
 
   const closeMenu = useCallback(() => setMenuOpen(false), []);
 
+  // Another PC's inventory ({host, port}) or null; each change builds the views afresh.
+  const [connection, setConnection] = useState(null);
+  const [inventoryVersion, setInventoryVersion] = useState(0);
+  // After a connect or "Trennen" every view is built afresh; at the start only
+  // when the window works on another PC's inventory.
+  const askConnection = useCallback((rebuild = true) => {
+    inventoryConnection()
+      .then((state) => {
+        setConnection(state);
+        if (rebuild || state !== null) setInventoryVersion((version) => version + 1);
+      })
+      .catch((error) => console.error('Fehler beim Lesen der Verbindung:', error));
+  }, []);
+  useEffect(() => askConnection(false), []);
+  const otherInventory = { connection, changed: () => askConnection() };
+
   const navigate = (pageId) => {
     setMenuOpen(false);
     setCurrentPage(pageId);
@@ -94,9 +113,11 @@ export default function AppShell() {
   const page = pageFor(currentPage);
 
   return (
-    <div class="app-shell">
+    <OtherInventory.Provider value={otherInventory}>
+    <div class="app-shell" key={inventoryVersion}>
       <Sidebar currentPage={currentPage} onNavigate={navigate} />
       <div class="main-area">
+        {connection && <InventoryBanner connection={connection} onChanged={() => askConnection()} />}
         {showsHeaderStrip(currentPage) && (
           <header class="header-strip">
             {showsNewMenu(currentPage) && (
@@ -120,5 +141,6 @@ export default function AppShell() {
       </div>
       {editorOpen && <SpoolEditor spoolToEdit={null} onSave={saveNewSpool} onClose={() => setEditorOpen(false)} />}
     </div>
+    </OtherInventory.Provider>
   );
 }

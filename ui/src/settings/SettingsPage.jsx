@@ -2,13 +2,19 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { createManualBackup, getBackupDirPath } from '../api/backups.js';
 import { copyText } from '../common/clipboard.js';
 import { errorText } from '../common/errorText.js';
+import { useOtherInventory } from '../common/otherInventory.js';
+import OwnerOnly from '../common/OwnerOnly.jsx';
 import BackupList from './BackupList.jsx';
 import ExchangeActions from './ExchangeActions.jsx';
+import InventoryConnect from './InventoryConnect.jsx';
+import MonitorToggle from './MonitorToggle.jsx';
 import NetworkSharing from './NetworkSharing.jsx';
+import TableDensitySetting from './TableDensitySetting.jsx';
 
 const COPY_CONFIRMATION_MS = 2000;
 
 export default function SettingsPage() {
+  const { connection } = useOtherInventory();
   const [backupDir, setBackupDir] = useState('');
   const [status, setStatus] = useState('');
   const [busy, setBusy] = useState(false);
@@ -20,6 +26,8 @@ export default function SettingsPage() {
 
   useEffect(() => {
     mounted.current = true;
+    // Another PC's backups are that PC's alone.
+    if (connection) return undefined;
     getBackupDirPath()
       .then((path) => {
         if (mounted.current) setBackupDir(path);
@@ -61,10 +69,43 @@ export default function SettingsPage() {
     clearTimer.current = setTimeout(() => setStatus(''), COPY_CONFIRMATION_MS);
   };
 
+  if (connection) {
+    return (
+      <div class="settings-page">
+        <h1>Einstellungen</h1>
+        <InventoryConnect />
+        <section class="settings-section">
+          <h2>🗄️ Datenbank-Backup</h2>
+          <OwnerOnly host={connection.host} />
+        </section>
+        <section class="settings-section">
+          <h2>📤 Export und Import</h2>
+          <OwnerOnly host={connection.host} />
+        </section>
+        <section class="settings-section">
+          <h2>📡 Im Netzwerk freigeben</h2>
+          <OwnerOnly host={connection.host} />
+        </section>
+      </div>
+    );
+  }
+
   return (
     <div class="settings-page">
       <h1>Einstellungen</h1>
       <p>Hier kannst du Trolvin konfigurieren.</p>
+
+      <section class="settings-section">
+        <h2>🎨 Darstellung</h2>
+        <p>Hell oder dunkel: Trolvin folgt der Darstellung deines Systems.</p>
+        <TableDensitySetting />
+      </section>
+
+      <section class="settings-section">
+        <h2>🖨️ Drucker</h2>
+        <MonitorToggle />
+        <p class="muted small">Drucker hinzufügen und verbinden kannst du auf der Seite „Drucker“.</p>
+      </section>
 
       <section class="settings-section">
         <h2>🗄️ Datenbank-Backup</h2>
@@ -107,6 +148,7 @@ export default function SettingsPage() {
       </section>
 
       <NetworkSharing />
+      <InventoryConnect />
     </div>
   );
 }

@@ -25,8 +25,14 @@ export function installFakeBridge(handlers = {}) {
   const fake = {
     // Unless a test says otherwise, the data has changed at every look, so the
     // page loads afresh each time as a test expects; and no place is used yet,
-    // which every opening of the spool editor asks.
-    handlers: { get_change_token: () => `change-${++changes}`, get_locations: () => [], ...handlers },
+    // which every opening of the spool editor asks; and the window works on
+    // its own inventory.
+    handlers: {
+      get_change_token: () => `change-${++changes}`,
+      get_locations: () => [],
+      inventory_connection: () => null,
+      ...handlers,
+    },
     calls: [],
     unexpected: [],
     on(name, handler) {
@@ -68,4 +74,18 @@ export function deferred() {
     reject = rej;
   });
   return { promise, resolve, reject };
+}
+
+// The page's own files as the shell keeps them: `files` maps a path to its
+// text, and the handlers read and write it.
+export function fakePageFiles(files) {
+  return {
+    exists: ({ path }) => path in files,
+    mkdir: () => null,
+    read_text: ({ path }) => files[path],
+    write_text: ({ path, contents }) => {
+      files[path] = contents;
+      return null;
+    },
+  };
 }

@@ -1,8 +1,12 @@
 // "Im Hintergrund mitschreiben": the monitor's systemd user unit, which runs
-// the printers' links without a window, switched on or off.
+// the printers' links without a window, switched on or off; on the "Drucker"
+// page and in "Einstellungen".
 import { useEffect, useState } from 'preact/hooks';
 import { getMonitorService, setMonitorService } from '../api/printers.js';
 import { errorText, quotedErrorText } from '../common/errorText.js';
+import './MonitorToggle.css';
+import { useOtherInventory } from '../common/otherInventory.js';
+import OwnerOnly from '../common/OwnerOnly.jsx';
 
 export function monitorHint(service) {
   if (service.error) return service.error;
@@ -16,8 +20,11 @@ export default function MonitorToggle() {
   // null until the first answer.
   const [service, setService] = useState(null);
   const [busy, setBusy] = useState(false);
+  // The background service runs on the PC that owns the inventory.
+  const { connection } = useOtherInventory();
 
   useEffect(() => {
+    if (connection) return undefined;
     let current = true;
     getMonitorService()
       .then((answer) => current && setService(answer))
@@ -43,6 +50,7 @@ export default function MonitorToggle() {
     }
   };
 
+  if (connection) return <OwnerOnly host={connection.host} />;
   if (service === null) return null;
   return (
     <div class="monitor-toggle">

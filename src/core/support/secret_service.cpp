@@ -1,4 +1,4 @@
-#include "core/printers/secret_service.h"
+#include "core/support/secret_service.h"
 
 #include <libsecret/secret.h>
 
@@ -28,10 +28,16 @@ struct Libsecret {
 
 constexpr guint kAnswerWithinMs = 1000;
 
+// Trolvin's secrets: a printer's, or the device token of the window's
+// connection to another PC's inventory. The schema keeps the name it was first
+// stored under, so that the printers' secrets already kept are found.
 const SecretSchema kSchema = {
     "app.trolvin.PrinterSecret",
     SECRET_SCHEMA_NONE,
-    {{"data_dir", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"printer", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
+    {{"data_dir", SECRET_SCHEMA_ATTRIBUTE_STRING},
+     {"printer", SECRET_SCHEMA_ATTRIBUTE_STRING},
+     {"inventory_connection", SECRET_SCHEMA_ATTRIBUTE_STRING},
+     {nullptr, {}}},
     0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // Without a session bus GDBus would try to start one (autolaunch): the
