@@ -242,21 +242,3 @@ export async function chooseSlotSpool(driver, card, slotLabel, text) {
   await option.click();
   return chooser;
 }
-
-// The card of the printer named `name` on the page "Drucker".
-export function printerCard(driver, name) {
-  return driver.wait(until.elementLocated(By.xpath(`//section[contains(@class,"printer-card")][.//h2[normalize-space(.)="${name}"]]`)),
-    15000, `the card of ${name}`);
-}
-
-// Waits until `check` holds for the text of that card, which the page draws anew as the printer's state moves.
-export function waitForPrinterCard(driver, name, what, check, ms = 20000) {
-  return driver.wait(async () => {
-    try {
-      return check(await (await printerCard(driver, name)).getText());
-    } catch (error) {
-      if (error.name === 'StaleElementReferenceError') return false;
-      throw error;
-    }
-  }, ms, what);
-}

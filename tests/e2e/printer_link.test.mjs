@@ -7,9 +7,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 import { startBambuStandIn } from './bambuStandIn.mjs';
-import {
-  callCommand, chooseSlotSpool, goToPage, makeProfile, printerCard, seedSpools, startWindow, waitForNoDialog, waitForPrinterCard,
-} from './harness.mjs';
+import { callCommand, chooseSlotSpool, goToPage, makeProfile, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
+import { printerCard, waitForPrinterCard } from './printerCard.mjs';
 
 const SERIAL = '01S00A000000002';
 const ACCESS_CODE = '27182818';

@@ -6,7 +6,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
-import { callCommand, chooseSlotSpool, freePort, goToPage, makeProfile, printerCard, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
+import { callCommand, chooseSlotSpool, freePort, goToPage, makeProfile, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
+import { printerCard } from './printerCard.mjs';
 
 describe('printers: the page "Drucker"', () => {
   const ACCESS_CODE = '31415926';
@@ -159,6 +160,18 @@ describe('printers: the page "Drucker"', () => {
     ]));
     assert.ok(named.length > 0);
     for (const [label, slot] of named) assert.equal(slot, label === 'Schwarz' ? slotText : '', `${label}: ${slot}`);
+  });
+
+  test('an OctoPrint printer says that prints ended while Trolvin was not running are missing', async () => {
+    await callCommand(profile, 'save_printer', { printer: { name: 'Mk3', kind: 'octoprint', host: '127.0.0.1', port, secret: 'A1B2C3' } });
+    await goTo('Drucker');
+    const octoprint = await card('Mk3');
+    const note = await driver.wait(() => octoprint.findElements(By.css('.printer-note')).then((found) => found[0]), 10000, 'the note');
+    assert.equal(
+      (await note.getText()).trim(),
+      'Drucke, die endeten, während Trolvin nicht lief, fehlen – Hintergrund-Mitschreiben einschalten',
+    );
+    assert.equal((await (await card('X1C')).findElements(By.css('.printer-note'))).length, 0, 'a Bambu printer has no such note');
   });
 });
 

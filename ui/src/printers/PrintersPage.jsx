@@ -10,6 +10,7 @@ import { errorText, quotedErrorText } from '../common/errorText.js';
 import { spoolSlots } from '../common/spoolSlots.js';
 import { usePolling } from '../common/usePolling.js';
 import MonitorToggle from '../settings/MonitorToggle.jsx';
+import { useMonitorService } from '../settings/useMonitorService.js';
 import PrinterCard from './PrinterCard.jsx';
 import PrinterForm from './PrinterForm.jsx';
 import '../common/pages.css';
@@ -27,6 +28,7 @@ export default function PrintersPage() {
   const slots = useMemo(() => spoolSlots(printers), [printers]);
   // null: closed; {printer: null} a new printer; {printer} one being changed.
   const [form, setForm] = useState(null);
+  const monitor = useMonitorService();
 
   // Counts the changes made on this page: a look that was asked before one
   // of them answers an older state and must not undo what the change showed.
@@ -107,7 +109,7 @@ export default function PrintersPage() {
           </button>
         </div>
       </div>
-      <MonitorToggle />
+      <MonitorToggle monitor={monitor} />
       {loadError && (
         <div class="form-error" role="alert">
           Fehler beim Laden der Drucker: {loadError}
@@ -121,6 +123,7 @@ export default function PrintersPage() {
             printer={printer}
             spools={spools}
             slots={slots}
+            monitor={monitor}
             onEdit={() => setForm({ printer })}
             onDelete={() => askAndDelete(printer)}
             onChooseSpool={(slot, spoolId) => chooseSpool(printer, slot, spoolId)}

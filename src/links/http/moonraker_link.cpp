@@ -1,4 +1,4 @@
-#include "links/moonraker_link.h"
+#include "links/http/moonraker_link.h"
 
 #include <fmt/format.h>
 #include <glib.h>
