@@ -53,6 +53,8 @@ describe('a second PC on the served inventory', () => {
     await goToPage(driver, 'Einstellungen');
     await driver.wait(until.elementLocated(By.xpath('//button[normalize-space(.)="Mit Inventar im Netzwerk verbinden"]')), 10000).click();
     const dialog = await driver.wait(until.elementLocated(By.css('[role="dialog"]')), 10000);
+    // No avahi daemon runs here: the list says so, and the link alone connects.
+    await driver.wait(until.elementLocated(By.xpath('//*[contains(@class,"inventory-found")]//p[contains(., "(mDNS) ist hier nicht verfügbar")]')), 10000);
     await dialog.findElement(By.id('inventory-link')).sendKeys(pairUrl);
     await dialog.findElement(By.xpath('.//button[normalize-space(.)="Verbinden"]')).click();
     await waitForNoDialog(driver, 'the connect dialog stayed open');
@@ -91,6 +93,16 @@ describe('a second PC on the served inventory', () => {
     await banner.findElement(By.xpath('.//button[normalize-space(.)="Erneut versuchen"]')).click();
     await driver.wait(async () => (await driver.findElements(By.css('.inventory-banner-lost'))).length === 0, 20000, 'the retry did not reconnect');
     assert.equal(await driver.findElement(By.css('.inventory-banner-text')).getText(), 'Inventar auf 127.0.0.1');
+  });
+
+  test('a new start of the window works on the served inventory again', async () => {
+    await app.stop();
+    app = await startWindow(second);
+    driver = app.driver;
+    const banner = await driver.wait(until.elementLocated(By.css('.inventory-banner-text')), 10000);
+    assert.equal(await banner.getText(), 'Inventar auf 127.0.0.1');
+    await goToPage(driver, 'Material');
+    await driver.wait(until.elementLocated(CELL('Werkstatthersteller')), 10000);
   });
 
   test('"Trennen" shows its own inventory again', async () => {
