@@ -9,7 +9,7 @@ import { readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { callCommand, goToPage, makeProfile, seedSpools, serveOnLoopback, startWindow, waitForNoDialog } from './harness.mjs';
+import { callCommand, goToPage, makeProfile, seedSpools, serveOnLoopback, startWindow, waitForNoDialog, waitForNone } from './harness.mjs';
 
 const CELL = (text) => By.xpath(`//tr//td[normalize-space(.)="${text}"]`);
 
@@ -91,7 +91,7 @@ describe('a second PC on the served inventory', () => {
     assert.match(await banner.getText(), /Verbindung verloren: Keine Verbindung zu 127\.0\.0\.1/);
     server = await serveOnLoopback(serving, server.port);
     await banner.findElement(By.xpath('.//button[normalize-space(.)="Erneut versuchen"]')).click();
-    await driver.wait(async () => (await driver.findElements(By.css('.inventory-banner-lost'))).length === 0, 20000, 'the retry did not reconnect');
+    await waitForNone(driver, By.css('.inventory-banner-lost'), 'the retry did not reconnect', 20000);
     assert.equal(await driver.findElement(By.css('.inventory-banner-text')).getText(), 'Inventar auf 127.0.0.1');
   });
 
@@ -107,7 +107,7 @@ describe('a second PC on the served inventory', () => {
 
   test('"Trennen" shows its own inventory again', async () => {
     await driver.findElement(By.xpath('//*[contains(@class,"inventory-banner")]//button[normalize-space(.)="Trennen"]')).click();
-    await driver.wait(async () => (await driver.findElements(By.css('.inventory-banner'))).length === 0, 10000, 'the strip stayed');
+    await waitForNone(driver, By.css('.inventory-banner'), 'the strip stayed');
     await goToPage(driver, 'Material');
     await driver.wait(until.elementLocated(CELL('Eigenhersteller')), 10000);
     assert.equal((await driver.findElements(CELL('Werkstatthersteller'))).length, 0);
