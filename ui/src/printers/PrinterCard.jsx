@@ -27,9 +27,11 @@ export default function PrinterCard({ printer, spools, onEdit, onDelete, onChoos
           </span>
         </div>
         <div class="printer-card-actions">
-          <button type="button" class="row-button" aria-label={`„${printer.name}“ bearbeiten`} title="Bearbeiten" onClick={onEdit}>
-            ✎
-          </button>
+          {onEdit && (
+            <button type="button" class="row-button" aria-label={`„${printer.name}“ bearbeiten`} title="Bearbeiten" onClick={onEdit}>
+              ✎
+            </button>
+          )}
           <button type="button" class="row-button row-button-delete" aria-label={`„${printer.name}“ löschen`} title="Löschen" onClick={onDelete}>
             🗑
           </button>
@@ -37,7 +39,7 @@ export default function PrinterCard({ printer, spools, onEdit, onDelete, onChoos
       </div>
       <div class="printer-state-line">
         <PrinterLinkState state={printer.state} />
-        {certificateChanged(printer.state) && (
+        {certificateChanged(printer.state) && onAcceptCertificate && (
           <button type="button" class="btn" onClick={onAcceptCertificate}>
             Neues Zertifikat annehmen
           </button>

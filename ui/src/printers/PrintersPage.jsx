@@ -8,6 +8,7 @@ import { getSpools } from '../api/spools.js';
 import { confirmAndDelete } from '../common/confirmAndDelete.js';
 import { errorText, quotedErrorText } from '../common/errorText.js';
 import { usePolling } from '../common/usePolling.js';
+import { useOtherInventory } from '../common/otherInventory.js';
 import MonitorToggle from './MonitorToggle.jsx';
 import PrinterCard from './PrinterCard.jsx';
 import PrinterForm from './PrinterForm.jsx';
@@ -18,6 +19,7 @@ import './PrintersPage.css';
 export const PRINTERS_REFRESH_MS = 2500;
 
 export default function PrintersPage() {
+  const { connection } = useOtherInventory();
   // null until the first answer.
   const [printers, setPrinters] = useState(null);
   const [spools, setSpools] = useState([]);
@@ -98,11 +100,14 @@ export default function PrintersPage() {
     <section class="usage-page printers-page">
       <div class="usage-page-header">
         <h1>Drucker</h1>
-        <div class="usage-page-actions">
-          <button type="button" class="btn btn-primary" onClick={() => setForm({ printer: null })}>
-            + Drucker hinzufügen
-          </button>
-        </div>
+        {/* A printer's address, secret and certificate are set on the PC that owns the inventory. */}
+        {!connection && (
+          <div class="usage-page-actions">
+            <button type="button" class="btn btn-primary" onClick={() => setForm({ printer: null })}>
+              + Drucker hinzufügen
+            </button>
+          </div>
+        )}
       </div>
       <MonitorToggle />
       {loadError && (
@@ -117,11 +122,11 @@ export default function PrintersPage() {
             key={printer.id}
             printer={printer}
             spools={spools}
-            onEdit={() => setForm({ printer })}
+            onEdit={connection ? null : () => setForm({ printer })}
             onDelete={() => askAndDelete(printer)}
             onChooseSpool={(slot, spoolId) => chooseSpool(printer, slot, spoolId)}
             onCreateSpool={(slot) => createSpool(printer, slot)}
-            onAcceptCertificate={() => acceptCertificate(printer)}
+            onAcceptCertificate={connection ? null : () => acceptCertificate(printer)}
           />
         ))}
       </div>
