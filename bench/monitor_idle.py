@@ -1,7 +1,20 @@
 """`trolvin monitor` with 4 idle Bambu printers (stand-ins on one loopback
-broker): its CPU over a minute and its resident memory.
-    python3 bench/monitor_idle.py [BUILD_DIR]"""
+broker): its CPU over a minute and its resident memory. With
+--secret-service the access codes are kept by gnome-keyring in a D-Bus
+session of the benchmark's own, as on a desktop; else in the 0600 file.
+    python3 bench/monitor_idle.py [BUILD_DIR] [--secret-service]"""
 import os, sys, json, subprocess, tempfile, time
+SECRET_SERVICE = "--secret-service" in sys.argv
+sys.argv = [a for a in sys.argv if a != "--secret-service"]
+if SECRET_SERVICE and "TROLVIN_BENCH_SESSION" not in os.environ:
+    # The keyring's own folder, its login keyring the default one: nothing to prompt for.
+    keyrings = tempfile.mkdtemp(prefix="trolvin-bench-keyring-")
+    os.makedirs(os.path.join(keyrings, "keyrings"))
+    open(os.path.join(keyrings, "keyrings", "default"), "w").write("login")
+    os.environ.update(TROLVIN_BENCH_SESSION=keyrings, XDG_DATA_HOME=keyrings)
+    script = " ".join(["exec", sys.executable, os.path.abspath(__file__), "--secret-service", *sys.argv[1:]])
+    os.execvp("dbus-run-session", ["dbus-run-session", "--", "sh", "-c",
+              "echo -n bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; " + script])
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "standins"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "links"))
@@ -10,9 +23,14 @@ from monitor_journey import Journey, SERIAL, CODE
 with tempfile.TemporaryDirectory() as root:
     b = BambuBroker(root, SERIAL, CODE)
     j = Journey(sys.argv[1] if len(sys.argv) > 1 else "build/default", root)
+    if SECRET_SERVICE:
+        j.env["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
     try:
         for i in range(4):
             j.call("save_printer", {"printer": {"name": f"P{i}", "kind": "bambu", "host": "127.0.0.1", "port": b.port, "serial": SERIAL, "secret": CODE}})
+        if SECRET_SERVICE:
+            kept = os.path.join(root, "data", "Trolvin", "printer-secrets.json")
+            assert not os.path.exists(kept) or CODE not in open(kept).read(), "the codes went to the file"
         b.publish({"print": {"command": "push_status", "gcode_state": "IDLE", "gcode_start_time": "0", "mc_percent": 0}})
         p, log = j.monitor()
         j.wait_for("all connected", lambda: all(x["state"]["link"] == "connected" for x in j.call("get_printers")), 30)
@@ -29,3 +47,5 @@ with tempfile.TemporaryDirectory() as root:
         print("".join(rss))
     finally:
         j.end(); b.stop()
+        if SECRET_SERVICE:
+            subprocess.run(["rm", "-rf", os.environ["TROLVIN_BENCH_SESSION"]])

@@ -38,6 +38,8 @@ string(REGEX REPLACE "^lib(.+)\\.so\\.([0-9]+)$" "lib\\1\\2" TROLVIN_LIBZIP_PACK
 # The page's base font is Inter: installed, it is found at once, where each family
 # of the page's list that is missing costs the first frame a font lookup.
 string(REGEX REPLACE "^lib(.+)\\.so\\.([0-9]+)$" "lib\\1\\2" TROLVIN_GNUTLS_PACKAGE "${TROLVIN_GNUTLS_FILE_NAME}")
+# libcurl is loaded the same way, by the printers' links at a job's first file.
+string(REGEX REPLACE "^lib(.+)\\.so\\.([0-9]+)$" "lib\\1\\2" TROLVIN_LIBCURL_PACKAGE "${TROLVIN_LIBCURL_FILE_NAME}")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "${TROLVIN_LIBZIP_PACKAGE} (>= ${LIBZIP_VERSION}), ${TROLVIN_GNUTLS_PACKAGE}, glib-networking, fonts-inter")
+    "${TROLVIN_LIBZIP_PACKAGE} (>= ${LIBZIP_VERSION}), ${TROLVIN_GNUTLS_PACKAGE}, ${TROLVIN_LIBCURL_PACKAGE}, glib-networking, fonts-inter")
 include(CPack)

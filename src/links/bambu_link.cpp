@@ -1,7 +1,6 @@
 #include "links/bambu_link.h"
 
 #include <fmt/format.h>
-#include <curl/curl.h>
 #include <glib.h>
 #include <mosquitto.h>
 #include <openssl/evp.h>
@@ -10,9 +9,11 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/printers/bambu_state.h"
 #include "core/printers/printer_jobs.h"
@@ -21,8 +22,10 @@
 #include "core/print_files/print_file_reader.h"
 #include "links/certificate_fingerprint.h"
 #include "links/ftps_download.h"
+#include "links/host_addresses.h"
 #include "links/link_messages.h"
 #include "links/link_probe.h"
+#include "links/link_report.h"
 
 namespace trolvin::links {
 
@@ -49,11 +52,6 @@ struct MosquittoLibrary {
     MosquittoLibrary() { mosquitto_lib_init(); }
 };
 
-// Set up once, before any worker thread uses it.
-struct CurlLibrary {
-    CurlLibrary() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-};
-
 // Where the printer keeps a job's file: the name the report gives, else the
 // job's name in the storage's root or its cache folder.
 std::vector<std::string> job_file_paths(const JobContext& context) {
@@ -76,15 +74,17 @@ public:
     BambuLink(AppContext& app, StoredPrinter printer, EventLine say, bool probe, std::optional<std::string> probe_secret)
         : app_(app),
           printer_(std::move(printer)),
-          say_(std::move(say)),
+          report_(app, printer_, std::move(say), probe),
           probe_(probe),
           secret_(std::move(probe_secret)),
-          context_(g_main_context_ref_thread_default()) {}
+          context_(g_main_context_ref_thread_default()) {
+        links_on_this_thread().push_back(this);
+    }
 
-    const LinkState& state() const { return state_; }
+    const LinkState& state() const { return report_.state(); }
     // A probe is done once it knows what it can tell: connected and the
     // trays reported, or why not.
-    bool probe_done() const { return probe_finished_ || (state_.link == link_status::kConnected && reported_); }
+    bool probe_done() const { return probe_finished_ || (report_.state().link == link_status::kConnected && reported_); }
 
     ~BambuLink() override {
         // A link that ends leaves "off" behind, not the loss its disconnect reports.
@@ -96,16 +96,13 @@ public:
             mosquitto_disconnect(client_);
             mosquitto_destroy(client_);
         }
-        state_.link = link_status::kOff;
-        state_.message.reset();
-        state_.job.reset();
-        store_state();
-        if (tls_ != nullptr) SSL_CTX_free(tls_);
+        report_.end();
+        auto& links = links_on_this_thread();
+        links.erase(std::remove(links.begin(), links.end(), this), links.end());
     }
 
     void start() override {
         static MosquittoLibrary library;
-        static CurlLibrary curl;
         tick_ = add_timeout(1, on_tick);
         connect();
     }
@@ -114,7 +111,10 @@ private:
     // Sources on the context of the thread that made the link: the window's
     // or the monitor's loop, or a probe's own.
     guint add_timeout(guint seconds, GSourceFunc callback) {
-        GSource* source = g_timeout_source_new_seconds(seconds);
+        return add_source(g_timeout_source_new_seconds(seconds), callback);
+    }
+
+    guint add_source(GSource* source, GSourceFunc callback) {
         g_source_set_callback(source, callback, this, nullptr);
         const guint id = g_source_attach(source, context_);
         g_source_unref(source);
@@ -134,20 +134,8 @@ private:
         if (GSource* source = g_main_context_find_source_by_id(context_, id)) g_source_destroy(source);
     }
 
-    void line(std::string_view text) { say_(fmt::format("Drucker „{}“: {}", printer_.name, text)); }
-
-    void set_link(const char* link, std::optional<std::string> message) {
-        if (state_.link == link && state_.message == message) return;
-        state_.link = link;
-        state_.message = std::move(message);
-        line(state_.message ? fmt::format("{} – {}", link, *state_.message) : std::string(link));
-        store_state();
-    }
-
-    void store_state() {
-        if (probe_) return;
-        if (auto stored = store_link_state(app_, printer_.id, state_); !stored) line(stored.error());
-    }
+    void line(std::string_view text) const { report_.line(text); }
+    void set_link(const char* link, std::optional<std::string> message) { report_.set_link(link, std::move(message)); }
 
     bool prepare_client() {
         // Asked once, not at every reconnect: the secret store answers on
@@ -168,14 +156,10 @@ private:
             mosquitto_connect_callback_set(client_, on_connect);
             mosquitto_disconnect_callback_set(client_, on_disconnect);
             mosquitto_message_callback_set(client_, on_message);
-            tls_ = SSL_CTX_new(TLS_client_method());
-            SSL_CTX_set_min_proto_version(tls_, TLS1_2_VERSION);
-            SSL_CTX_set_app_data(tls_, this);
-            SSL_CTX_set_verify(tls_, SSL_VERIFY_PEER, on_verify);
             // Our context as it is: the library's defaults would verify
             // against a CA, and the printer's own certificate is pinned instead.
             mosquitto_int_option(client_, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
-            mosquitto_void_option(client_, MOSQ_OPT_SSL_CTX, tls_);
+            mosquitto_void_option(client_, MOSQ_OPT_SSL_CTX, shared_tls_context());
         }
         mosquitto_username_pw_set(client_, "bblp", secret_->c_str());
         return true;
@@ -184,13 +168,69 @@ private:
     void connect() {
         certificate_fault_.reset();
         if (!prepare_client()) return schedule_retry();
-        set_link(link_status::kConnecting, state_.message);
-        const int rc = connected_once_ ? mosquitto_reconnect_async(client_)
-                                       : mosquitto_connect_async(client_, printer_.host.c_str(),
-                                                                 static_cast<int>(printer_.port), kKeepAliveSeconds);
-        connected_once_ = true;
-        if (rc != MOSQ_ERR_SUCCESS) return lost();
+        set_link(link_status::kConnecting, report_.state().message);
+        resolve();
+    }
+
+    // The printer's name is looked up off the loop at every attempt, on a
+    // worker thread (the library's own lookup would hold every link and the
+    // window while a slow name server answers; the printer's address may have
+    // changed since). The connection then goes to an address; the pin is what
+    // is checked. GLib's own resolver would load GIO, 2 MB for this alone.
+    void resolve() {
+        addresses_.clear();
+        next_address_ = 0;
+        const std::uint64_t lookup = ++lookups_;
+        auto found = std::make_shared<std::vector<std::string>>();
+        run_off_loop([host = printer_.host, found] { *found = host_addresses(host); },
+                     [lookup, found](BambuLink& link) {
+                         // A lookup that answers after a newer one began is dropped.
+                         if (link.lookups_ != lookup) return;
+                         link.addresses_ = std::move(*found);
+                         link.connect_to_next_address();
+                     });
+    }
+
+    // `work` on a worker thread, then `answer` on this link's loop in an idle
+    // source, unless the link has ended meanwhile.
+    void run_off_loop(std::function<void()> work, std::function<void(BambuLink&)> answer) {
+        std::thread([work = std::move(work), back = new Answer{alive_, std::move(answer)},
+                     loop = g_main_context_ref(context_)]() {
+            work();
+            GSource* source = g_idle_source_new();
+            g_source_set_callback(source, on_answer, back, nullptr);
+            g_source_attach(source, loop);
+            g_source_unref(source);
+            g_main_context_unref(loop);
+        }).detach();
+    }
+
+    struct Answer {
+        std::weak_ptr<BambuLink*> link;
+        std::function<void(BambuLink&)> answer;
+    };
+
+    static gboolean on_answer(gpointer data) {
+        const std::unique_ptr<Answer> back(static_cast<Answer*>(data));
+        if (const auto link = back->link.lock()) back->answer(**link);
+        return G_SOURCE_REMOVE;
+    }
+
+    void connect_to_next_address() {
+        if (next_address_ >= addresses_.size()) return lost();
+        const std::string& address = addresses_[next_address_++];
+        if (mosquitto_connect_async(client_, address.c_str(), static_cast<int>(printer_.port), kKeepAliveSeconds) !=
+            MOSQ_ERR_SUCCESS) {
+            return lost();
+        }
         watch();
+    }
+
+    static gboolean on_next_address(gpointer data) {
+        auto* self = static_cast<BambuLink*>(data);
+        self->retry_ = 0;
+        self->connect_to_next_address();
+        return G_SOURCE_REMOVE;
     }
 
     void schedule_retry() {
@@ -204,6 +244,14 @@ private:
     void lost() {
         // The library reports one loss twice (the callback, then the loop's answer).
         if (retry_ != 0) return;
+        // A name with several addresses (IPv6 and IPv4, say): the next one is
+        // tried at once, unless the printer answered and refused.
+        if (!connected_ && !certificate_fault_ && !refused_ && next_address_ < addresses_.size()) {
+            unwatch();
+            retry_ = add_source(g_idle_source_new(), on_next_address);
+            return;
+        }
+        connected_ = false;
         if (certificate_fault_) {
             set_link(link_status::kError, *certificate_fault_);
         } else if (refused_) {
@@ -265,7 +313,7 @@ private:
         // would wait on it as a handshake still under way, and the watch would
         // fire again at once, forever, on the loop the window draws on.
         const bool gone = (condition & G_IO_ERR) != 0 || (condition & (G_IO_HUP | G_IO_IN)) == G_IO_HUP ||
-                          ((condition & G_IO_HUP) != 0 && self->state_.link != link_status::kConnected);
+                          ((condition & G_IO_HUP) != 0 && self->report_.state().link != link_status::kConnected);
         if (gone && self->read_watch_ == watch && watch != 0) self->lost();
         return self->read_watch_ == watch && watch != 0 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
     }
@@ -299,6 +347,7 @@ private:
             return;
         }
         self->backoff_ = kFirstRetrySeconds;
+        self->connected_ = true;
         const std::string serial = self->printer_.serial.value_or("");
         mosquitto_subscribe(self->client_, nullptr, fmt::format("device/{}/report", serial).c_str(), 0);
         const std::string pushall = R"({"pushing":{"sequence_id":"0","command":"pushall","version":1,"push_target":1}})";
@@ -338,13 +387,7 @@ private:
                 record(*end);
             }
         }
-        auto job = tracker_.live_job();
-        auto trays = tracker_.reported_trays();
-        if (job != state_.job || trays != state_.trays) {
-            state_.job = std::move(job);
-            state_.trays = std::move(trays);
-            store_state();
-        }
+        report_.set_job(tracker_.live_job(), tracker_.reported_trays());
     }
 
     // The job's sliced file is fetched on a worker thread, so the loop the
@@ -361,30 +404,9 @@ private:
         request.secret = secret_.value_or("");
         request.pinned_sha256 = printer_.certificate_sha256.value_or("");
         request.paths = job_file_paths(**context);
-        std::thread(
-            [request = std::move(request), arrival = new FileArrival{alive_, end, (*context)->plate, {}},
-             loop = g_main_context_ref(context_)]() {
-                arrival->file = download_over_ftps(request);
-                GSource* source = g_idle_source_new();
-                g_source_set_callback(source, on_file_arrived, arrival, nullptr);
-                g_source_attach(source, loop);
-                g_source_unref(source);
-                g_main_context_unref(loop);
-            })
-            .detach();
-    }
-
-    struct FileArrival {
-        std::weak_ptr<BambuLink*> link;
-        JobEnd end;
-        std::optional<std::uint32_t> plate;
-        std::expected<FtpsFile, std::string> file;
-    };
-
-    static gboolean on_file_arrived(gpointer data) {
-        std::unique_ptr<FileArrival> arrival(static_cast<FileArrival*>(data));
-        if (auto link = arrival->link.lock()) (*link)->record_with_file(arrival->end, arrival->file, arrival->plate);
-        return G_SOURCE_REMOVE;
+        auto file = std::make_shared<std::expected<FtpsFile, std::string>>();
+        run_off_loop([request = std::move(request), file] { *file = download_over_ftps(request); },
+                     [end, plate = (*context)->plate, file](BambuLink& link) { link.record_with_file(end, *file, plate); });
     }
 
     void record_with_file(const JobEnd& end, const std::expected<FtpsFile, std::string>& file,
@@ -400,18 +422,42 @@ private:
         } else {
             line(fmt::format("{}{}", kFileNotFetched, file.error()));
         }
-        auto print = record_job(app_, printer_.id, end, summary);
-        if (!print) return line(print.error());
-        if (!*print) return;
-        line(fmt::format("Druck „{}“ aufgezeichnet ({}, {} g){}", (*print)->name, (*print)->status, (*print)->grams,
-                         (*print)->usages.empty() ? " – Verbrauch unbekannt – bitte wiegen" : ""));
+        report_.recorded(record_job(app_, printer_.id, end, summary));
+    }
+
+    // One client context for every link: an OpenSSL context costs more memory
+    // than the rest of an idle link. Nothing in it is a printer's own: each
+    // connection's certificate is checked against its own link's pin.
+    static SSL_CTX* shared_tls_context() {
+        static SSL_CTX* const context = [] {
+            SSL_CTX* made = SSL_CTX_new(TLS_client_method());
+            SSL_CTX_set_min_proto_version(made, TLS1_2_VERSION);
+            SSL_CTX_set_verify(made, SSL_VERIFY_PEER, on_verify);
+            return made;
+        }();
+        return context;
+    }
+
+    // A link's handshake runs on the thread that made the link.
+    static std::vector<BambuLink*>& links_on_this_thread() {
+        thread_local std::vector<BambuLink*> links;
+        return links;
+    }
+
+    // The link whose connection is in the handshake; null for none of ours.
+    static BambuLink* link_of(const SSL* ssl) {
+        for (BambuLink* link : links_on_this_thread()) {
+            if (link->client_ != nullptr && mosquitto_ssl_get(link->client_) == ssl) return link;
+        }
+        return nullptr;
     }
 
     // The leaf's fingerprint decides; the chain above it is the printer's own.
     static int on_verify(int, X509_STORE_CTX* store) {
         if (X509_STORE_CTX_get_error_depth(store) > 0) return 1;
         auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
-        auto* self = static_cast<BambuLink*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+        BambuLink* self = link_of(ssl);
+        if (self == nullptr) return 0;
         X509* certificate = X509_STORE_CTX_get_current_cert(store);
         const auto fingerprint = certificate_sha256(certificate);
         if (!fingerprint) return 0;
@@ -446,16 +492,19 @@ private:
 
     AppContext& app_;
     StoredPrinter printer_;
-    EventLine say_;
+    LinkReport report_;
     mosquitto* client_ = nullptr;
-    SSL_CTX* tls_ = nullptr;
     GIOChannel* channel_ = nullptr;
     guint read_watch_ = 0;
     guint write_watch_ = 0;
     guint retry_ = 0;
     guint tick_ = 0;
     guint backoff_ = kFirstRetrySeconds;
-    bool connected_once_ = false;
+    // Connected since the last loss: a loss then means no next address is tried.
+    bool connected_ = false;
+    std::uint64_t lookups_ = 0;
+    std::vector<std::string> addresses_;
+    std::size_t next_address_ = 0;
     bool refused_ = false;
     bool stopping_ = false;
     // A probe connects once and stores nothing: no state, no job, no pin.
@@ -467,7 +516,6 @@ private:
     GMainContext* context_;
     std::optional<std::string> certificate_fault_;
     BambuJobTracker tracker_;
-    LinkState state_;
     // A file fetched after the link ended finds it gone.
     std::shared_ptr<BambuLink*> alive_ = std::make_shared<BambuLink*>(this);
 };

@@ -1,12 +1,12 @@
 #include "links/ftps_download.h"
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 #include <openssl/ssl.h>
 
 #include <memory>
 
 #include "links/certificate_fingerprint.h"
+#include "links/libcurl.h"
 
 namespace trolvin::links {
 
@@ -49,17 +49,17 @@ std::size_t on_bytes(char* data, std::size_t size, std::size_t count, void* user
     return length;
 }
 
-std::string url_of(CURL* curl, const FtpsRequest& request, const std::string& path) {
+std::string url_of(const Libcurl& lib, CURL* curl, const FtpsRequest& request, const std::string& path) {
     std::string url = fmt::format("ftps://{}:{}", request.host, request.port);
     std::size_t from = 0;
     while (from <= path.size()) {
         const std::size_t slash = std::min(path.find('/', from), path.size());
         const std::string segment = path.substr(from, slash - from);
         if (!segment.empty()) {
-            char* escaped = curl_easy_escape(curl, segment.c_str(), static_cast<int>(segment.size()));
+            char* escaped = lib.curl_easy_escape(curl, segment.c_str(), static_cast<int>(segment.size()));
             url += "/";
             url += escaped;
-            curl_free(escaped);
+            lib.curl_free(escaped);
         }
         from = slash + 1;
     }
@@ -70,31 +70,34 @@ std::string url_of(CURL* curl, const FtpsRequest& request, const std::string& pa
 
 std::expected<FtpsFile, std::string> download_over_ftps(const FtpsRequest& request) {
     if (request.pinned_sha256.empty()) return std::unexpected("kein Zertifikat des Druckers gemerkt");
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    auto loaded = libcurl();
+    if (!loaded) return std::unexpected(loaded.error());
+    const Libcurl& lib = **loaded;
+    std::unique_ptr<CURL, decltype(lib.curl_easy_cleanup)> curl(lib.curl_easy_init(), lib.curl_easy_cleanup);
     if (!curl) return std::unexpected("FTPS nicht verfügbar");
     Transfer transfer;
     transfer.request = &request;
     CURL* handle = curl.get();
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "ftps");
-    curl_easy_setopt(handle, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
-    curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, on_ssl_context);
-    curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_USERNAME, request.user.c_str());
-    curl_easy_setopt(handle, CURLOPT_PASSWORD, request.secret.c_str());
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, request.timeout_seconds);
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_bytes);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    lib.curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    lib.curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "ftps");
+    lib.curl_easy_setopt(handle, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    lib.curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+    lib.curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
+    lib.curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, on_ssl_context);
+    lib.curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, &transfer);
+    lib.curl_easy_setopt(handle, CURLOPT_USERNAME, request.user.c_str());
+    lib.curl_easy_setopt(handle, CURLOPT_PASSWORD, request.secret.c_str());
+    lib.curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 10L);
+    lib.curl_easy_setopt(handle, CURLOPT_TIMEOUT, request.timeout_seconds);
+    lib.curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));
+    lib.curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_bytes);
+    lib.curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
     std::string missing;
     for (const std::string& path : request.paths) {
         transfer.bytes.clear();
-        const std::string url = url_of(handle, request, path);
-        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-        const CURLcode rc = curl_easy_perform(handle);
+        const std::string url = url_of(lib, handle, request, path);
+        lib.curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+        const CURLcode rc = lib.curl_easy_perform(handle);
         if (rc == CURLE_OK) return FtpsFile{path, std::move(transfer.bytes)};
         if (transfer.certificate_refused) return std::unexpected("das Zertifikat des Druckers hat sich geändert");
         if (rc == CURLE_LOGIN_DENIED) return std::unexpected("Zugangscode abgelehnt");

@@ -75,7 +75,7 @@ describe('printers: a job of a Bambu printer recorded by the window', () => {
     assert.ok(!(await driver.executeScript('return document.body.innerHTML')).includes(ACCESS_CODE), 'the page shows the access code');
   });
 
-  test("a slot's spool chosen in the page is the one a job played to its end lowers, and the print is in \"Drucke\" with the printer's name", async () => {
+  test("a slot's spool chosen in the page is the one a job played to its end lowers, and the print is in \"Protokoll\" and \"Drucke\" with the printer's name", async () => {
     await chooseSlotSpool(driver, await card(), 'AMS 1 · Slot 2', 'Schwarz');
     const [stored] = await callCommand(profile, 'get_printers');
     await driver.wait(async () => (await callCommand(profile, 'get_printers'))[0].slots.find((slot) => slot.slot === 1)?.spool_id === black.id,
@@ -84,7 +84,15 @@ describe('printers: a job of a Bambu printer recorded by the window', () => {
     await printer.publish({ print: { command: 'project_file', param: 'Metadata/plate_1.gcode', subtask_name: 'Halter', url: 'ftp:///Halter.gcode.3mf', ams_mapping: [1], result: 'success' } });
     await printer.publish({ print: { gcode_state: 'RUNNING', subtask_name: 'Halter', gcode_file: 'Halter.gcode.3mf', task_id: '0', gcode_start_time: String(START), mc_percent: 40, layer_num: 16, total_layer_num: 40, mc_remaining_time: 30 } });
     await driver.wait(until.elementLocated(By.css('.printer-card [role="progressbar"][aria-label="Fortschritt von „Halter“"]')), 20000, 'the running job on the card');
+    // The journal is open when the job ends: its event comes without a click.
+    await goToPage(driver, 'Protokoll');
+    await driver.wait(until.elementLocated(By.css('.journal-row')), 10000, 'the journal\'s rows');
     await printer.publish({ print: { gcode_state: 'FINISH', mc_percent: 100, layer_num: 40, ...trays(75) } });
+    const event = await driver.wait(
+      until.elementLocated(By.xpath('//tr[contains(@class,"journal-row")][.//td[contains(@class,"journal-sentence")][contains(., "„Halter“")]]')),
+      30000, 'the print\'s event in the journal');
+    assert.equal(await event.findElement(By.css('.journal-printer')).getText(), 'X1C');
+    assert.match(await event.getText(), /Verbraucht: 50 g/);
 
     await goToPage(driver, 'Drucke');
     const row = await driver.wait(

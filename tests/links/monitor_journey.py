@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "standins"))
 from bambu_broker import BambuBroker, free_port  # noqa: E402
 
 SERIAL = "01S00A000000001"
+OTHER_SERIAL = "01S00A000000002"
 CODE = "31415926"
 START = 1767225600
 TAG = "A1B2C3D4E5F60718293A4B5C6D7E8F90"
@@ -100,7 +101,47 @@ def main():
             broker.stop()
             if keep:
                 subprocess.run(["sh", "-c", f"cat {root}/monitor*.log; tail -20 {root}/mosquitto.log"])
+    with tempfile.TemporaryDirectory(prefix="trolvin-monitor-") as root:
+        brokers = []
+        journey = Journey(build, root)
+        try:
+            for serial in (SERIAL, OTHER_SERIAL):
+                os.makedirs(os.path.join(root, serial))
+                brokers.append(BambuBroker(os.path.join(root, serial), serial, CODE))
+            run_two_printers(journey, brokers)
+        finally:
+            journey.end()
+            for broker in brokers:
+                broker.stop()
     print("monitor journey: ok")
+
+
+def mapped_libraries(process):
+    with open(f"/proc/{process.pid}/maps") as maps:
+        return {os.path.basename(line.split()[-1]) for line in maps if "/" in line}
+
+
+def loaded(libraries, name):
+    return any(library.startswith(name) for library in libraries)
+
+
+def run_two_printers(journey, brokers):
+    """Two printers, each with its own certificate: each connection is checked
+    against its own printer's pin. The second one is known by a host name."""
+    for broker, host in zip(brokers, ("127.0.0.1", "localhost")):
+        journey.call("save_printer", {"printer": {"name": broker.serial, "kind": "bambu", "host": host,
+                                                  "port": broker.port, "serial": broker.serial, "secret": CODE}})
+    process, log = journey.monitor()
+    states = lambda: [printer["state"] for printer in journey.call("get_printers")]  # noqa: E731
+    journey.wait_for("both connected", lambda: all(state["link"] == "connected" for state in states()))
+    # The first printer comes back with a new certificate: its own pin refuses it, the other link stays.
+    brokers[0].stop()
+    brokers[0] = BambuBroker(brokers[0].folder, SERIAL, CODE, port=brokers[0].port)
+    journey.wait_for("the pin refusing the new certificate",
+                     lambda: (states()[0]["message"] or "").startswith("Das Zertifikat des Druckers hat sich geändert"))
+    assert states()[1]["link"] == "connected", states()
+    process.send_signal(signal.SIGTERM)
+    assert process.wait(timeout=10) == 0
 
 
 def run(journey, broker):
@@ -140,6 +181,10 @@ def run(journey, broker):
                                               "secret": CODE}})
     process, log = journey.monitor()
     journey.wait_for("connected", lambda: journey.link_state()["link"] == "connected")
+    # An idle link with its code in the file loads neither libcurl (a job's file) nor libsecret.
+    libraries = mapped_libraries(process)
+    assert loaded(libraries, "libmosquitto") and not loaded(libraries, "libcurl"), libraries
+    assert not loaded(libraries, "libsecret"), libraries
     stored = journey.call("get_printers")[0]
     assert stored["slots"][1]["reported"]["tag"] == TAG, stored
     second = subprocess.run([journey.trolvin, "monitor"], env=journey.env, capture_output=True, text=True, timeout=30)
@@ -159,6 +204,7 @@ def run(journey, broker):
     journey.wait_for("connected again", lambda: journey.link_state()["link"] == "connected")
     broker.publish({"print": {"gcode_state": "FINISH", "mc_percent": 100, "layer_num": 40, **tray(75)}})
     prints = journey.wait_for("the print", lambda: journey.call("get_prints") or None)
+    assert loaded(mapped_libraries(process), "libcurl"), "the job's file was asked for"
     # Seen again after another restart: still the one print.
     process.kill()
     process.wait()

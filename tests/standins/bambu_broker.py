@@ -61,9 +61,10 @@ def merge(state, report):
 
 
 class BambuBroker:
-    def __init__(self, folder, serial, access_code):
+    def __init__(self, folder, serial, access_code, port=None):
+        """`port`: the one of a broker stopped before (a printer that came back with a new certificate)."""
         self.folder, self.serial, self.access_code = folder, serial, access_code
-        self.port = free_port()
+        self.port = port or free_port()
         self.state = {}
         self.ca, self.cert, self.key = make_certificates(folder, serial)
         passwords = os.path.join(folder, "passwords")

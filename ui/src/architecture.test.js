@@ -13,6 +13,7 @@ const FEATURE_NEIGHBOURS = {
   material: ['editor', 'settings'],
   editor: ['templates'],
   phone: ['editor', 'material'],
+  printers: ['settings'],
 };
 
 function sourceFiles(folder) {

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/inventory/grams.h"
+#include "core/inventory/journal_printers.h"
 #include "core/inventory/spool_rows.h"
 #include "core/json/json_text_writer.h"
 #include "core/storage/data_dir.h"
@@ -18,10 +19,20 @@ namespace trolvin {
 
 namespace {
 
-constexpr std::size_t kAnswerBytesPerEvent = 220;
+constexpr std::size_t kAnswerBytesPerEvent = 240;
 // Up to this many events the text grows as it goes; a longer list is counted
 // first, so that its text makes room from the bytes per event seen.
 constexpr std::int64_t kUncountedEvents = 1000;
+
+// After the event's own keys: the printer that recorded its print, by name.
+void write_printer_name(JsonTextWriter& out, const std::optional<std::string>& name) {
+    out.plain_key("printer_name");
+    if (name) {
+        out.string(*name);
+    } else {
+        out.null();
+    }
+}
 
 // The page's filter without its order and limit: `SELECT count(*)` of what the
 // page would list.
@@ -208,12 +219,15 @@ Result<std::string> get_journal_answer(const AppContext& app, const JournalFilte
         out.begin_array();
         PrintTimes print_times(*db);
         JournalEvent event;
+        JournalPrinters printers(*db);
         std::size_t written = 0;
         int step = SQLITE_OK;
         while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
             if (auto read = SelectJournalEvents::read(statement, event); !read) return std::unexpected(read.error());
-            write_record<kJournalFields>(out, event,
-                                         [&](JsonTextWriter& tail) { write_print_time(tail, event, print_times); });
+            write_record<kJournalFields>(out, event, [&](JsonTextWriter& tail) {
+                write_print_time(tail, event, print_times);
+                write_printer_name(tail, printers.name_of_print(event.print_id));
+            });
             out.make_room_for_rows(++written, total);
         }
         if (step != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db->getHandle())));

@@ -153,7 +153,11 @@ Result<MoonrakerMessage> decode_moonraker_message(std::string_view text) {
     if (*error) {
         auto said = envelope.text(**error, "message");
         if (!said) return std::unexpected(said.error());
+        auto code = envelope.whole(**error, "code", std::numeric_limits<std::int32_t>::min(),
+                                   std::numeric_limits<std::int32_t>::max());
+        if (!code) return std::unexpected(code.error());
         reply.error = said->value_or("");
+        reply.error_code = *code;
         return reply;
     }
     const auto result = message.find("result");

@@ -30,6 +30,7 @@ struct MoonrakerReply {
     std::int64_t id = 0;
     Json result{};
     std::optional<std::string> error{};
+    std::optional<std::int64_t> error_code{};  // 401, 403: the key was refused
 
     bool operator==(const MoonrakerReply&) const = default;
 };

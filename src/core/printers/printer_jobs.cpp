@@ -21,6 +21,12 @@ constexpr char kPendingJob[] =
     "SELECT context FROM printer_jobs WHERE printer_id = ?1 AND task = ?2 AND started = ?3 AND print_id IS NULL";
 constexpr char kMarkRecorded[] =
     "UPDATE printer_jobs SET print_id = ?4 WHERE printer_id = ?1 AND task = ?2 AND started = ?3 AND print_id IS NULL";
+constexpr char kPendingJobs[] =
+    "SELECT task, CAST(started AS INTEGER) FROM printer_jobs WHERE printer_id = ?1 AND print_id IS NULL "
+    "ORDER BY CAST(started AS INTEGER), id";
+constexpr char kHistorySince[] =
+    "SELECT COALESCE((SELECT MAX(CAST(started AS INTEGER)) FROM printer_jobs WHERE printer_id = ?1 AND print_id IS NOT NULL), "
+    "(SELECT CAST(strftime('%s', created_at) AS INTEGER) FROM printers WHERE id = ?1))";
 constexpr char kJobNear[] =
     "SELECT started, print_id IS NOT NULL FROM printer_jobs WHERE printer_id = ?1 AND task = ?2 "
     "AND ABS(CAST(started AS INTEGER) - ?3) <= ?4 ORDER BY ABS(CAST(started AS INTEGER) - ?3) LIMIT 1";
@@ -153,6 +159,44 @@ Result<std::optional<JobContext>> pending_job(const AppContext& app, std::uint64
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
     }
+}
+
+Result<std::vector<JobKey>> pending_jobs(const AppContext& app, std::uint64_t printer_id) {
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+    try {
+        std::vector<JobKey> keys;
+        SQLite::Statement query(*db, kPendingJobs);
+        query.bind(1, static_cast<std::int64_t>(printer_id));
+        while (query.executeStep()) keys.push_back({query.getColumn(0).getString(), query.getColumn(1).getInt64()});
+        return keys;
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+}
+
+Result<std::int64_t> history_since(const AppContext& app, std::uint64_t printer_id) {
+    auto db = connect_db(app);
+    if (!db) return std::unexpected(db.error());
+    try {
+        SQLite::Statement query(*db, kHistorySince);
+        query.bind(1, static_cast<std::int64_t>(printer_id));
+        if (!query.executeStep() || query.getColumn(0).isNull()) return std::unexpected(printer_not_found(printer_id));
+        return query.getColumn(0).getInt64();
+    } catch (const std::exception& e) {
+        return std::unexpected(std::string(e.what()));
+    }
+}
+
+Result<std::optional<JobKey>> pending_job_key(const AppContext& app, std::uint64_t printer_id, std::string_view task) {
+    auto pending = pending_jobs(app, printer_id);
+    if (!pending) return std::unexpected(pending.error());
+    std::optional<JobKey> latest;
+    // Oldest first: the last of the task is its latest start.
+    for (JobKey& key : *pending) {
+        if (key.task == task) latest = std::move(key);
+    }
+    return latest;
 }
 
 Result<std::optional<Print>> record_job(const AppContext& app, std::uint64_t printer_id, const JobEnd& end,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/print_files/print_file_summary.h"
@@ -35,6 +36,19 @@ Result<std::optional<KnownJob>> job_started_near(const AppContext& app, std::uin
 
 // The context of a job that was seen running and is not recorded yet.
 Result<std::optional<JobContext>> pending_job(const AppContext& app, std::uint64_t printer_id, const JobKey& key);
+
+// The jobs of a printer seen running and not recorded yet, oldest first.
+Result<std::vector<JobKey>> pending_jobs(const AppContext& app, std::uint64_t printer_id);
+
+// Where a host's own history of jobs is new to the inventory (seconds since
+// the epoch): the start of the last job recorded from the printer, else the
+// moment the printer was added; what started before is not the inventory's.
+Result<std::int64_t> history_since(const AppContext& app, std::uint64_t printer_id);
+
+// The key of the latest job of `task` seen running and not recorded yet: a
+// host that gives no start of its own finds the job it follows again after a
+// restart of the link.
+Result<std::optional<JobKey>> pending_job_key(const AppContext& app, std::uint64_t printer_id, std::string_view task);
 
 // Records the ended job as a print through the same code as `record_print`,
 // in one transaction with its job key: the usages from `file` (the plate the

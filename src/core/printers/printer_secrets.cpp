@@ -77,18 +77,25 @@ Result<void> store_printer_secret(const AppContext& app, std::uint64_t printer_i
     return change_secrets_file(app, printer_id, secret);
 }
 
+// The file first: a secret is kept in one place only (stored in the service,
+// its copy in the file is removed), and where the file holds it no service
+// answered when it was saved. A monitor then never loads libsecret and GIO.
 Result<std::optional<std::string>> printer_secret(const AppContext& app, std::uint64_t printer_id) {
+    auto file = printer_secrets_path(app);
+    if (!file) return std::unexpected(file.error());
+    auto secrets = read_secrets_file(*file);
+    if (secrets) {
+        if (const auto it = secrets->find(std::to_string(printer_id)); it != secrets->end()) {
+            return std::optional<std::string>(it->get<std::string>());
+        }
+    }
     auto attributes = attributes_of(app, printer_id);
     if (!attributes) return std::unexpected(attributes.error());
     auto [outcome, found] = lookup_in_secret_service(*attributes);
     if (outcome == SecretServiceOutcome::done && found) return found;
-    auto file = printer_secrets_path(app);
-    if (!file) return std::unexpected(file.error());
-    auto secrets = read_secrets_file(*file);
+    // An unreadable file is said only where the service does not have the secret either.
     if (!secrets) return std::unexpected(secrets.error());
-    const auto it = secrets->find(std::to_string(printer_id));
-    if (it == secrets->end()) return std::optional<std::string>();
-    return std::optional<std::string>(it->get<std::string>());
+    return std::optional<std::string>();
 }
 
 Result<void> forget_printer_secret(const AppContext& app, std::uint64_t printer_id) {

@@ -1,5 +1,7 @@
 #include "core/printers/prusalink_messages.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -18,6 +20,9 @@ constexpr std::array kStates = {"IDLE",    "BUSY",  "PRINTING",  "PAUSED", "FINI
                                 "STOPPED", "ERROR", "ATTENTION", "READY"};
 constexpr std::int64_t kMaxJobId = std::numeric_limits<std::int32_t>::max();
 constexpr std::string_view kGramsKey = "filament used [g]";
+constexpr std::string_view kGramsPerToolKey = "filament used [g] per tool";
+constexpr std::string_view kTypesKey = "filament_type";
+constexpr std::string_view kTypesPerToolKey = "filament_type per tool";
 
 Result<std::string> decode_state(const PrinterAnswer& answer, const Json& object, std::string_view key) {
     auto state = answer.text(object, key);
@@ -39,12 +44,19 @@ std::optional<double> weight_from_text(std::string_view text) {
 }
 
 // The summary writes one figure per tool: a number for one tool, a list for
-// several, as text ("12.5, 3.1") or as numbers.
+// several, as text ("12.5, 3.1") or as numbers; a printer with several tools
+// may add the list under its own key.
 Result<std::vector<double>> decode_grams(const PrinterAnswer& answer, const Json& meta) {
     std::vector<double> grams;
-    const auto it = meta.find(kGramsKey);
+    auto it = meta.find(kGramsPerToolKey);
+    std::string_view key = kGramsPerToolKey;
+    if (it == meta.end() || it->is_null()) {
+        it = meta.find(kGramsKey);
+        key = kGramsKey;
+    }
     if (it == meta.end() || it->is_null()) return grams;
-    const auto fault = [&] { return std::unexpected(answer.fault(kGramsKey, "Gramm je Werkzeug")); };
+    const auto fault = [&] { return std::unexpected(answer.fault(key, "Gramm je Werkzeug")); };
+    if (key == kGramsPerToolKey && !it->is_array()) return fault();
     if (it->is_number()) {
         if (!is_weight(it->get<double>())) return fault();
         grams.push_back(it->get<double>());
@@ -67,10 +79,42 @@ Result<std::vector<double>> decode_grams(const PrinterAnswer& answer, const Json
     return grams;
 }
 
+// One material per tool: a list of texts, else one text ("PLA;PETG").
+Result<std::vector<std::string>> decode_types(const PrinterAnswer& answer, const Json& meta) {
+    std::vector<std::string> types;
+    const auto per_tool = meta.find(kTypesPerToolKey);
+    const auto too_many = [&](std::string_view key) {
+        return std::unexpected(answer.fault(key, "höchstens 16 Materialien"));
+    };
+    if (per_tool != meta.end() && !per_tool->is_null()) {
+        if (!per_tool->is_array()) return std::unexpected(answer.fault(kTypesPerToolKey, "eine Liste von Texten"));
+        if (per_tool->size() > kMaxTools) return too_many(kTypesPerToolKey);
+        for (const Json& entry : *per_tool) {
+            if (!entry.is_string() || entry.get_ref<const std::string&>().size() > kMaxPrinterText) {
+                return std::unexpected(answer.fault(kTypesPerToolKey, "eine Liste von Texten"));
+            }
+            types.push_back(entry.get<std::string>());
+        }
+        return types;
+    }
+    std::optional<std::string> text;
+    std::string error;
+    if (!take(answer.text(meta, kTypesKey), text, error)) return std::unexpected(error);
+    if (text) types = split_list(*text, ';');
+    if (types.size() > kMaxTools) return too_many(kTypesKey);
+    return types;
+}
+
 }  // namespace
 
+std::string prusalink_unexpected(std::string_view path, std::string_view why) {
+    const std::string answer = fmt::format("GET {}", path);
+    return PrinterAnswer(kHost, answer).refusal(why);
+}
+
 Result<PrusaLinkStatus> decode_prusalink_status(std::string_view text) {
-    const PrinterAnswer answer(kHost, "GET /api/v1/status");
+    const std::string path = fmt::format("GET {}", kPrusaLinkStatusPath);
+    const PrinterAnswer answer(kHost, path);
     auto parsed = answer.parse(text);
     if (!parsed) return std::unexpected(parsed.error());
     PrusaLinkStatus status;
@@ -93,7 +137,8 @@ Result<PrusaLinkStatus> decode_prusalink_status(std::string_view text) {
 }
 
 Result<PrusaLinkJob> decode_prusalink_job(std::string_view text) {
-    const PrinterAnswer answer(kHost, "GET /api/v1/job");
+    const std::string path = fmt::format("GET {}", kPrusaLinkJobPath);
+    const PrinterAnswer answer(kHost, path);
     auto parsed = answer.parse(text);
     if (!parsed) return std::unexpected(parsed.error());
     PrusaLinkJob job;
@@ -128,10 +173,9 @@ Result<PrusaLinkJob> decode_prusalink_job(std::string_view text) {
         auto grams = decode_grams(answer, **meta);
         if (!grams) return std::unexpected(grams.error());
         job.grams = std::move(*grams);
-        std::optional<std::string> types;
-        if (!take(answer.text(**meta, "filament_type"), types, error)) return std::unexpected(error);
-        if (types) job.filament_types = split_list(*types, ';');
-        if (job.filament_types.size() > kMaxTools) return std::unexpected(answer.fault("filament_type", "höchstens 16 Materialien"));
+        auto types = decode_types(answer, **meta);
+        if (!types) return std::unexpected(types.error());
+        job.filament_types = std::move(*types);
     }
     return job;
 }

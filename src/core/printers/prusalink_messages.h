@@ -10,6 +10,13 @@
 
 namespace trolvin {
 
+inline constexpr std::string_view kPrusaLinkStatusPath = "/api/v1/status";
+inline constexpr std::string_view kPrusaLinkJobPath = "/api/v1/job";
+
+// An answer of `GET path` that is not what the documents describe as a whole
+// (its HTTP status, its size), in the words the decoders use.
+std::string prusalink_unexpected(std::string_view path, std::string_view why);
+
 // `GET /api/v1/status`: the printer's state and, while there is one, its job.
 struct PrusaLinkStatus {
     std::string state{};  // "IDLE", "BUSY", "PRINTING", "PAUSED", "FINISHED", "STOPPED", "ERROR", "ATTENTION", "READY"
@@ -30,8 +37,8 @@ struct PrusaLinkJob {
     double progress = 0;  // percent, 0–100
     std::optional<double> time_printing_s{};
     std::string file_name{};     // display_name, else name
-    std::vector<double> grams{};  // "filament used [g]", per tool
-    std::vector<std::string> filament_types{};  // "filament_type", per tool
+    std::vector<double> grams{};  // "filament used [g] per tool", else "filament used [g]"
+    std::vector<std::string> filament_types{};  // "filament_type per tool", else "filament_type"
 
     bool operator==(const PrusaLinkJob&) const = default;
 };

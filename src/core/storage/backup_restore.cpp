@@ -22,6 +22,7 @@ namespace {
 
 constexpr char kCountSpoolsSql[] = "SELECT count(*) FROM spools";
 constexpr std::string_view kRestoreReason = "vor Wiederherstellung";
+constexpr int kCopyCacheKiB = 64 * 1024;
 
 // The tables without which a file is no inventory of ours.
 constexpr std::string_view kRequiredTables[] = {"spools"};
@@ -70,6 +71,10 @@ struct BackupFinisher {
 // Copies every page of `source` into the live database as one write
 // transaction of the live connection.
 Result<void> copy_into_live(SQLite::Database& source, SQLite::Database& live) {
+    // The copied pages wait in memory for the commit, up to this much: each
+    // time the cache spills, the journal is synced first (about sixty syncs for
+    // 50 MB with SQLite's default cache, four with this one).
+    live.exec(fmt::format("PRAGMA cache_size = -{}", kCopyCacheKiB));
     std::unique_ptr<sqlite3_backup, BackupFinisher> backup(
         sqlite3_backup_init(live.getHandle(), "main", source.getHandle(), "main"));
     if (!backup) return std::unexpected(std::string(sqlite3_errmsg(live.getHandle())));

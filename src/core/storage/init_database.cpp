@@ -14,6 +14,7 @@
 #include "core/storage/layout_steps.h"
 #include "core/storage/schema.h"
 #include "core/storage/sqlite_helpers.h"
+#include "core/storage/whole_table.h"
 #include "core/support/diagnostics.h"
 #include "core/support/result.h"
 #include "core/storage/write_transaction.h"
@@ -86,10 +87,15 @@ void add_column_if_missing(SQLite::Database& db, const layout::AddedColumn& colu
     }
 }
 
+// A table the file lacks is created with every column the steps add to it.
+Result<void> create_table(SQLite::Database& db, std::string_view table, std::string_view create) {
+    return exec_statement(db, whole_table(table, create).c_str());
+}
+
 // Layout v1.
 Result<void> ensure_legacy_tables(SQLite::Database& db) {
-    if (auto created = exec_statement(db, schema::kCreateFilamentTemplates); !created) return created;
-    if (auto created = exec_statement(db, schema::kCreateSpools); !created) return created;
+    if (auto created = create_table(db, "filament_templates", schema::kCreateFilamentTemplates); !created) return created;
+    if (auto created = create_table(db, "spools", schema::kCreateSpools); !created) return created;
     for (const layout::AddedColumn& column : layout::kLegacyColumns) add_column_if_missing(db, column);
     return exec_statement(db, schema::kCreateSeedState);
 }
@@ -100,10 +106,10 @@ Result<void> migrate_to_products_and_variants(SQLite::Database& db) {
     if (table_exists(db, "filament_products") && table_exists(db, "filament_variants")) return {};
     print_line("🔄 Migration v2: Creating Product + Variant tables...");
     WriteTransaction transaction(db);
-    if (auto r = exec_statement(db, schema::kCreateFilamentProducts); !r) {
+    if (auto r = create_table(db, "filament_products", schema::kCreateFilamentProducts); !r) {
         return fail_with("Create products table failed: {}", r.error());
     }
-    if (auto r = exec_statement(db, schema::kCreateFilamentVariants); !r) {
+    if (auto r = create_table(db, "filament_variants", schema::kCreateFilamentVariants); !r) {
         return fail_with("Create variants table failed: {}", r.error());
     }
     for (const char* index : schema::kCatalogueIndexes) exec_ignoring_failure(db, index);
@@ -203,7 +209,7 @@ Result<void> add_tables(SQLite::Database& db) {
     for (const layout::AddedTable& table : layout::kAddedTables) {
         if (table_exists(db, table.name)) continue;
         print_line(fmt::format("🔄 Adding the table {}...", table.name));
-        if (auto r = exec_statement(db, table.create); !r) {
+        if (auto r = create_table(db, table.name, table.create); !r) {
             return std::unexpected(fmt::format("Create table {} failed: {}", table.name, r.error()));
         }
     }

@@ -33,7 +33,7 @@ TEST(NetworkMarks, ChangesNeedWriteAccess) {
     const std::set<std::string> writes = {"save_spool", "delete_spool", "weigh_spool", "set_remaining",
                                           "record_print", "update_print", "delete_print", "save_project",
                                           "delete_project", "set_stock", "duplicate_spool", "set_min_stock",
-                                          "save_custom_template", "delete_custom_template"};
+                                          "save_custom_template", "delete_custom_template", "set_slot_spool"};
     for (const std::string& command : writes) {
         const CommandEntry* entry = find_command(command);
         ASSERT_NE(entry, nullptr) << command;
@@ -45,6 +45,13 @@ TEST(NetworkMarks, ChangesNeedWriteAccess) {
                 << entry.name << " is offered to readers";
         }
     }
+}
+
+// The phone's card names the slot a spool is in and loads it into one.
+TEST(NetworkMarks, APhoneReadsThePrintersSlots) {
+    const CommandEntry* entry = find_command("get_printers");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->network.value, OverNetwork::reads);
 }
 
 }  // namespace

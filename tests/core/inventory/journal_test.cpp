@@ -39,8 +39,9 @@ TEST_F(JournalTest, SavesAndDeletionsWriteTheirEvents) {
     std::vector<Json> events;
     for (const Json& event : ok("get_journal")) events.push_back(without_at_and_id(event));
     const auto event = [&](const char* kind, double delta, double after, Json details) {
-        return Json{{"spool_id", id}, {"spool_label", "PLA Basic"}, {"kind", kind}, {"grams_delta", delta},
-                    {"weight_after", after}, {"print_id", nullptr}, {"details", details}};
+        return Json{{"spool_id", id},          {"spool_label", "PLA Basic"}, {"kind", kind},
+                    {"grams_delta", delta},    {"weight_after", after},      {"print_id", nullptr},
+                    {"details", details},      {"printer_name", nullptr}};
     };
     const std::vector<Json> expected = {
         event("deleted", 0, 700.5, Json::object()),

@@ -64,6 +64,9 @@ TEST(MoonrakerMessages, RepliesAreKeptByTheirRequestsId) {
         reply_of(R"({"jsonrpc": "2.0", "error": {"code": 404, "message": "Metadata not available for <gone.gcode>"}, "id": 8})");
     EXPECT_EQ(refused.id, 8);
     EXPECT_EQ(refused.error, "Metadata not available for <gone.gcode>");
+    EXPECT_EQ(refused.error_code, 404);
+    // A refused key is told by the code, whatever the text says.
+    EXPECT_EQ(reply_of(R"({"jsonrpc": "2.0", "error": {"code": 401, "message": "Unauthorized"}, "id": 9})").error_code, 401);
 
     auto other = decode_moonraker_message(R"({"jsonrpc": "2.0", "method": "notify_gcode_response", "params": ["ok"]})");
     ASSERT_TRUE(other.has_value()) << other.error();
@@ -91,6 +94,8 @@ TEST(MoonrakerMessages, FaultsNameTheKeyAndTheMessage) {
         {R"({"jsonrpc": "2.0", "result": {}, "id": -4})", "id"},
         {R"({"jsonrpc": "2.0", "id": 3})", "result"},
         {R"({"jsonrpc": "2.0", "method": 12})", "method"},
+        {R"({"jsonrpc": "2.0", "error": {"code": "401", "message": "Unauthorized"}, "id": 9})", "code"},
+        {R"({"jsonrpc": "2.0", "error": {"code": 1e12, "message": "Unauthorized"}, "id": 9})", "code"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 
 #include "testing/usage_test_support.h"
 
@@ -184,6 +185,42 @@ TEST_F(PrinterJobsTest, WithNothingToTellThePrintIsRecordedWithoutUsages) {
     EXPECT_DOUBLE_EQ(remaining(black), 1000.0);
 }
 
+// The journal names the printer of each event's print by its name of now;
+// a print entered by hand, or one whose printer is gone, names none.
+TEST_F(PrinterJobsTest, TheJournalNamesThePrinterOfItsPrints) {
+    JobContext context;
+    context.name = "Halter";
+    context.slot_of_filament = {0, 1};
+    start(context);
+    auto recorded = record_job(app, printer, end_of("done"), kFile);
+    ASSERT_TRUE(recorded && *recorded) << (recorded ? "" : recorded.error());
+    const auto by_printer = *(*recorded)->id;
+    ok("record_print", {{"print", print_of({{{"spool_id", red}, {"grams", 3.5}}}, "Von Hand")}});
+    const auto printer_names = [&] {
+        std::map<std::string, std::vector<Json>> names;  // print name → each event's printer_name
+        for (const Json& event : ok("get_journal")) {
+            if (event["kind"] == "used") names[event["details"]["print_name"]].push_back(event["printer_name"]);
+        }
+        return names;
+    };
+    using Names = std::map<std::string, std::vector<Json>>;
+    EXPECT_EQ(printer_names(), (Names{{"Halter", {"X1C", "X1C"}}, {"Von Hand", {nullptr}}}));
+    // The key comes last, after the event's own keys.
+    const auto answer = dispatch("get_journal", Json{{"limit", 1}, {"kinds", {"used"}}, {"spool_id", white}}.dump(), app);
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_TRUE(answer->ends_with(R"(,"printer_name":"X1C"}])")) << *answer;
+
+    ok("save_printer", {{"printer", {{"id", printer}, {"name", "Werkstatt"}, {"kind", "bambu"}, {"host", "192.0.2.7"},
+                                     {"serial", "01S00A000000001"}}}});
+    EXPECT_EQ(printer_names()["Halter"], (std::vector<Json>{"Werkstatt", "Werkstatt"}));
+    ok("delete_printer", {{"id", printer}});
+    EXPECT_EQ(printer_names()["Halter"], (std::vector<Json>{nullptr, nullptr}));
+    const Json prints = ok("get_prints");
+    ASSERT_EQ(prints.size(), 2u);
+    for (const Json& print : prints) EXPECT_EQ(print["printer_id"], nullptr) << print;
+    EXPECT_EQ(ok("get_prints")[1]["id"], by_printer);
+}
+
 // A host that reports grams or a length per tool: each tool's share goes to
 // the spool in its slot, worked out with that spool's diameter and family.
 TEST_F(PrinterJobsTest, GramsPerToolGoToTheSpoolsInTheirSlots) {
@@ -213,6 +250,29 @@ TEST_F(PrinterJobsTest, GramsPerToolGoToTheSpoolsInTheirSlots) {
     EXPECT_EQ(journal_mismatch(db), "");
 }
 
+TEST_F(PrinterJobsTest, APendingJobIsFoundAgainByItsTaskAlone) {
+    const auto key_of = [&](std::string_view task) {
+        auto key = pending_job_key(app, printer, task);
+        EXPECT_TRUE(key) << key.error();
+        return key ? *key : std::nullopt;
+    };
+    EXPECT_EQ(key_of("7 boat.bgcode"), std::nullopt);
+    ASSERT_TRUE(note_job_started(app, printer, {"7 boat.bgcode", kStart}, {}));
+    // A later start of the same task (the host counted its jobs anew) is the one followed.
+    ASSERT_TRUE(note_job_started(app, printer, {"7 boat.bgcode", kStart + 90000}, {}));
+    ASSERT_TRUE(note_job_started(app, printer, {"8 boat.bgcode", kStart + 99000}, {}));
+    EXPECT_EQ(key_of("7 boat.bgcode"), (JobKey{"7 boat.bgcode", kStart + 90000}));
+    // Recorded, the job is no longer pending: the earlier one of the task is.
+    JobEnd end;
+    end.key = {"7 boat.bgcode", kStart + 90000};
+    end.status = "done";
+    end.ended = kStart + 93600;
+    auto recorded = record_job_by_tool(app, printer, end, [](const ToolFilaments&) { return std::vector<ToolGrams>{}; });
+    ASSERT_TRUE(recorded && *recorded);
+    EXPECT_EQ(key_of("7 boat.bgcode"), (JobKey{"7 boat.bgcode", kStart}));
+    EXPECT_EQ(key_of("7"), std::nullopt);
+}
+
 TEST_F(PrinterJobsTest, ALengthPerToolIsWeighedWithTheLoadedSpool) {
     JobContext context;
     context.name = "Halter";
@@ -225,6 +285,33 @@ TEST_F(PrinterJobsTest, ALengthPerToolIsWeighedWithTheLoadedSpool) {
     ASSERT_EQ((*recorded)->usages.size(), 1u);
     EXPECT_EQ((*recorded)->usages[0].spool_id, white);
     EXPECT_NEAR((*recorded)->usages[0].grams, 2.40528 * 1.27, 1e-3);
+}
+
+// A host's history is read from the last recorded job's start on; jobs seen
+// running and not recorded are what a reconnect must still resolve.
+TEST_F(PrinterJobsTest, TheHistoryIsNewFromTheLastRecordedStart) {
+    auto added = history_since(app, printer);
+    ASSERT_TRUE(added) << added.error();
+    // Before any job: the moment the printer was added, not the epoch.
+    EXPECT_NEAR(static_cast<double>(*added), static_cast<double>(std::time(nullptr)), 120.0);
+
+    const JobKey older{"000007", kStart}, newer{"000008", kStart + 7200};
+    for (const JobKey& key : {newer, older}) ASSERT_TRUE(note_job_started(app, printer, key, JobContext{.name = key.task}));
+    auto pending = pending_jobs(app, printer);
+    ASSERT_TRUE(pending) << pending.error();
+    EXPECT_EQ(*pending, (std::vector<JobKey>{older, newer}));
+
+    JobEnd end;
+    end.key = older;
+    end.status = "done";
+    end.ended = kStart + 3600;
+    auto recorded = record_job_by_tool(app, printer, end, [](const ToolFilaments&) { return std::vector<ToolGrams>{}; });
+    ASSERT_TRUE(recorded && *recorded);
+    EXPECT_EQ(history_since(app, printer), kStart);
+    EXPECT_EQ(pending_jobs(app, printer), (std::vector<JobKey>{newer}));
+    // Of another printer nothing is pending; one that is gone has no history.
+    EXPECT_EQ(pending_jobs(app, printer + 1), std::vector<JobKey>{});
+    EXPECT_FALSE(history_since(app, printer + 1));
 }
 
 // A host that gives a job's start only as the time printed: each process

@@ -46,6 +46,10 @@ TEST(PrusaLinkMessages, JobGivesTheFileAndItsGramsPerTool) {
          {10.5, 0.0, 2.25}, {"PLA", "PLA", "PETG"}},
         {"tools as numbers", R"({"filament used [g]": [1.5, 2]})", {1.5, 2.0}, {}},
         {"no summary", R"({"layer_height": 0.2})", {}, {}},
+        {"per tool lists before the totals", R"({"filament used [g]": 14.0, "filament used [g] per tool": [10.0, 4.0],
+             "filament_type": "PLA", "filament_type per tool": ["PLA", "PETG"]})", {10.0, 4.0}, {"PLA", "PETG"}},
+        {"per tool lists left null", R"({"filament used [g]": 7.5, "filament used [g] per tool": null,
+             "filament_type": "ASA", "filament_type per tool": null})", {7.5}, {"ASA"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -97,6 +101,13 @@ TEST(PrusaLinkMessages, FaultsNameTheKeyAndTheAnswer) {
         {"job", job + R"({"filament used [g]": [1, "2"]}}})", "filament used [g]"},
         {"job", job + R"({"filament used [g]": {"t0": 1}}}})", "filament used [g]"},
         {"job", job + R"({"filament_type": 4}}})", "filament_type"},
+        {"job", job + R"({"filament used [g] per tool": "10, 4"}}})", "filament used [g] per tool"},
+        {"job", job + R"({"filament used [g] per tool": [10, -4]}}})", "filament used [g] per tool"},
+        {"job", job + R"({"filament used [g] per tool": [1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1]}}})", "filament used [g] per tool"},
+        {"job", job + R"({"filament_type per tool": "PLA"}}})", "filament_type per tool"},
+        {"job", job + R"({"filament_type per tool": ["PLA", 2]}}})", "filament_type per tool"},
+        {"job", job + R"({"filament_type per tool": ["a","a","a","a","a","a","a","a","a","a","a","a","a","a","a","a","a"]}}})", "filament_type per tool"},
+        {"job", job + R"({"filament_type": "a;a;a;a;a;a;a;a;a;a;a;a;a;a;a;a;a"}}})", "filament_type"},
         {"job", job + R"("none"}})", "meta"},
     };
     for (const Case& c : cases) {

@@ -257,6 +257,8 @@ TEST_F(SpoolExchangeTest, JsonDocumentListsProjectsPrintsAndJournalInTheirAnswer
     std::reverse(journal.begin(), journal.end());
     // The answer's print time is the print's own, and the prints travel beside the journal.
     for (Json& event : journal) event.erase("printed_at");
+    // The printer's name is the answer's alone, read when asked.
+    for (Json& event : journal) event.erase("printer_name");
     EXPECT_EQ(Json(document["journal"]), journal);
 }
 

@@ -105,6 +105,8 @@ TEST_F(UsageExportTest, TheJournalIsOneRowPerEventOldestFirst) {
     std::reverse(events.begin(), events.end());
     // The answer's print time is the print's own: the export keeps the journal's rows as stored.
     for (Json& event : events) event.erase("printed_at");
+    // The printer's name is the answer's alone, read when asked.
+    for (Json& event : events) event.erase("printer_name");
 
     auto rows = export_to("export_journal", "protokoll.json", "json");
     ASSERT_TRUE(rows) << rows.error();

@@ -79,7 +79,11 @@ TEST_F(PrintsTest, AUsedEventEndsWithItsPrintsOwnTime) {
     // Added at the end, so the keys before it stay where they were.
     const OrderedJson ordered = OrderedJson::parse(*answer);
     EXPECT_EQ(ordered[2]["print_id"], print["id"]);
-    EXPECT_EQ(std::prev(ordered[2].end()).key(), "printed_at");
+    std::vector<std::string> keys;
+    for (auto it = ordered[2].begin(); it != ordered[2].end(); ++it) keys.push_back(it.key());
+    // Then the printer's name, which every event ends with.
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "at", "spool_id", "spool_label", "kind", "grams_delta",
+                                              "weight_after", "print_id", "details", "printed_at", "printer_name"}));
     EXPECT_EQ(gone[0]["printed_at"], "2026-11-05T07:00");
 }
 

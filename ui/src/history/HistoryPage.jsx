@@ -4,7 +4,7 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { exportJournal, getJournal } from '../api/journal.js';
 import { getPrinters } from '../api/printers.js';
-import { getSpools } from '../api/spools.js';
+import { getChangeToken, getSpools } from '../api/spools.js';
 import { germanDateTime, germanLocalTime } from '../common/dates.js';
 import ExportControl from '../common/ExportControl.jsx';
 import { quotedErrorText } from '../common/errorText.js';
@@ -14,11 +14,16 @@ import SpoolChooser from '../common/SpoolChooser.jsx';
 import { SpoolSwatch } from '../common/colorSwatch.jsx';
 import { NO_SLOTS, spoolSlots } from '../common/spoolSlots.js';
 import { spoolIdentity, spoolPlace } from '../common/spoolText.js';
+import { usePolling } from '../common/usePolling.js';
 import { OVERSCAN_ROWS, rowOffsets, useRowWindow } from '../common/windowedRows.js';
 import '../common/pages.css';
 import './HistoryPage.css';
 
 export const JOURNAL_PAGE_SIZE = 100;
+
+// How often the shown journal looks whether anything was committed since it
+// was loaded: the events of a print a printer recorded then appear without a click.
+export const JOURNAL_REFRESH_MS = 2500;
 
 // Every journal row has this height (px): the stylesheet takes it through a
 // custom property, the windowed body places rows by it.
@@ -49,9 +54,19 @@ function JournalSpool({ event, spool, slot }) {
   );
 }
 
+// The printer that recorded the event's print, after the sentence.
+function JournalPrinter({ event }) {
+  if (event.printer_name == null) return null;
+  return (
+    <span class="journal-printer" title="Vom Drucker erfasst">
+      {event.printer_name}
+    </span>
+  );
+}
+
 // A print entered afterwards shows when it ran; when it was entered is in
 // the tooltip.
-export function journalWhen(event) {
+function journalWhen(event) {
   const entered = germanLocalTime(event.at);
   if (!event.printed_at) return { shown: entered, title: undefined };
   return { shown: germanDateTime(event.printed_at), title: `Eingetragen: ${entered}` };
@@ -74,6 +89,7 @@ function JournalRow({ event, spool, slot }) {
       <JournalSpool event={event} spool={spool} slot={slot} />
       <td class="journal-sentence" title={sentence}>
         {sentence}
+        <JournalPrinter event={event} />
       </td>
       <td class={event.weight_after < 0 ? 'number-cell negative' : 'number-cell'}>{gramsText(event.weight_after)}</td>
     </tr>
@@ -99,6 +115,8 @@ export default function HistoryPage() {
   // A new filter starts a new generation; pages of an older one are dropped.
   const generation = useRef(0);
   const loadingMore = useRef(false);
+  // The change token the first page was loaded at; null while it loads.
+  const loadedAt = useRef(null);
 
   const reportLoadError = (error) => {
     console.error('Fehler beim Laden des Protokolls:', error);
@@ -117,9 +135,17 @@ export default function HistoryPage() {
   useEffect(() => {
     const mine = ++generation.current;
     setLoaded(false);
-    getJournal(journalFilter(filter, null))
+    loadedAt.current = null;
+    // The token is read before the page: a change in between makes the next look load again.
+    let token = null;
+    getChangeToken()
+      .then((read) => {
+        token = read;
+        return getJournal(journalFilter(filter, null));
+      })
       .then((page) => {
         if (mine !== generation.current) return;
+        loadedAt.current = token;
         setEvents(page);
         setMore(page.length === JOURNAL_PAGE_SIZE);
         setLoaded(true);
@@ -144,6 +170,35 @@ export default function HistoryPage() {
       setMore(false);
     } finally {
       loadingMore.current = false;
+    }
+  };
+
+  usePolling(async () => {
+    if (loadedAt.current === null) return;
+    const mine = generation.current;
+    try {
+      const token = await getChangeToken();
+      if (token === loadedAt.current) return;
+      const page = await getJournal(journalFilter(filter, null));
+      if (mine !== generation.current) return;
+      loadedAt.current = token;
+      showNewerEvents(page);
+    } catch (error) {
+      console.error('Fehler beim Laden des Protokolls:', error);
+    }
+  }, JOURNAL_REFRESH_MS);
+
+  // The newest page asked again: its events newer than those shown go on top.
+  // Where all of it is new, more came than a page holds: the list starts anew.
+  const showNewerEvents = (page) => {
+    const newest = events[0]?.id ?? 0;
+    const newer = page.filter((event) => event.id > newest);
+    if (newer.length === 0) return;
+    if (newer.length === page.length) {
+      setEvents(page);
+      setMore(page.length === JOURNAL_PAGE_SIZE);
+    } else {
+      setEvents((current) => [...newer, ...current]);
     }
   };
 

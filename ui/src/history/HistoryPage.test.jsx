@@ -1,7 +1,7 @@
-import { render, screen, waitFor, within } from '@testing-library/preact';
+import { act, render, screen, waitFor, within } from '@testing-library/preact';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import HistoryPage, { JOURNAL_PAGE_SIZE } from './HistoryPage.jsx';
+import HistoryPage, { JOURNAL_PAGE_SIZE, JOURNAL_REFRESH_MS } from './HistoryPage.jsx';
 import { installFakeBridge } from '../testing/fakeBridge.js';
 import { printerRecord, slotRecord } from '../testing/printerFixtures.js';
 import { spoolRecord } from '../testing/spoolFixtures.js';
@@ -32,7 +32,10 @@ function rowTexts() {
   return rows().map((row) => [...row.cells].map((cell) => cell.textContent));
 }
 
-afterEach(() => vi.restoreAllMocks());
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
 
 describe('HistoryPage', () => {
   it('shows each event in local time with its spool, its sentence and the weight after it', async () => {
@@ -194,5 +197,69 @@ describe('HistoryPage', () => {
     });
     await showPage();
     await waitFor(() => expect(alert).toHaveBeenCalledWith('Fehler beim Laden der Daten: "no such table: journal"'));
+  });
+});
+
+describe('HistoryPage and the printers', () => {
+  const used = (id, fields) => journalEvent(id, { kind: 'used', grams_delta: -5, print_id: id, details: { print_name: `Druck ${id}` }, ...fields });
+
+  it('names the printer that recorded a print beside its event, and none for a print entered by hand', async () => {
+    shell({ events: [used(2, { printer_name: 'X1C' }), used(1)] });
+    await showPage();
+    await waitFor(() => expect(rows()).toHaveLength(2));
+    const [recorded, entered] = rows().map((row) => row.cells[2]);
+    expect(within(recorded).getByTitle('Vom Drucker erfasst')).toHaveTextContent('X1C');
+    expect(recorded).toHaveTextContent('Verbraucht: 5 g für „Druck 2“X1C');
+    expect(within(entered).queryByTitle('Vom Drucker erfasst')).toBeNull();
+  });
+
+  it('shows the events committed elsewhere at its next look, above the ones loaded, and asks nothing while nothing changed', async () => {
+    vi.useFakeTimers();
+    let token = 'a';
+    let stored = [used(1)];
+    const bridge = shell({ get_change_token: () => token, get_journal: () => stored });
+    render(<HistoryPage />);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(rows()).toHaveLength(1);
+    await act(() => vi.advanceTimersByTimeAsync(JOURNAL_REFRESH_MS * 3));
+    expect(bridge.invoked('get_journal')).toHaveLength(1);
+
+    token = 'b';
+    stored = [used(3, { printer_name: 'X1C' }), used(2, { printer_name: 'X1C' }), ...stored];
+    await act(() => vi.advanceTimersByTimeAsync(JOURNAL_REFRESH_MS));
+    expect(rows().map((row) => row.cells[2].textContent)).toEqual([
+      'Verbraucht: 5 g für „Druck 3“X1C',
+      'Verbraucht: 5 g für „Druck 2“X1C',
+      'Verbraucht: 5 g für „Druck 1“',
+    ]);
+    expect(bridge.invoked('get_journal')).toEqual([{ limit: JOURNAL_PAGE_SIZE }, { limit: JOURNAL_PAGE_SIZE }]);
+  });
+
+  it('starts anew when more events came than a page holds, and keeps the older pages loaded otherwise', async () => {
+    vi.useFakeTimers();
+    let token = 'a';
+    let newest = 150;
+    const pageBefore = (before) => Array.from({ length: JOURNAL_PAGE_SIZE }, (_, i) => used(before - 1 - i)).filter((e) => e.id > 0);
+    shell({ get_change_token: () => token, get_journal: ({ before_id }) => pageBefore(before_id ?? newest + 1) });
+    render(<HistoryPage />);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    screen.getByRole('button', { name: 'Ältere Ereignisse laden' }).click();
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(screen.queryByRole('button', { name: 'Ältere Ereignisse laden' })).toBeNull();
+
+    // Two new events: on top of all 150 loaded.
+    token = 'b';
+    newest = 152;
+    await act(() => vi.advanceTimersByTimeAsync(JOURNAL_REFRESH_MS));
+    const shownIds = () => rows().map((row) => row.cells[2].textContent.match(/Druck (\d+)/)[1]);
+    expect(shownIds().slice(0, 3)).toEqual(['152', '151', '150']);
+    expect(screen.queryByRole('button', { name: 'Ältere Ereignisse laden' })).toBeNull();
+
+    // More than a page: the newest page alone, the older ones on demand.
+    token = 'c';
+    newest = 400;
+    await act(() => vi.advanceTimersByTimeAsync(JOURNAL_REFRESH_MS));
+    expect(shownIds()[0]).toEqual('400');
+    expect(screen.getByRole('button', { name: 'Ältere Ereignisse laden' })).toBeInTheDocument();
   });
 });

@@ -105,6 +105,17 @@ export default function MaterialPage() {
   // "trolvin:spool:12": it opens at Enter or when the typing pauses.
   const scanTimer = useRef(null);
   useEffect(() => () => clearTimeout(scanTimer.current), []);
+  // The field's own "✕" (a search field's "search" event, its text gone)
+  // clears the filter with its place, as Escape does.
+  const filterField = useRef(null);
+  useEffect(() => {
+    const field = filterField.current;
+    const cleared = () => {
+      if (field.value === '') setPlace('');
+    };
+    field.addEventListener('search', cleared);
+    return () => field.removeEventListener('search', cleared);
+  }, []);
   const openScanned = (text) => {
     clearTimeout(scanTimer.current);
     const id = scannedSpoolId(text);
@@ -201,6 +212,7 @@ export default function MaterialPage() {
         <input
           type="search"
           class="material-filter-field"
+          ref={filterField}
           data-page-filter
           aria-label="Spulen filtern"
           placeholder="Filtern: Label, Hersteller, Material, Farbe, Ort, Nr. …"

@@ -2,7 +2,7 @@ import { fireEvent, render, screen, waitFor, within } from '@testing-library/pre
 import userEvent from '@testing-library/user-event';
 import { describe, expect, it, vi } from 'vitest';
 import MaterialPage from './MaterialPage.jsx';
-import { installFakeBridge } from '../testing/fakeBridge.js';
+import { fakePageFiles, installFakeBridge } from '../testing/fakeBridge.js';
 import { spoolRecord as spool } from '../testing/spoolFixtures.js';
 
 // Counted across tests: the page keeps its list between looks.
@@ -13,13 +13,7 @@ function shell({ spools = [], settingsText = null, ...handlers } = {}) {
   const files = {};
   if (settingsText !== null) files['settings.json'] = settingsText;
   const bridge = installFakeBridge({
-    exists: ({ path }) => path in files,
-    mkdir: () => null,
-    read_text: ({ path }) => files[path],
-    write_text: ({ path, contents }) => {
-      files[path] = contents;
-      return null;
-    },
+    ...fakePageFiles(files),
     get_spools: () => spools,
     // Every look finds the data changed, unless a test says otherwise.
     get_inventory_summary: () => ({ spools: spools.length, nearly_empty: 0, change_token: `summary-${++looks}` }),
@@ -765,6 +759,17 @@ describe('MaterialPage filter', () => {
 
     await user.keyboard('{Escape}');
     expect(filterField()).toHaveValue('');
+    expect(placeChip()).not.toBeInTheDocument();
+    expect(count()).toBe('4 von 4 Spulen');
+
+    // The field's own "✕" empties it and sends "search": the place goes too; a
+    // "search" with words left keeps it.
+    await user.click(within(screen.getByText('Rolle B').closest('tr')).getByRole('button', { name: 'Keller' }));
+    await user.type(filterField(), 'rolle');
+    fireEvent(filterField(), new Event('search'));
+    expect(placeChip()).toHaveTextContent('Ort: Keller');
+    fireEvent.input(filterField(), { target: { value: '' } });
+    fireEvent(filterField(), new Event('search'));
     expect(placeChip()).not.toBeInTheDocument();
     expect(count()).toBe('4 von 4 Spulen');
 

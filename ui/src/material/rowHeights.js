@@ -3,21 +3,14 @@
 // carries) and the windowed body, which places rows by these numbers instead
 // of measuring them. Comfortable rows stack two lines in a cell (the badge
 // over the German name, the two colour names, the fill text under its bar);
-// compact rows keep every cell on one line. The column menu offers the
-// densities in this order, by their labels.
+// compact rows keep every cell on one line. The densities, their labels and
+// the default are those settings.json keeps (settings/tableSettings.js).
+import { DEFAULT_DENSITY } from '../settings/tableSettings.js';
+
 export const ROW_HEIGHTS = {
-  compact: { label: 'Kompakt', spool: 44, group: 44 },
-  comfortable: { label: 'Komfortabel', spool: 64, group: 58 },
+  compact: { spool: 44, group: 44 },
+  comfortable: { spool: 64, group: 58 },
 };
-
-export const DENSITIES = Object.keys(ROW_HEIGHTS);
-
-export const DEFAULT_DENSITY = 'comfortable';
-
-// A stored density, or the default for anything else.
-export function densityOf(value) {
-  return DENSITIES.includes(value) ? value : DEFAULT_DENSITY;
-}
 
 // The custom properties MaterialPage.css sizes the rows with.
 export function rowHeightProperties(density = DEFAULT_DENSITY) {

@@ -10,22 +10,8 @@ export const COLUMNS = SPOOL_FIELDS.filter((field) => field.column).map((field) 
   field: field.key,
 }));
 
-export const COLUMN_IDS = COLUMNS.map((column) => column.id);
-
-export function allColumnsVisible() {
-  return Object.fromEntries(COLUMN_IDS.map((id) => [id, true]));
-}
-
-// Takes the known column ids from a stored choice; everything else is ignored.
-export function visibleColumnsFrom(settings, current) {
-  const stored = settings?.tables?.material?.visibleColumns;
-  if (typeof stored !== 'object' || stored === null) return current;
-  const next = { ...current };
-  for (const id of COLUMN_IDS) {
-    if (Object.prototype.hasOwnProperty.call(stored, id)) next[id] = stored[id];
-  }
-  return next;
-}
+// The column choice as settings.json keeps it.
+export { allColumnsVisible, COLUMN_IDS, visibleColumnsFrom } from '../settings/tableSettings.js';
 
 export function isColumnShown(visibleColumns, id) {
   return visibleColumns[id] !== false;

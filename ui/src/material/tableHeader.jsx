@@ -1,5 +1,5 @@
 // The header cells of the material table and its column menu.
-import { DENSITIES, ROW_HEIGHTS } from './rowHeights.js';
+import DensityChoice from '../settings/DensityChoice.jsx';
 import { COLUMNS, isColumnShown } from './spoolTable.js';
 
 export function SortHeader({ column, sort, onSort }) {
@@ -17,21 +17,6 @@ export function SortHeader({ column, sort, onSort }) {
         )}
       </button>
     </th>
-  );
-}
-
-// The row height: a choice of its own, not one more column.
-function DensityChoice({ density, onChange }) {
-  return (
-    <fieldset class="density-choice">
-      <legend class="column-menu-title">Zeilenhöhe</legend>
-      {DENSITIES.map((id) => (
-        <label class="column-menu-item" key={id}>
-          <input type="radio" name="material-density" checked={density === id} onChange={() => onChange(id)} />
-          {ROW_HEIGHTS[id].label}
-        </label>
-      ))}
-    </fieldset>
   );
 }
 

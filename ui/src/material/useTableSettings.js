@@ -3,8 +3,8 @@
 // `onLoaded` runs once the choice is read (the list is loaded after it).
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { loadSettings, saveSettings } from '../settings/settingsFile.js';
-import { DEFAULT_DENSITY, densityOf } from './rowHeights.js';
-import { allColumnsVisible, COLUMN_IDS, COLUMNS, isColumnShown, visibleColumnsFrom } from './spoolTable.js';
+import { allColumnsVisible, DEFAULT_DENSITY, tableSettingsDocument, tableSettingsFrom } from '../settings/tableSettings.js';
+import { COLUMNS, isColumnShown } from './spoolTable.js';
 
 export function useTableSettings(onLoaded) {
   const [visibleColumns, setVisibleColumns] = useState(allColumnsVisible);
@@ -15,8 +15,8 @@ export function useTableSettings(onLoaded) {
     (async () => {
       try {
         const settings = await loadSettings();
-        setVisibleColumns((current) => visibleColumnsFrom(settings, current));
-        setDensity(densityOf(settings?.tables?.material?.density));
+        setVisibleColumns((current) => tableSettingsFrom(settings, current).visibleColumns);
+        setDensity(tableSettingsFrom(settings).density);
         await onLoaded();
       } catch (error) {
         console.error('Failed to init data:', error);
@@ -28,8 +28,7 @@ export function useTableSettings(onLoaded) {
 
   useEffect(() => {
     if (!settingsLoaded) return;
-    const ordered = Object.fromEntries(COLUMN_IDS.map((id) => [id, visibleColumns[id]]));
-    saveSettings({ tables: { material: { visibleColumns: ordered, density } } });
+    saveSettings(tableSettingsDocument(visibleColumns, density));
   }, [settingsLoaded, visibleColumns, density]);
 
   const shown = useMemo(() => COLUMNS.filter((column) => isColumnShown(visibleColumns, column.id)), [visibleColumns]);

@@ -14,7 +14,8 @@ function kindLabel(kind) {
   return PRINTER_KINDS.find((entry) => entry.kind === kind)?.label ?? kind;
 }
 
-export default function PrinterCard({ printer, spools, onEdit, onDelete, onChooseSpool, onCreateSpool, onAcceptCertificate }) {
+// slots: where spools are loaded (spoolSlots.js), on this printer or another.
+export default function PrinterCard({ printer, spools, slots, onEdit, onDelete, onChooseSpool, onCreateSpool, onAcceptCertificate }) {
   const headingId = `printer-${printer.id}-heading`;
   const job = printer.state?.job ?? null;
   return (
@@ -54,6 +55,7 @@ export default function PrinterCard({ printer, spools, onEdit, onDelete, onChoos
               printerId={printer.id}
               slot={slot}
               spools={spools}
+              slots={slots}
               onChoose={(spoolId) => onChooseSpool(slot, spoolId)}
               onCreateSpool={() => onCreateSpool(slot)}
             />

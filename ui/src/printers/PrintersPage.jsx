@@ -1,15 +1,16 @@
 // The printers: each with its link state, its job and its slots, asked for
 // again every few seconds while the page is shown; where printers are added,
 // changed and deleted, and where the background monitor is switched.
-import { useRef, useState } from 'preact/hooks';
+import { useMemo, useRef, useState } from 'preact/hooks';
 import { ask } from '../api/dialogs.js';
 import { acceptPrinterCertificate, createSpoolFromTray, deletePrinter, getPrinters, setSlotSpool } from '../api/printers.js';
 import { getSpools } from '../api/spools.js';
 import { confirmAndDelete } from '../common/confirmAndDelete.js';
 import { errorText, quotedErrorText } from '../common/errorText.js';
+import { spoolSlots } from '../common/spoolSlots.js';
 import { usePolling } from '../common/usePolling.js';
 import { useOtherInventory } from '../common/otherInventory.js';
-import MonitorToggle from './MonitorToggle.jsx';
+import MonitorToggle from '../settings/MonitorToggle.jsx';
 import PrinterCard from './PrinterCard.jsx';
 import PrinterForm from './PrinterForm.jsx';
 import '../common/pages.css';
@@ -24,6 +25,8 @@ export default function PrintersPage() {
   const [printers, setPrinters] = useState(null);
   const [spools, setSpools] = useState([]);
   const [loadError, setLoadError] = useState(null);
+  // A spool chosen for a slot leaves the one it was in: the chooser names it.
+  const slots = useMemo(() => spoolSlots(printers), [printers]);
   // null: closed; {printer: null} a new printer; {printer} one being changed.
   const [form, setForm] = useState(null);
 
@@ -122,6 +125,7 @@ export default function PrintersPage() {
             key={printer.id}
             printer={printer}
             spools={spools}
+            slots={slots}
             onEdit={connection ? null : () => setForm({ printer })}
             onDelete={() => askAndDelete(printer)}
             onChooseSpool={(slot, spoolId) => chooseSpool(printer, slot, spoolId)}

@@ -110,6 +110,20 @@ describe('PrintersPage: each printer', () => {
     expect(within(slotRow(card, 'AMS 1 · Slot 3')).getByText('Rest 300 g')).toBeInTheDocument();
   });
 
+  it('names in the chooser the slot a spool is in now, on this printer or another', async () => {
+    shell({
+      printers: [
+        printerRecord(1, { name: 'X1C', slots: [slotRecord(0), slotRecord(1, { spool_id: 1 })] }),
+        printerRecord(2, { name: 'P1S', slots: [slotRecord(254, { spool_id: 2 })] }),
+      ],
+    });
+    const { user } = await showPage();
+    const card = await printerCard('X1C');
+    await user.click(card.getByRole('combobox', { name: 'Spule in AMS 1 · Slot 1' }));
+    const options = within(screen.getByRole('listbox', { name: 'Spule in AMS 1 · Slot 1: Treffer' })).getAllByRole('option');
+    expect(options.map((option) => option.querySelector('.spool-option-slot')?.textContent)).toEqual(['X1C · AMS 1 · Slot 2', 'P1S · Extern']);
+  });
+
   it('changes no slot while the user only types over its spool, and empties it on "leeren"', async () => {
     const printer = printerRecord(1, { name: 'X1C', slots: [slotRecord(0, { spool_id: 1 })] });
     const bridge = shell({ printers: [printer], set_slot_spool: () => ({ ...printer, slots: [slotRecord(0)] }) });

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import SettingsPage from './SettingsPage.jsx';
-import { deferred, installFakeBridge } from '../testing/fakeBridge.js';
+import { deferred, fakePageFiles, installFakeBridge } from '../testing/fakeBridge.js';
 
 const BACKUP_DIR = '/home/anna/.local/share/Trolvin/backups';
 
@@ -23,14 +23,21 @@ function backupButton() {
   return screen.getByRole('button', { name: /Backup jetzt erstellen|Erstelle Backup\.\.\./ });
 }
 
-async function showPage(handlers = {}) {
+const MONITOR_OFF = { installed: true, enabled: false, active: false };
+
+// A settings file (null: none yet) and the page's commands.
+async function showPage(handlers = {}, { settingsText = null } = {}) {
+  const files = settingsText === null ? {} : { 'settings.json': settingsText };
   const bridge = installFakeBridge({
     get_backup_dir_path: () => BACKUP_DIR,
     list_backups: () => [],
     get_network_sharing: () => ({ enabled: false, address: 'https://werkstatt:8442', fingerprint: null }),
     get_device_tokens: () => [],
+    get_monitor_service: () => MONITOR_OFF,
+    ...fakePageFiles(files),
     ...handlers,
   });
+  bridge.files = files;
   render(<SettingsPage />);
   return bridge;
 }
@@ -117,5 +124,56 @@ describe('SettingsPage', () => {
     expect(screen.getByRole('status')).toHaveTextContent('📋 Pfad in Zwischenablage kopiert');
     act(() => vi.advanceTimersByTime(1));
     expect(screen.queryByRole('status')).not.toBeInTheDocument();
+  });
+});
+
+describe('SettingsPage: what the page offers besides backups', () => {
+  it('says that the appearance follows the system, and sets the material table\'s row height, keeping its columns', async () => {
+    const stored = { tables: { material: { visibleColumns: { location: false, label: true }, density: 'compact' } } };
+    const bridge = await showPage({}, { settingsText: JSON.stringify(stored) });
+    expect(screen.getByRole('heading', { name: '🎨 Darstellung' })).toBeInTheDocument();
+    expect(screen.getByText('Hell oder dunkel: Trolvin folgt der Darstellung deines Systems.')).toBeInTheDocument();
+    const compact = await screen.findByRole('radio', { name: 'Kompakt' });
+    expect(compact).toBeChecked();
+    expect(bridge.invoked('write_text')).toEqual([]);
+
+    fireEvent.click(screen.getByRole('radio', { name: 'Komfortabel' }));
+    expect(screen.getByRole('radio', { name: 'Komfortabel' })).toBeChecked();
+    // The document the material page writes: its eight columns in order, the hidden one still hidden.
+    expect(bridge.files['settings.json']).toBe(
+      JSON.stringify(
+        {
+          tables: {
+            material: {
+              visibleColumns: {
+                label: true,
+                manufacturer: true,
+                type: true,
+                color_name: true,
+                weight_remaining: true,
+                stock_total: true,
+                location: false,
+                actions: true,
+              },
+              density: 'comfortable',
+            },
+          },
+        },
+        null,
+        2,
+      ),
+    );
+  });
+
+  it('switches the printers\' background monitor as the "Drucker" page does', async () => {
+    const bridge = await showPage({ set_monitor_service: ({ enabled }) => ({ installed: true, enabled, active: enabled }) });
+    expect(screen.getByRole('heading', { name: '🖨️ Drucker' })).toBeInTheDocument();
+    const box = await screen.findByRole('checkbox', { name: 'Im Hintergrund mitschreiben' });
+    expect(box).not.toBeChecked();
+    expect(screen.getByText('Drucke werden nur erfasst, solange dieses Fenster offen ist.')).toBeInTheDocument();
+    fireEvent.click(box);
+    await waitFor(() => expect(screen.getByText('Der Hintergrunddienst erfasst Drucke auch ohne Fenster.')).toBeInTheDocument());
+    expect(bridge.invoked('set_monitor_service')).toEqual([{ enabled: true }]);
+    expect(box).toBeChecked();
   });
 });

@@ -75,3 +75,17 @@ export function deferred() {
   });
   return { promise, resolve, reject };
 }
+
+// The page's own files as the shell keeps them: `files` maps a path to its
+// text, and the handlers read and write it.
+export function fakePageFiles(files) {
+  return {
+    exists: ({ path }) => path in files,
+    mkdir: () => null,
+    read_text: ({ path }) => files[path],
+    write_text: ({ path, contents }) => {
+      files[path] = contents;
+      return null;
+    },
+  };
+}

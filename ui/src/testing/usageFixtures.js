@@ -27,6 +27,7 @@ export function journalEvent(id, fields = {}) {
     weight_after: 812,
     print_id: null,
     details: {},
+    printer_name: null,
     ...fields,
   };
 }

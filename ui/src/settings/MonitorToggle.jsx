@@ -1,8 +1,10 @@
 // "Im Hintergrund mitschreiben": the monitor's systemd user unit, which runs
-// the printers' links without a window, switched on or off.
+// the printers' links without a window, switched on or off; on the "Drucker"
+// page and in "Einstellungen".
 import { useEffect, useState } from 'preact/hooks';
 import { getMonitorService, setMonitorService } from '../api/printers.js';
 import { errorText, quotedErrorText } from '../common/errorText.js';
+import './MonitorToggle.css';
 import { useOtherInventory } from '../common/otherInventory.js';
 import OwnerOnly from '../common/OwnerOnly.jsx';
 
