@@ -60,9 +60,12 @@ describe('a second PC on the served inventory', () => {
     await waitForNoDialog(driver, 'the connect dialog stayed open');
     const banner = await driver.wait(until.elementLocated(By.css('.inventory-banner')), 10000);
     assert.equal(await banner.findElement(By.css('.inventory-banner-text')).getText(), 'Inventar auf 127.0.0.1');
-    // What only the owner does is shown as such, not asked for.
-    const ownerOnly = await driver.findElements(By.css('.owner-only'));
-    assert.equal(ownerOnly.length, 3);
+    // What only the owner does is shown as such, not asked for: backups, export
+    // and import, the background service, sharing.
+    const ownerOnly = await driver.wait(async () => {
+      const shown = await driver.findElements(By.css('.owner-only'));
+      return shown.length === 4 && shown;
+    }, 10000, 'the owner-only sections');
     assert.equal(await ownerOnly[0].getText(), 'Nur am PC, dem das Inventar gehört (127.0.0.1).');
 
     await goToPage(driver, 'Material');
