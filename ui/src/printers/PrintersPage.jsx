@@ -11,6 +11,7 @@ import { spoolSlots } from '../common/spoolSlots.js';
 import { usePolling } from '../common/usePolling.js';
 import { useOtherInventory } from '../common/otherInventory.js';
 import MonitorToggle from '../settings/MonitorToggle.jsx';
+import { useMonitorService } from '../settings/useMonitorService.js';
 import PrinterCard from './PrinterCard.jsx';
 import PrinterForm from './PrinterForm.jsx';
 import '../common/pages.css';
@@ -29,6 +30,7 @@ export default function PrintersPage() {
   const slots = useMemo(() => spoolSlots(printers), [printers]);
   // null: closed; {printer: null} a new printer; {printer} one being changed.
   const [form, setForm] = useState(null);
+  const monitor = useMonitorService();
 
   // Counts the changes made on this page: a look that was asked before one
   // of them answers an older state and must not undo what the change showed.
@@ -112,7 +114,7 @@ export default function PrintersPage() {
           </div>
         )}
       </div>
-      <MonitorToggle />
+      <MonitorToggle monitor={monitor} />
       {loadError && (
         <div class="form-error" role="alert">
           Fehler beim Laden der Drucker: {loadError}
@@ -126,6 +128,7 @@ export default function PrintersPage() {
             printer={printer}
             spools={spools}
             slots={slots}
+            monitor={monitor}
             onEdit={connection ? null : () => setForm({ printer })}
             onDelete={() => askAndDelete(printer)}
             onChooseSpool={(slot, spoolId) => chooseSpool(printer, slot, spoolId)}

@@ -441,6 +441,42 @@ describe('PrintersPage: "Im Hintergrund mitschreiben"', () => {
   });
 });
 
+const MISSED_NOTE = 'Drucke, die endeten, während Trolvin nicht lief, fehlen – Hintergrund-Mitschreiben einschalten';
+const OCTOPRINT = printerRecord(3, { name: 'Mk3', kind: 'octoprint', port: 80, file_port: null, serial: null });
+
+function missedNote(card) {
+  return card.queryByText((_, element) => element.matches('p') && element.textContent === MISSED_NOTE);
+}
+
+describe('PrintersPage: a printer whose host keeps no history', () => {
+  it.each([
+    ['OctoPrint, monitor off', OCTOPRINT, MONITOR_OFF, true, true],
+    ['OctoPrint, monitor not installed', OCTOPRINT, { installed: false, enabled: false, active: false }, true, false],
+    ['OctoPrint, monitor on', OCTOPRINT, { installed: true, enabled: true, active: true }, false, false],
+    ['Bambu, monitor off', printerRecord(1, { name: 'X1C' }), MONITOR_OFF, false, false],
+  ])('%s', async (_, printer, monitor, noted, switchable) => {
+    shell({ printers: [printer], monitor });
+    await showPage();
+    const card = await printerCard(printer.name);
+    await screen.findByRole('checkbox', { name: 'Im Hintergrund mitschreiben' });
+    expect(Boolean(missedNote(card))).toBe(noted);
+    expect(Boolean(card.queryByRole('button', { name: 'Hintergrund-Mitschreiben einschalten' }))).toBe(switchable);
+  });
+
+  it('switches the monitor on from the note, which then goes', async () => {
+    const bridge = shell({
+      printers: [OCTOPRINT],
+      set_monitor_service: ({ enabled }) => ({ installed: true, enabled, active: enabled }),
+    });
+    const { user } = await showPage();
+    const card = await printerCard('Mk3');
+    await user.click(await card.findByRole('button', { name: 'Hintergrund-Mitschreiben einschalten' }));
+    await waitFor(() => expect(missedNote(card)).toBeNull());
+    expect(bridge.invoked('set_monitor_service')).toEqual([{ enabled: true }]);
+    expect(screen.getByRole('checkbox', { name: 'Im Hintergrund mitschreiben' }).checked).toBe(true);
+  });
+});
+
 describe('PrintersPage: while it is shown', () => {
   it('asks for the printers again every few seconds, one request at a time, and stops when it goes', async () => {
     vi.useFakeTimers();
