@@ -34,7 +34,9 @@ std::string ServedInventory::stop_and_read_log() {
         ::kill(child_.pid(), SIGTERM);
         log_ += child_.read_output();
         const int status = child_.wait();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "serve ended with status " << status;
+        // The log carries the reason, a sanitizer's report at exit among them.
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "serve ended with status " << status << "; its log:\n" << log_;
     }
     return log_;
 }
