@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <regex>
+#include <utility>
 
 namespace trolvin::testing {
 
@@ -58,10 +59,10 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* o
 
 }  // namespace
 
-HttpsClient::HttpsClient(const ServedInventory& server)
-    : curl_(curl_easy_init()),
-      base_("https://127.0.0.1:" + std::to_string(server.port())),
-      certificate_(server.certificate_pem()) {
+HttpsClient::HttpsClient(const ServedInventory& server) : HttpsClient(server.port(), server.certificate_pem()) {}
+
+HttpsClient::HttpsClient(std::uint16_t port, std::string certificate_pem)
+    : curl_(curl_easy_init()), base_("https://127.0.0.1:" + std::to_string(port)), certificate_(std::move(certificate_pem)) {
     curl_blob trusted{certificate_.data(), certificate_.size(), CURL_BLOB_NOCOPY};
     curl_easy_setopt(curl_, CURLOPT_CAINFO_BLOB, &trusted);
     curl_easy_setopt(curl_, CURLOPT_CAPATH, nullptr);
