@@ -4,7 +4,7 @@ include(GNUInstallDirs)
 set(TROLVIN_APP_ID de.trolvin.Trolvin)
 
 install(TARGETS trolvin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS trolvin_shell trolvin_serve trolvin_links LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/trolvin)
+install(TARGETS trolvin_shell trolvin_serve trolvin_links trolvin_http_links LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/trolvin)
 # `trolvin serve` as a systemd user unit, not enabled by default: systemctl --user enable --now trolvin-serve
 install(FILES data/trolvin-serve.service DESTINATION lib/systemd/user)
 install(FILES data/${TROLVIN_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

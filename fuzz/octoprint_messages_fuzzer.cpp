@@ -1,8 +1,10 @@
 // OctoPrint's answers on arbitrary bytes, read as `GET /api/job`, as a push
-// message and as the login's answer; a decoded job goes through its grams.
+// message and as the login's answer; a decoded job goes through its grams,
+// and a decoded state or end through the job tracker, twice, polled and pushed.
 #include <cstdint>
 #include <string_view>
 
+#include "core/printers/octoprint_jobs.h"
 #include "core/printers/octoprint_messages.h"
 #include "printer_answer_checks.h"
 
@@ -18,6 +20,30 @@ void check_job(const OctoPrintJob& job) {
     }
 }
 
+// A job ends at most once for each time it started, with figures in bounds.
+void check_tracked(const OctoPrintPush& push) {
+    OctoPrintJobTracker tracker;
+    int running = 0;
+    for (std::int64_t now : {1000, 1001, 1020}) {
+        std::vector<OctoPrintJobEvent> events;
+        if (const auto* job = std::get_if<OctoPrintJob>(&push)) events = tracker.feed(*job, now, now == 1020);
+        if (const auto* end = std::get_if<OctoPrintJobEnd>(&push)) events = tracker.feed(*end, now);
+        for (const OctoPrintJobEvent& event : events) {
+            if (std::holds_alternative<JobStarted>(event)) {
+                ++running;
+                continue;
+            }
+            if (--running < 0) fuzz::fail_answer("an end without its start");
+            const auto& ended = std::get<OctoPrintJobEnded>(event);
+            fuzz::check_figure(ended.completion, 100);
+            fuzz::check_grams(octoprint_job_grams(ended.filament, ended.completion, ended.end.status, fuzz::thick_spools()));
+        }
+        if (const auto live = tracker.live_job(); live && !(live->progress >= 0 && live->progress <= 100)) {
+            fuzz::fail_answer("a live job's progress out of its bounds");
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -28,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check_fault(job.error(), "OctoPrint");
     }
     if (auto push = decode_octoprint_push(text); push) {
+        check_tracked(*push);
         if (const auto* job = std::get_if<OctoPrintJob>(&*push)) check_job(*job);
         if (const auto* end = std::get_if<OctoPrintJobEnd>(&*push)) {
             if (end->status != "done" && end->status != "failed" && end->status != "cancelled") fuzz::fail_answer(end->status);

@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 import { startMoonrakerStandIn } from './moonrakerStandIn.mjs';
+import { expectPrinterPrint, printerCard, testNewPrinter, waitForPrinterCard } from './printerCard.mjs';
 import { callCommand, chooseSlotSpool, goToPage, makeProfile, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
 
 const API_KEY = '9d2f6a41c3b84e0f9a7d5c3b1e2f4a6b';
@@ -30,33 +31,17 @@ describe('printers: a job of a Moonraker printer recorded by the window', () => 
     profile?.remove();
   });
 
-  const dialog = () => driver.wait(until.elementLocated(By.css('[role="dialog"]')), 10000);
-  const card = () =>
-    driver.wait(until.elementLocated(By.xpath('//section[contains(@class,"printer-card")][.//h2[normalize-space(.)="Voron"]]')), 15000, 'the card of Voron');
-  const waitForCard = (what, check, ms = 20000) =>
-    driver.wait(async () => {
-      try {
-        return check(await (await card()).getText());
-      } catch (error) {
-        if (error.name === 'StaleElementReferenceError') return false;
-        throw error;
-      }
-    }, ms, what);
+  const card = () => printerCard(driver, 'Voron');
+  const waitForCard = (what, check, ms) => waitForPrinterCard(driver, 'Voron', what, check, ms);
 
   test('"Verbindung testen" connects with the API key, and the printer saved connects', async () => {
     await goToPage(driver, 'Drucker');
-    await driver.findElement(By.xpath('//button[normalize-space(.)="+ Drucker hinzufügen"]')).click();
-    const form = await dialog();
-    await form.findElement(By.css('#printer-kind option[value="moonraker"]')).click();
+    const { form, result } = await testNewPrinter(driver, 'moonraker', {
+      'printer-name': 'Voron', 'printer-host': '127.0.0.1', 'printer-port': String(host.port), 'printer-secret': API_KEY,
+    });
+    assert.match(result, /Verbunden/);
     // Moonraker's printers have no serial number to ask for.
     assert.equal((await form.findElements(By.id('printer-serial'))).length, 0);
-    await form.findElement(By.id('printer-name')).sendKeys('Voron');
-    await form.findElement(By.id('printer-host')).sendKeys('127.0.0.1');
-    await form.findElement(By.id('printer-port')).sendKeys(String(host.port));
-    await form.findElement(By.id('printer-secret')).sendKeys(API_KEY);
-    await form.findElement(By.xpath('.//button[normalize-space(.)="Verbindung testen"]')).click();
-    const result = await driver.wait(until.elementLocated(By.css('[role="dialog"] .printer-test-result')), 30000, 'the test\'s result');
-    assert.match(await result.getText(), /Verbunden/);
     assert.deepEqual(await callCommand(profile, 'get_printers'), [], 'a test stores the printer');
 
     await form.findElement(By.xpath('.//button[normalize-space(.)="Speichern"]')).click();
@@ -78,19 +63,7 @@ describe('printers: a job of a Moonraker printer recorded by the window', () => 
     await driver.wait(until.elementLocated(By.css('.printer-card [role="progressbar"][aria-label="Fortschritt von „Halter“"]')), 20000, 'the running job on the card');
     await host.command({ end: 'complete', filament_used: 6000 });
 
-    await goToPage(driver, 'Drucke');
-    const row = await driver.wait(
-      until.elementLocated(By.xpath('//tr[.//td[contains(@class,"print-name")][contains(., "Halter")]]')), 30000, 'the printer\'s print to appear');
-    const rowText = await row.getText();
-    assert.match(rowText, /Voron/);
-    assert.match(rowText, /18[,.]5 g/);
-
-    const [stored] = await callCommand(profile, 'get_printers');
-    const prints = await callCommand(profile, 'get_prints');
-    assert.deepEqual(prints.map(({ name, status, printer_id, usages }) => ({ name, status, printer_id, usages })), [
-      { name: 'Halter', status: 'done', printer_id: stored.id, usages: [{ spool_id: orange.id, grams: 18.5 }] },
-    ]);
-    assert.equal((await callCommand(profile, 'get_spool', { id: orange.id })).weight_remaining, 981.5);
+    await expectPrinterPrint(driver, profile, { printer: 'Voron', name: 'Halter', spool: orange, grams: 18.5 });
     const { stdout, stderr } = app.output();
     assert.ok(!`${stdout}${stderr}`.includes(API_KEY), 'the window\'s lines show the API key');
   });

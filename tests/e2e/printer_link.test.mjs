@@ -8,6 +8,7 @@ import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 import { startBambuStandIn } from './bambuStandIn.mjs';
 import { callCommand, chooseSlotSpool, goToPage, makeProfile, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
+import { printerCard, waitForPrinterCard } from './printerCard.mjs';
 
 const SERIAL = '01S00A000000002';
 const ACCESS_CODE = '27182818';
@@ -40,18 +41,8 @@ describe('printers: a job of a Bambu printer recorded by the window', () => {
   });
 
   const dialog = () => driver.wait(until.elementLocated(By.css('[role="dialog"]')), 10000);
-  const card = () =>
-    driver.wait(until.elementLocated(By.xpath('//section[contains(@class,"printer-card")][.//h2[normalize-space(.)="X1C"]]')), 15000, 'the card of X1C');
-  const cardText = async () => (await card()).getText();
-  const waitForCard = (what, check, ms = 20000) =>
-    driver.wait(async () => {
-      try {
-        return check(await cardText());
-      } catch (error) {
-        if (error.name === 'StaleElementReferenceError') return false;
-        throw error;
-      }
-    }, ms, what);
+  const card = () => printerCard(driver, 'X1C');
+  const waitForCard = (what, check, ms) => waitForPrinterCard(driver, 'X1C', what, check, ms);
 
   test('"Verbindung testen" shows what the printer reports, and the printer saved connects', async () => {
     await goToPage(driver, 'Drucker');

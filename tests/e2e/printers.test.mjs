@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 import { callCommand, chooseSlotSpool, freePort, goToPage, makeProfile, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
+import { printerCard } from './printerCard.mjs';
 
 describe('printers: the page "Drucker"', () => {
   const ACCESS_CODE = '31415926';
@@ -34,8 +35,7 @@ describe('printers: the page "Drucker"', () => {
 
   const goTo = (label) => goToPage(driver, label);
   const dialog = () => driver.wait(until.elementLocated(By.css('[role="dialog"]')), 10000);
-  const card = (name) =>
-    driver.wait(until.elementLocated(By.xpath(`//section[contains(@class,"printer-card")][.//h2[normalize-space(.)="${name}"]]`)), 15000, `the card of ${name}`);
+  const card = (name) => printerCard(driver, name);
   const storedPrinters = () => callCommand(profile, 'get_printers');
 
   test('a printer added through the page is stored, its access code in no answer and never shown again', async () => {
@@ -78,13 +78,13 @@ describe('printers: the page "Drucker"', () => {
   });
 
   test("a slot's spool chosen in the page is the printer's slot, and emptying it unloads the slot", async () => {
-    const printerCard = await card('X1C');
-    const chooser = await chooseSlotSpool(driver, printerCard, 'Extern', 'Weiß');
+    const x1c = await card('X1C');
+    const chooser = await chooseSlotSpool(driver, x1c, 'Extern', 'Weiß');
     const slotOf = async () => (await storedPrinters())[0].slots.find((slot) => slot.slot === 254);
     await driver.wait(async () => (await slotOf())?.spool_id === white.id, 10000, 'the external slot to hold the white spool');
     await driver.wait(async () => (await chooser.getAttribute('value')) === 'Weiß', 10000, 'the chooser to show the white spool');
 
-    await printerCard.findElement(By.css('[aria-label="Extern leeren"]')).click();
+    await x1c.findElement(By.css('[aria-label="Extern leeren"]')).click();
     await driver.wait(async () => (await slotOf())?.spool_id === null, 10000, 'the external slot to be empty');
     await driver.wait(async () => (await chooser.getAttribute('value')) === '', 10000, 'the chooser to be empty');
   });
@@ -160,6 +160,18 @@ describe('printers: the page "Drucker"', () => {
     ]));
     assert.ok(named.length > 0);
     for (const [label, slot] of named) assert.equal(slot, label === 'Schwarz' ? slotText : '', `${label}: ${slot}`);
+  });
+
+  test('an OctoPrint printer says that prints ended while Trolvin was not running are missing', async () => {
+    await callCommand(profile, 'save_printer', { printer: { name: 'Mk3', kind: 'octoprint', host: '127.0.0.1', port, secret: 'A1B2C3' } });
+    await goTo('Drucker');
+    const octoprint = await card('Mk3');
+    const note = await driver.wait(() => octoprint.findElements(By.css('.printer-note')).then((found) => found[0]), 10000, 'the note');
+    assert.equal(
+      (await note.getText()).trim(),
+      'Drucke, die endeten, während Trolvin nicht lief, fehlen – Hintergrund-Mitschreiben einschalten',
+    );
+    assert.equal((await (await card('X1C')).findElements(By.css('.printer-note'))).length, 0, 'a Bambu printer has no such note');
   });
 });
 

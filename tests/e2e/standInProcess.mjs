@@ -1,7 +1,8 @@
 // A stand-in of tests/standins run as a child process that talks in lines:
 // its first line once it listens, then one answer line per command line.
 // nextLine(what, ms) waits for the next line; stop() ends its input and waits
-// for it (SIGTERM after five seconds).
+// for it (SIGTERM after five seconds). startJsonStandIn speaks JSON on those
+// lines: the port from the first, command(c) resolves with c's answer.
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
 
@@ -35,4 +36,28 @@ export function startStandInProcess(program, args, name) {
   }
 
   return { nextLine, send, stop };
+}
+
+const START_MS = 20000;
+const COMMAND_MS = 15000;
+
+export async function startJsonStandIn(program, args, name) {
+  const child = startStandInProcess(program, args, name);
+  let port;
+  try {
+    ({ port } = JSON.parse(await child.nextLine('its start', START_MS)));
+  } catch (error) {
+    await child.stop();
+    throw error;
+  }
+
+  async function command(sent) {
+    const answer = child.nextLine('a command', COMMAND_MS);
+    child.send(JSON.stringify(sent));
+    const { ok, error, ...result } = JSON.parse(await answer);
+    if (!ok) throw new Error(`${name} refused ${JSON.stringify(sent)}: ${error}`);
+    return result;
+  }
+
+  return { port, command, stop: child.stop };
 }

@@ -181,10 +181,11 @@ def run(journey, broker):
                                               "secret": CODE}})
     process, log = journey.monitor()
     journey.wait_for("connected", lambda: journey.link_state()["link"] == "connected")
-    # An idle link with its code in the file loads neither libcurl (a job's file) nor libsecret.
+    # An idle link with its code in the file loads neither libcurl (a job's file) nor libsecret,
+    # and a monitor of Bambu printers alone no libsoup (the links spoken over HTTP).
     libraries = mapped_libraries(process)
     assert loaded(libraries, "libmosquitto") and not loaded(libraries, "libcurl"), libraries
-    assert not loaded(libraries, "libsecret"), libraries
+    assert not loaded(libraries, "libsecret") and not loaded(libraries, "libsoup"), libraries
     stored = journey.call("get_printers")[0]
     assert stored["slots"][1]["reported"]["tag"] == TAG, stored
     second = subprocess.run([journey.trolvin, "monitor"], env=journey.env, capture_output=True, text=True, timeout=30)

@@ -150,6 +150,34 @@ def run(journey, host):
     host.command(end="complete", filament_used=100.0)
     assert [(p["status"], p["grams"]) for p in wait_for_print(journey, "Ring")] == [("done", 3.0)]
 
+    # Klippy started again mid-job: the job it broke off is one failed print by its share, and
+    # the link subscribes anew, so the next job is followed.
+    host.command(file="Zahnrad.gcode", metadata={"filament_total": 1000.0, "filament_weight_total": 10.0})
+    host.command(start="Zahnrad.gcode")
+    host.command(progress=0.2, filament_used=200.0)
+    journey.wait_for("the job followed", lambda: (journey.link_state()["job"] or {}).get("name") == "Zahnrad")
+    host.command(klippy_restart=True)
+    assert [(p["status"], p["grams"]) for p in wait_for_print(journey, "Zahnrad")] == [("failed", 2.0)]
+    host.command(file="Mutter.gcode", metadata={"filament_total": 100.0, "filament_weight_total": 1.5})
+    host.command(start="Mutter.gcode")
+    journey.wait_for("the next job followed", lambda: (journey.link_state()["job"] or {}).get("name") == "Mutter")
+    host.command(end="complete", filament_used=100.0)
+    assert [(p["status"], p["grams"]) for p in wait_for_print(journey, "Mutter")] == [("done", 1.5)]
+
+    # A job the host left "in_progress" in its history is no job that runs now, even under the same file.
+    host.command(history={"filename": "Stift.gcode", "status": "in_progress", "start_time": time.time(),
+                          "end_time": None, "filament_used": 0.0})
+    host.command(drop=True)
+    journey.wait_for("not reachable", lambda: journey.link_state()["message"] == "Drucker nicht erreichbar")
+    host.command(**{"return": True})
+    journey.wait_for("connected again", lambda: journey.link_state()["link"] == "connected")
+    host.command(file="Stift.gcode", metadata={"filament_total": 100.0, "filament_weight_total": 0.5})
+    host.command(start="Stift.gcode")
+    journey.wait_for("the job followed", lambda: (journey.link_state()["job"] or {}).get("name") == "Stift")
+    host.command(end="complete", filament_used=100.0)
+    stift = wait_for_print(journey, "Stift")
+    assert [(p["status"], p["grams"]) for p in stift] == [("done", 0.5)], stift
+
     # Answers the documents do not describe: a state, a new connection, no crash.
     faults = [
         ({"send": '{"jsonrpc": "2.0", "method": "notify_status_update", "params": [{"print_stats": {"state": "melting"}}]}'},
@@ -188,7 +216,7 @@ def run(journey, host):
     catch_ups = [params for params in host.requests("server.history.list") if "since" in params]
     assert catch_ups[0]["since"] < now and catch_ups[-1]["since"] > now, catch_ups
     remaining = journey.call("get_spools")[0]["weight_remaining"]
-    assert abs(remaining - (1000 - 12.5 - 5 - 8 - 10 - PLA_GRAMS_PER_M - 6 - 3 - 5)) < 0.05, remaining
+    assert abs(remaining - (1000 - 12.5 - 5 - 8 - 10 - PLA_GRAMS_PER_M - 6 - 3 - 2 - 1.5 - 0.5 - 5)) < 0.05, remaining
 
     process.send_signal(signal.SIGTERM)
     assert process.wait(timeout=10) == 0

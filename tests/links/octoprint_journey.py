@@ -1,6 +1,6 @@
 """`trolvin monitor` against a stand-in OctoPrint on loopback: a wrong API key
 is "Zugang abgelehnt" until the key is changed; a job done, a job cancelled
-part-way (each tool's length × completion), a host that drops in the middle
+part-way (each tool's length × completion), a session the host ends, a host that drops in the middle
 of a job and comes back (one print, not two), the same after the monitor is
 killed mid-job; without a websocket the job is polled; an answer that is no
 job and one far too large are "Unerwartete Antwort von OctoPrint …".
@@ -106,6 +106,12 @@ def run(journey, hosts):
     assert prints[0]["usages"] == [{"spool_id": pla["id"], "grams": grams(2000, 1.24, 0.25)},
                                    {"spool_id": petg["id"], "grams": grams(1000, 1.27, 0.25)}], prints
 
+    # The host ends the session: the link logs in again.
+    logins = host.logins
+    host.require_reauth()
+    journey.wait_for("a new login", lambda: host.logins > logins and len(host.sockets) == 1)
+    assert journey.link_state()["link"] == "connected", journey.link_state()
+
     # The host drops in the middle of a job and comes back: followed on, one print.
     host.start_job("parts/clip.gcode", {"tool0": {"length": 500.0}})
     journey.wait_for("the third job", lambda: (journey.link_state()["job"] or {}).get("name") == "clip.gcode")
@@ -162,6 +168,14 @@ def run(journey, hosts):
                      "Unerwartete Antwort von OctoPrint auf `GET /api/job`: zu groß", seconds=30)
     assert process.poll() is None, "the monitor still runs"
     polled.job_body = None
+    # A redirect elsewhere is not followed: the key goes nowhere but to the printer.
+    elsewhere = OctoPrintHost(KEY)
+    hosts.append(elsewhere)
+    polled.job_redirect = f"http://127.0.0.1:{elsewhere.port}/api/job"
+    journey.wait_for("the redirect refused", lambda: journey.link_state()["message"] ==
+                     "Unerwartete Antwort von OctoPrint auf `GET /api/job`: HTTP 302", seconds=30)
+    assert elsewhere.requests == [], elsewhere.requests
+    polled.job_redirect = None
     journey.wait_for("well again", lambda: journey.link_state() == {**journey.link_state(), "link": "connected",
                                                                       "message": None}, seconds=30)
     process.send_signal(signal.SIGTERM)

@@ -1,6 +1,7 @@
 """`trolvin monitor` against a stand-in PrusaLink host on loopback: "Verbindung
 testen" says what it found; a wrong password is "Zugang abgelehnt" until it is
-changed; a host that asks for Basic gets no password at all; a job that
+changed; a host that asks for Basic gets no password at all; an answer the
+description does not know is said and left once the host answers right; a job that
 finishes, one stopped part-way (its grams × progress), one whose host drops
 in the middle and comes back, with a monitor killed and started again, and one
 that ends while its host is away, each become exactly one print.
@@ -85,6 +86,14 @@ def probe(run):
         run.host.huge = False
         assert found["link"] == "error" and found["message"] == \
             "Unerwartete Antwort von PrusaLink auf `GET /api/v1/status`: zu groß", (huge, found)
+    # What the description does not know is said as such, naming the answer.
+    status = "Unerwartete Antwort von PrusaLink auf `GET /api/v1/status`: "
+    for odd, message in (("state", status + "ungültiger Wert bei `state`, erwartet einen Zustand des Druckers"),
+                         ("500", status + "HTTP 500"), ("html", status + "kein JSON")):
+        run.host.odd = odd
+        found = run.journey.call("test_printer", {"printer": dict(run.sent, secret=PASSWORD)})
+        run.host.odd = None
+        assert found["link"] == "error" and found["message"].startswith(message), (odd, found)
     # Basic only: refused before the password goes out.
     run.host.scheme = "Basic"
     run.host.authorizations.clear()
@@ -115,6 +124,17 @@ def basic_only(run):
     run.end_monitor()
     run.host.scheme = "Digest"
     assert run.host.authorizations == [], run.host.authorizations
+
+
+def odd_answer(run):
+    """An answer the description does not know is a state the link leaves once the host answers right."""
+    run.host.odd = "html"
+    run.monitor()
+    run.wait_state("the odd answer", lambda s: (s["message"] or "").startswith(
+        "Unerwartete Antwort von PrusaLink auf `GET /api/v1/status`: kein JSON"))
+    run.host.odd = None
+    run.wait_state("connected again", lambda s: s["link"] == "connected" and s["message"] is None)
+    run.end_monitor()
 
 
 def job_done(run, black):
@@ -209,6 +229,7 @@ def main():
             probe(run)
             wrong_password(run)
             basic_only(run)
+            odd_answer(run)
             job_done(run, black)
             job_stopped(run, black, white)
             host_drops(run, black)

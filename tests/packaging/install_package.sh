@@ -17,7 +17,7 @@ done
 grep -q "fonts-inter" <<<"$depends" || { echo "Depends lacks fonts-inter: $depends"; exit 1; }
 
 dpkg-deb -x "$deb" "$scratch/root"
-for f in usr/bin/trolvin usr/lib/trolvin/trolvin-shell.so usr/lib/trolvin/trolvin-serve.so usr/lib/trolvin/trolvin-links.so \
+for f in usr/bin/trolvin usr/lib/trolvin/trolvin-shell.so usr/lib/trolvin/trolvin-serve.so usr/lib/trolvin/trolvin-links.so usr/lib/trolvin/trolvin-links-http.so \
          usr/lib/systemd/user/trolvin-serve.service usr/lib/systemd/user/trolvin-monitor.service \
          usr/share/applications/de.trolvin.Trolvin.desktop \
          usr/share/metainfo/de.trolvin.Trolvin.metainfo.xml \

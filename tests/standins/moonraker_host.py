@@ -17,6 +17,10 @@ on standard input (a JSON object) and answers each with one JSON line:
                                         closed, the port shut) and comes back
     {"send": TEXT}                      a raw text frame to every client
     {"send_bytes": N}                   a text frame of N bytes to every client
+    {"klippy_restart": true}            Klippy starts again: a running job breaks
+                                        off, the subscriptions are gone until
+                                        a client subscribes anew after
+                                        notify_klippy_ready
     {"requests": true}                  the requests received so far
 It ends at the end of its input, on SIGTERM, or after ten minutes at most."""
 
@@ -39,6 +43,7 @@ class Host:
     def __init__(self, api_key):
         self.api_key = api_key
         self.clients = set()
+        self.subscribed = set()
         self.server = None
         self.port = 0
         self.files = {}
@@ -74,18 +79,21 @@ class Host:
         self.clients.add(client)
         try:
             async for text in client:
-                await client.send(json.dumps(self.answer(json.loads(text))))
+                await client.send(json.dumps(self.answer(client, json.loads(text))))
         except websockets.ConnectionClosed:
             pass
         finally:
             self.clients.discard(client)
+            self.subscribed.discard(client)
 
-    def answer(self, request):
+    def answer(self, client, request):
         method, params = request.get("method"), request.get("params") or {}
         self.requests.append({"method": method, "params": params})
         reply = {"jsonrpc": "2.0", "id": request.get("id")}
         try:
             reply["result"] = self.result(method, params)
+            if method == "printer.objects.subscribe":
+                self.subscribed.add(client)
         except LookupError as missing:
             reply["error"] = {"code": 404, "message": str(missing)}
         return reply
@@ -125,10 +133,10 @@ class Host:
 
     async def notify(self, changed):
         text = json.dumps({"jsonrpc": "2.0", "method": "notify_status_update", "params": [changed, time.monotonic()]})
-        await self.send_all(text)
+        await self.send_all(text, self.subscribed)
 
-    async def send_all(self, text):
-        for client in list(self.clients):
+    async def send_all(self, text, clients=None):
+        for client in list(self.clients if clients is None else clients):
             try:
                 await client.send(text)
             except websockets.ConnectionClosed:
@@ -182,6 +190,17 @@ class Host:
             await self.send_all(command["send"])
         elif "send_bytes" in command:
             await self.send_all("[" + " " * (command["send_bytes"] - 2) + "]")
+        elif "klippy_restart" in command:
+            await self.send_all(json.dumps({"jsonrpc": "2.0", "method": "notify_klippy_disconnected"}))
+            self.subscribed.clear()
+            job = self.running_job()
+            if job is not None:
+                job.update(status="klippy_disconnect", end_time=time.time(),
+                           filament_used=self.print_stats["filament_used"])
+            self.print_stats.update(state="standby", filename="", filament_used=0.0, print_duration=0.0,
+                                    total_duration=0.0)
+            self.virtual_sdcard["progress"] = 0.0
+            await self.send_all(json.dumps({"jsonrpc": "2.0", "method": "notify_klippy_ready"}))
         elif "requests" in command:
             return {"requests": self.requests}
         else:

@@ -39,6 +39,7 @@ class OctoPrintHost:
         self.logins = 0
         self.requests = []  # (method, path, X-Api-Key sent was right)
         self.job_body = None  # bytes answered for `GET /api/job` in place of the job: a host gone strange
+        self.job_redirect = None  # a URL `GET /api/job` redirects to
         self.loop = asyncio.new_event_loop()
         self.site = None
         self.ready = threading.Event()
@@ -75,6 +76,10 @@ class OctoPrintHost:
         self._push_event("PrintFailed", {"time": self._printed(), "reason": "cancelled"})
         self.state = "Operational"
         self._push_state()
+
+    def require_reauth(self):
+        """The session is over: the client must log in again."""
+        self._call(self._send({"reauthRequired": {"reason": "modified"}}))
 
     def drop(self):
         """Every connection closed, new ones refused, until `come_back`."""
@@ -141,6 +146,8 @@ class OctoPrintHost:
     async def _get_job(self, request):
         if not self._authorised(request):
             return web.Response(status=403, text="Forbidden")
+        if self.job_redirect is not None:
+            raise web.HTTPFound(self.job_redirect)
         if self.job_body is not None:
             return web.Response(body=self.job_body, content_type="application/json")
         return web.json_response(self._job_answer())

@@ -3,7 +3,7 @@
 (MD5, qop "auth", checked as RFC 7616 computes it: a wrong password is a 401).
 The test scripts the printer's state and its job, can make the host ask for
 Basic instead (it notes every Authorization header it is sent), answer a body
-too large to read, stop (a loss in the middle of a job) and start again on
+too large to read or one the description does not know, stop (a loss in the middle of a job) and start again on
 the same port.
 
     host = PrusaLinkHost("maker", password)
@@ -57,6 +57,7 @@ class PrusaLinkHost:
         self.port = port or free_port()
         self.scheme = "Digest"   # or "Basic": the host asks for Basic alone
         self.huge = False        # answer the status past any cap: True (its length said first) or "chunked"
+        self.odd = None          # answer the status as no document says: "state", "500" or "html"
         self.state = "IDLE"
         self.job = None          # the job's answer, as the document describes it
         self.authorizations = []  # the scheme of every Authorization header sent
@@ -143,6 +144,12 @@ class PrusaLinkHost:
     async def _status(self, request):
         if not self._authorized(request):
             return self._refusal()
+        if self.odd == "state":
+            return web.json_response({"printer": {"state": "MELTING"}})
+        if self.odd == "500":
+            return web.Response(status=500, text="Internal Server Error")
+        if self.odd == "html":
+            return web.Response(text="<html><body>PrusaLink</body></html>", content_type="text/html")
         if self.huge == "chunked":
             return await self._endless(request)
         if self.huge:
@@ -189,3 +196,36 @@ def sample_job(job_id, file_name, grams, progress=0.0, time_printing=60):
             "file": {"name": file_name[:8].upper() + ".BGC", "display_name": file_name, "path": "/usb",
                      "size": 2393142, "m_timestamp": 1767225600, "meta": meta,
                      "refs": {"download": f"/usb/{file_name}"}}}
+
+
+def main():
+    """The host as a process (for the window's journeys): its port as the first line, then one
+    JSON command a line ({"state": …, "job": {"id", "file", "grams", "progress"}?, "progress": …?})
+    answered {"ok": true} or {"ok": false, "error": …}; ended when its input ends."""
+    import argparse
+    import json
+    import sys
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--user", default="maker")
+    parser.add_argument("--password", required=True)
+    arguments = parser.parse_args()
+    host = PrusaLinkHost(arguments.user, arguments.password)
+    print(json.dumps({"port": host.port}), flush=True)
+    try:
+        for line in sys.stdin:
+            try:
+                command = json.loads(line)
+                job = command.pop("job", None)
+                state = command.pop("state")
+                if job is not None:
+                    job = sample_job(job["id"], job["file"], job["grams"], job.get("progress", 0.0))
+                host.set(state, job, **command)
+                print(json.dumps({"ok": True}), flush=True)
+            except (ValueError, KeyError, TypeError) as error:
+                print(json.dumps({"ok": False, "error": str(error)}), flush=True)
+    finally:
+        host.stop()
+
+
+if __name__ == "__main__":
+    main()

@@ -133,7 +133,7 @@ Result<MoonrakerMessage> decode_moonraker_message(std::string_view text) {
     auto method = envelope.text(message, "method");
     if (!method) return std::unexpected(method.error());
     if (*method) {
-        if (**method != "notify_status_update") return MoonrakerOtherMessage{};
+        if (**method != "notify_status_update") return MoonrakerOtherMessage{.method = **method};
         const PrinterAnswer answer(kHost, "notify_status_update");
         const auto params = message.find("params");
         if (params == message.end() || !params->is_array() || params->empty()) {

@@ -35,8 +35,11 @@ struct MoonrakerReply {
     bool operator==(const MoonrakerReply&) const = default;
 };
 
-// Any other notification (gcode responses, file list changes …).
+// Any other notification (gcode responses, file list changes, Klippy ready
+// again after a restart …), by its method.
 struct MoonrakerOtherMessage {
+    std::string method{};
+
     bool operator==(const MoonrakerOtherMessage&) const = default;
 };
 

@@ -130,9 +130,11 @@ std::optional<LiveJob> OctoPrintJobTracker::live_job() const {
     if (!running_ || running_->idle_since) return std::nullopt;
     LiveJob job;
     job.name = running_->name;
-    job.progress = running_->last.completion.value_or(0);
+    // Whole percents and minutes, as the page shows them: OctoPrint pushes
+    // its state twice a second, and the stored state changes only as often as what is shown.
+    job.progress = std::round(running_->last.completion.value_or(0));
     if (running_->last.print_time_left_s) {
-        job.remaining_s = static_cast<std::uint32_t>(std::llround(*running_->last.print_time_left_s));
+        job.remaining_s = static_cast<std::uint32_t>(std::llround(*running_->last.print_time_left_s / 60) * 60);
     }
     job.status = live_status(running_->last.state);
     return job;

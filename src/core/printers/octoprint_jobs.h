@@ -46,6 +46,7 @@ public:
     // process first), and whether it is recorded already.
     void known_as(const JobKey& key, bool recorded);
 
+    // In whole percents and minutes.
     std::optional<LiveJob> live_job() const;
 
 private:

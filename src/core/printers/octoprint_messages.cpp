@@ -131,6 +131,7 @@ Result<OctoPrintPush> decode_octoprint_push(std::string_view text) {
         if (!job) return std::unexpected(job.error());
         return *job;
     }
+    if (parsed->contains("reauthRequired")) return OctoPrintReauthRequired{};
     const auto event = parsed->find("event");
     if (event == parsed->end()) return OctoPrintOtherMessage{};
     const PrinterAnswer answer(kHost, "event");

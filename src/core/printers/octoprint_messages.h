@@ -45,12 +45,17 @@ struct OctoPrintJobEnd {
     bool operator==(const OctoPrintJobEnd&) const = default;
 };
 
+// The session no longer holds: a new (passive) login is needed.
+struct OctoPrintReauthRequired {
+    bool operator==(const OctoPrintReauthRequired&) const = default;
+};
+
 struct OctoPrintOtherMessage {
     bool operator==(const OctoPrintOtherMessage&) const = default;
 };
 
 // One message of the raw websocket `/sockjs/websocket`.
-using OctoPrintPush = std::variant<OctoPrintJobEnd, OctoPrintJob, OctoPrintOtherMessage>;
+using OctoPrintPush = std::variant<OctoPrintJobEnd, OctoPrintJob, OctoPrintReauthRequired, OctoPrintOtherMessage>;
 
 Result<OctoPrintPush> decode_octoprint_push(std::string_view text);
 

@@ -70,7 +70,8 @@ TEST(MoonrakerMessages, RepliesAreKeptByTheirRequestsId) {
 
     auto other = decode_moonraker_message(R"({"jsonrpc": "2.0", "method": "notify_gcode_response", "params": ["ok"]})");
     ASSERT_TRUE(other.has_value()) << other.error();
-    EXPECT_TRUE(std::holds_alternative<MoonrakerOtherMessage>(*other));
+    EXPECT_EQ(std::get<MoonrakerOtherMessage>(*other).method, "notify_gcode_response");
+    EXPECT_EQ(decoded_as<MoonrakerOtherMessage>(R"({"jsonrpc": "2.0", "method": "notify_klippy_ready"})").method, "notify_klippy_ready");
 }
 
 TEST(MoonrakerMessages, FaultsNameTheKeyAndTheMessage) {

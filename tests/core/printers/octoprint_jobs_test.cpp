@@ -145,10 +145,15 @@ TEST(OctoPrintJobs, TheStoreNamesTheJobSeenBefore) {
 TEST(OctoPrintJobs, TheLiveJobAsThePageShowsIt) {
     OctoPrintJobTracker tracker;
     EXPECT_EQ(tracker.live_job(), std::nullopt);
-    OctoPrintJob printing = state("Printing", 42.5, 60);
-    printing.print_time_left_s = 120.4;
+    // Whole percents and minutes: a push twice a second changes the stored state only when the page would show it.
+    OctoPrintJob printing = state("Printing", 42.4, 60);
+    printing.print_time_left_s = 149.5;
     play(tracker, {{1000, printing}});
-    EXPECT_EQ(tracker.live_job(), (LiveJob{"a.gcode", 42.5, 120, "running"}));
+    EXPECT_EQ(tracker.live_job(), (LiveJob{"a.gcode", 42, 120, "running"}));
+    printing.completion = 42.6;
+    printing.print_time_left_s = 150;
+    play(tracker, {{1000, printing}});
+    EXPECT_EQ(tracker.live_job(), (LiveJob{"a.gcode", 43, 180, "running"}));
     play(tracker, {{1001, state("Paused", 43, 61)}});
     // The file's analysis stays when a later state leaves it out.
     OctoPrintJob bare = state("Pausing", 43, 62);

@@ -111,6 +111,10 @@ TEST(OctoPrintMessages, PushMessagesTellTheEndOfAPrint) {
     EXPECT_EQ(std::get<OctoPrintJob>(*history), (OctoPrintJob{.file_name = "a.gcode", .file_path = "a.gcode",
                                                               .completion = 55, .print_time_s = 90, .state = "Paused"}));
 
+    auto reauth = decode_octoprint_push(R"({"reauthRequired": {"reason": "modified"}})");
+    ASSERT_TRUE(reauth.has_value()) << reauth.error();
+    EXPECT_TRUE(std::holds_alternative<OctoPrintReauthRequired>(*reauth));
+
     for (const std::string text : {R"({"connected": {"version": "1.9.3", "apikey": null}})",
                                    R"({"event": {"type": "PrintStarted", "payload": {"name": "a.gcode"}}})",
                                    R"({"plugin": {"plugin": "x", "data": {}}})"}) {

@@ -2,6 +2,7 @@
 // slots, and what can be done with it.
 import PrinterJob from '../common/PrinterJob.jsx';
 import PrinterLinkState from '../common/PrinterLinkState.jsx';
+import MissedPrintsNote from './MissedPrintsNote.jsx';
 import { PRINTER_KINDS } from './printerForm.js';
 import SlotRow from './SlotRow.jsx';
 
@@ -14,7 +15,8 @@ function kindLabel(kind) {
   return PRINTER_KINDS.find((entry) => entry.kind === kind)?.label ?? kind;
 }
 
-export default function PrinterCard({ printer, spools, onEdit, onDelete, onChooseSpool, onCreateSpool, onAcceptCertificate }) {
+// slots: where spools are loaded (spoolSlots.js), on this printer or another.
+export default function PrinterCard({ printer, spools, slots, monitor, onEdit, onDelete, onChooseSpool, onCreateSpool, onAcceptCertificate }) {
   const headingId = `printer-${printer.id}-heading`;
   const job = printer.state?.job ?? null;
   return (
@@ -43,6 +45,7 @@ export default function PrinterCard({ printer, spools, onEdit, onDelete, onChoos
           </button>
         )}
       </div>
+      <MissedPrintsNote printer={printer} monitor={monitor} />
       <div class="printer-job-area">{job ? <PrinterJob job={job} /> : <div class="muted">Kein Druck läuft</div>}</div>
       {printer.slots.length > 0 && (
         <ul class="slot-list" aria-label={`Spulenplätze von ${printer.name}`}>
@@ -52,6 +55,7 @@ export default function PrinterCard({ printer, spools, onEdit, onDelete, onChoos
               printerId={printer.id}
               slot={slot}
               spools={spools}
+              slots={slots}
               onChoose={(spoolId) => onChooseSpool(slot, spoolId)}
               onCreateSpool={() => onCreateSpool(slot)}
             />

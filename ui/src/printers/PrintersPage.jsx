@@ -1,14 +1,16 @@
 // The printers: each with its link state, its job and its slots, asked for
 // again every few seconds while the page is shown; where printers are added,
 // changed and deleted, and where the background monitor is switched.
-import { useRef, useState } from 'preact/hooks';
+import { useMemo, useRef, useState } from 'preact/hooks';
 import { ask } from '../api/dialogs.js';
 import { acceptPrinterCertificate, createSpoolFromTray, deletePrinter, getPrinters, setSlotSpool } from '../api/printers.js';
 import { getSpools } from '../api/spools.js';
 import { confirmAndDelete } from '../common/confirmAndDelete.js';
 import { errorText, quotedErrorText } from '../common/errorText.js';
+import { spoolSlots } from '../common/spoolSlots.js';
 import { usePolling } from '../common/usePolling.js';
 import MonitorToggle from '../settings/MonitorToggle.jsx';
+import { useMonitorService } from '../settings/useMonitorService.js';
 import PrinterCard from './PrinterCard.jsx';
 import PrinterForm from './PrinterForm.jsx';
 import '../common/pages.css';
@@ -22,8 +24,11 @@ export default function PrintersPage() {
   const [printers, setPrinters] = useState(null);
   const [spools, setSpools] = useState([]);
   const [loadError, setLoadError] = useState(null);
+  // A spool chosen for a slot leaves the one it was in: the chooser names it.
+  const slots = useMemo(() => spoolSlots(printers), [printers]);
   // null: closed; {printer: null} a new printer; {printer} one being changed.
   const [form, setForm] = useState(null);
+  const monitor = useMonitorService();
 
   // Counts the changes made on this page: a look that was asked before one
   // of them answers an older state and must not undo what the change showed.
@@ -104,7 +109,7 @@ export default function PrintersPage() {
           </button>
         </div>
       </div>
-      <MonitorToggle />
+      <MonitorToggle monitor={monitor} />
       {loadError && (
         <div class="form-error" role="alert">
           Fehler beim Laden der Drucker: {loadError}
@@ -117,6 +122,8 @@ export default function PrintersPage() {
             key={printer.id}
             printer={printer}
             spools={spools}
+            slots={slots}
+            monitor={monitor}
             onEdit={() => setForm({ printer })}
             onDelete={() => askAndDelete(printer)}
             onChooseSpool={(slot, spoolId) => chooseSpool(printer, slot, spoolId)}

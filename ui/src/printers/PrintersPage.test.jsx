@@ -109,6 +109,20 @@ describe('PrintersPage: each printer', () => {
     expect(within(slotRow(card, 'AMS 1 · Slot 3')).getByText('Rest 300 g')).toBeInTheDocument();
   });
 
+  it('names in the chooser the slot a spool is in now, on this printer or another', async () => {
+    shell({
+      printers: [
+        printerRecord(1, { name: 'X1C', slots: [slotRecord(0), slotRecord(1, { spool_id: 1 })] }),
+        printerRecord(2, { name: 'P1S', slots: [slotRecord(254, { spool_id: 2 })] }),
+      ],
+    });
+    const { user } = await showPage();
+    const card = await printerCard('X1C');
+    await user.click(card.getByRole('combobox', { name: 'Spule in AMS 1 · Slot 1' }));
+    const options = within(screen.getByRole('listbox', { name: 'Spule in AMS 1 · Slot 1: Treffer' })).getAllByRole('option');
+    expect(options.map((option) => option.querySelector('.spool-option-slot')?.textContent)).toEqual(['X1C · AMS 1 · Slot 2', 'P1S · Extern']);
+  });
+
   it('changes no slot while the user only types over its spool, and empties it on "leeren"', async () => {
     const printer = printerRecord(1, { name: 'X1C', slots: [slotRecord(0, { spool_id: 1 })] });
     const bridge = shell({ printers: [printer], set_slot_spool: () => ({ ...printer, slots: [slotRecord(0)] }) });
@@ -423,6 +437,42 @@ describe('PrintersPage: "Im Hintergrund mitschreiben"', () => {
     expect(await screen.findByText('Der Hintergrunddienst erfasst Drucke auch ohne Fenster.')).toBeInTheDocument();
     expect(box.checked).toBe(true);
     expect(bridge.invoked('set_monitor_service')).toEqual([{ enabled: true }, { enabled: true }]);
+  });
+});
+
+const MISSED_NOTE = 'Drucke, die endeten, während Trolvin nicht lief, fehlen – Hintergrund-Mitschreiben einschalten';
+const OCTOPRINT = printerRecord(3, { name: 'Mk3', kind: 'octoprint', port: 80, file_port: null, serial: null });
+
+function missedNote(card) {
+  return card.queryByText((_, element) => element.matches('p') && element.textContent === MISSED_NOTE);
+}
+
+describe('PrintersPage: a printer whose host keeps no history', () => {
+  it.each([
+    ['OctoPrint, monitor off', OCTOPRINT, MONITOR_OFF, true, true],
+    ['OctoPrint, monitor not installed', OCTOPRINT, { installed: false, enabled: false, active: false }, true, false],
+    ['OctoPrint, monitor on', OCTOPRINT, { installed: true, enabled: true, active: true }, false, false],
+    ['Bambu, monitor off', printerRecord(1, { name: 'X1C' }), MONITOR_OFF, false, false],
+  ])('%s', async (_, printer, monitor, noted, switchable) => {
+    shell({ printers: [printer], monitor });
+    await showPage();
+    const card = await printerCard(printer.name);
+    await screen.findByRole('checkbox', { name: 'Im Hintergrund mitschreiben' });
+    expect(Boolean(missedNote(card))).toBe(noted);
+    expect(Boolean(card.queryByRole('button', { name: 'Hintergrund-Mitschreiben einschalten' }))).toBe(switchable);
+  });
+
+  it('switches the monitor on from the note, which then goes', async () => {
+    const bridge = shell({
+      printers: [OCTOPRINT],
+      set_monitor_service: ({ enabled }) => ({ installed: true, enabled, active: enabled }),
+    });
+    const { user } = await showPage();
+    const card = await printerCard('Mk3');
+    await user.click(await card.findByRole('button', { name: 'Hintergrund-Mitschreiben einschalten' }));
+    await waitFor(() => expect(missedNote(card)).toBeNull());
+    expect(bridge.invoked('set_monitor_service')).toEqual([{ enabled: true }]);
+    expect(screen.getByRole('checkbox', { name: 'Im Hintergrund mitschreiben' }).checked).toBe(true);
   });
 });
 

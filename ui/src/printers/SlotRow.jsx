@@ -5,7 +5,7 @@ import SpoolChooser from '../common/SpoolChooser.jsx';
 import SlotReport from './SlotReport.jsx';
 import { mismatchText, slotMismatch } from './slotMatch.js';
 
-export default function SlotRow({ printerId, slot, spools, onChoose, onCreateSpool }) {
+export default function SlotRow({ printerId, slot, spools, slots, onChoose, onCreateSpool }) {
   const spool = slot.spool_id == null ? null : spools.find((candidate) => candidate.id === slot.spool_id) ?? null;
   const mismatch = mismatchText(slotMismatch(spool, slot.reported));
   const unknownTag = Boolean(slot.reported?.tag) && slot.spool_id == null;
@@ -18,6 +18,7 @@ export default function SlotRow({ printerId, slot, spools, onChoose, onCreateSpo
           id={chooserId}
           label={`Spule in ${slot.label}`}
           spools={spools}
+          slots={slots}
           spoolId={slot.spool_id ?? null}
           // Typing over the loaded spool only searches; the slot changes when another spool is chosen or it is emptied.
           onChoose={(spoolId) => spoolId !== null && onChoose(spoolId)}

@@ -1,12 +1,9 @@
 // "Im Hintergrund mitschreiben": the monitor's systemd user unit, which runs
 // the printers' links without a window, switched on or off; on the "Drucker"
 // page and in "Einstellungen".
-import { useEffect, useState } from 'preact/hooks';
-import { getMonitorService, setMonitorService } from '../api/printers.js';
-import { errorText, quotedErrorText } from '../common/errorText.js';
 import './MonitorToggle.css';
-import { useOtherInventory } from '../common/otherInventory.js';
 import OwnerOnly from '../common/OwnerOnly.jsx';
+import { useMonitorService } from './useMonitorService.js';
 
 export function monitorHint(service) {
   if (service.error) return service.error;
@@ -16,40 +13,19 @@ export function monitorHint(service) {
   return 'Der Hintergrunddienst erfasst Drucke auch ohne Fenster.';
 }
 
-export default function MonitorToggle() {
-  // null until the first answer.
-  const [service, setService] = useState(null);
-  const [busy, setBusy] = useState(false);
+// `monitor`: what useMonitorService gives, where the page shares it with
+// other parts (the printers' notes); without it the switch asks for itself.
+export default function MonitorToggle({ monitor }) {
+  return monitor ? <MonitorSwitch monitor={monitor} /> : <OwnMonitorSwitch />;
+}
+
+function OwnMonitorSwitch() {
+  return <MonitorSwitch monitor={useMonitorService()} />;
+}
+
+function MonitorSwitch({ monitor }) {
+  const { service, busy, toggle, connection } = monitor;
   // The background service runs on the PC that owns the inventory.
-  const { connection } = useOtherInventory();
-
-  useEffect(() => {
-    if (connection) return undefined;
-    let current = true;
-    getMonitorService()
-      .then((answer) => current && setService(answer))
-      // Where the unit cannot be asked (no user session of systemd), the switch says why and stays off.
-      .catch((error) => {
-        console.error('Fehler beim Laden des Hintergrunddienstes:', error);
-        if (current) setService({ installed: false, enabled: false, active: false, error: errorText(error) });
-      });
-    return () => {
-      current = false;
-    };
-  }, []);
-
-  const toggle = async (enabled) => {
-    setBusy(true);
-    try {
-      setService(await setMonitorService(enabled));
-    } catch (error) {
-      console.error('Fehler beim Schalten des Hintergrunddienstes:', error);
-      window.alert('Fehler beim Schalten des Hintergrunddienstes: ' + quotedErrorText(error));
-    } finally {
-      setBusy(false);
-    }
-  };
-
   if (connection) return <OwnerOnly host={connection.host} />;
   if (service === null) return null;
   return (

@@ -1,4 +1,4 @@
-#include "links/octoprint_link.h"
+#include "links/http/octoprint_link.h"
 
 #include <fmt/format.h>
 #include <gio/gio.h>
@@ -15,9 +15,10 @@
 #include "core/printers/printer_job_grams.h"
 #include "core/printers/printer_jobs.h"
 #include "core/printers/printer_secrets.h"
-#include "links/bounded_http.h"
+#include "links/http/bounded_http.h"
 #include "links/link_messages.h"
 #include "links/link_probe.h"
+#include "links/link_report.h"
 #include "links/retry_backoff.h"
 
 namespace trolvin::links {
@@ -39,14 +40,17 @@ public:
     OctoPrintLink(AppContext& app, StoredPrinter printer, EventLine say, bool probe, std::optional<std::string> secret)
         : app_(app),
           printer_(std::move(printer)),
-          say_(std::move(say)),
           probe_(probe),
           secret_(std::move(secret)),
           context_(g_main_context_ref_thread_default()),
           // Requests end after a while; the websocket, quiet between jobs, does not.
-          http_(soup_session_new_with_options("timeout", kRequestTimeoutSeconds, "idle-timeout", 30u, nullptr)),
-          push_(soup_session_new()),
-          retry_(kFirstRetrySeconds, kLastRetrySeconds) {
+          // No proxy: the printer is on the local network, and the desktop's
+          // proxy lookup would load modules of its own into the monitor.
+          http_(soup_session_new_with_options("timeout", kRequestTimeoutSeconds, "idle-timeout", 30u,
+                                              "proxy-resolver", nullptr, nullptr)),
+          push_(soup_session_new_with_options("proxy-resolver", nullptr, nullptr)),
+          retry_(kFirstRetrySeconds, kLastRetrySeconds),
+          report_(app, printer_, std::move(say), probe) {
         const bool literal_v6 = printer_.host.find(':') != std::string::npos;
         base_ = fmt::format("{}{}{}:{}", literal_v6 ? "[" : "", printer_.host, literal_v6 ? "]" : "", printer_.port);
     }
@@ -56,33 +60,18 @@ public:
         retry_.cancel();
         g_object_unref(http_);
         g_object_unref(push_);
-        state_.link = link_status::kOff;
-        state_.message.reset();
-        state_.job.reset();
-        store_state();
+        report_.end();
         g_main_context_unref(context_);
     }
 
     void start() override { connect(); }
 
-    const LinkState& state() const { return state_; }
+    const LinkState& state() const { return report_.state(); }
     bool probe_done() const { return probe_finished_; }
 
 private:
-    void line(std::string_view text) { say_(fmt::format("Drucker „{}“: {}", printer_.name, text)); }
-
-    void set_link(const char* link, std::optional<std::string> message) {
-        if (state_.link == link && state_.message == message) return;
-        state_.link = link;
-        state_.message = std::move(message);
-        line(state_.message ? fmt::format("{} – {}", link, *state_.message) : std::string(link));
-        store_state();
-    }
-
-    void store_state() {
-        if (probe_) return;
-        if (auto stored = store_link_state(app_, printer_.id, state_); !stored) line(stored.error());
-    }
+    void line(std::string_view text) const { report_.line(text); }
+    void set_link(const char* link, std::optional<std::string> message) { report_.set_link(link, std::move(message)); }
 
     // Everything of the connection so far ends; nothing of it answers later.
     void disconnect() {
@@ -105,6 +94,7 @@ private:
             socket_ = nullptr;
         }
         first_state_ = true;
+        polling_ = false;
     }
 
     void connect() {
@@ -118,7 +108,7 @@ private:
             set_link(link_status::kError, kNoKey);
             return finish_or_retry();
         }
-        set_link(link_status::kConnecting, state_.message);
+        set_link(link_status::kConnecting, state().message);
         cancellable_ = g_cancellable_new();
         SoupMessage* login = request("POST", "/api/login");
         static constexpr char kPassive[] = R"({"passive": true})";
@@ -131,6 +121,8 @@ private:
     SoupMessage* request(const char* method, const char* path) {
         SoupMessage* message = soup_message_new(method, fmt::format("http://{}{}", base_, path).c_str());
         soup_message_headers_append(soup_message_get_request_headers(message), "X-Api-Key", secret_->c_str());
+        // A redirect would carry the key to wherever it points: answered as it is instead.
+        soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
         return message;
     }
 
@@ -221,6 +213,12 @@ private:
             self->take(self->tracker_.feed(*job, std::time(nullptr), std::exchange(self->first_state_, false)));
         } else if (const auto* end = std::get_if<OctoPrintJobEnd>(&*push)) {
             self->take(self->tracker_.feed(*end, std::time(nullptr)));
+        } else if (std::holds_alternative<OctoPrintReauthRequired>(*push)) {
+            // The session ended: a new login after the pause, so that a host
+            // asking again and again is not asked in a loop.
+            self->line("Sitzung abgelaufen, neue Anmeldung");
+            self->disconnect();
+            self->retry_.schedule([self] { self->connect(); });
         }
     }
 
@@ -259,6 +257,7 @@ private:
             probe_finished_ = true;
             return;
         }
+        // The next question after this answer: never two under way.
         if (polling_ && poll_ == nullptr) {
             poll_ = g_timeout_source_new_seconds(kPollSeconds);
             g_source_set_callback(poll_, on_poll, this, nullptr);
@@ -268,24 +267,21 @@ private:
 
     static gboolean on_poll(gpointer data) {
         auto* self = static_cast<OctoPrintLink*>(data);
+        g_source_unref(self->poll_);
+        self->poll_ = nullptr;
         self->ask_job();
-        return G_SOURCE_CONTINUE;
+        return G_SOURCE_REMOVE;
     }
 
     void connected() {
         retry_.reset();
-        if (state_.link != link_status::kConnected || state_.message) set_link(link_status::kConnected, std::nullopt);
+        set_link(link_status::kConnected, std::nullopt);
     }
 
-    // An answer the documents do not describe: said, and the link goes on.
+    // An answer the documents do not describe: said once, and the link goes on.
     void unexpected(std::string why) {
-        line(why);
-        if (probe_) {
-            state_.link = link_status::kError;
-            state_.message = std::move(why);
-            return;
-        }
-        set_link(state_.link == link_status::kConnected ? link_status::kConnected : link_status::kError, std::move(why));
+        const bool going_on = !probe_ && state().link == link_status::kConnected;
+        set_link(going_on ? link_status::kConnected : link_status::kError, std::move(why));
     }
 
     void refused() {
@@ -299,7 +295,6 @@ private:
     void lost(std::string why) {
         set_link(link_status::kError, std::move(why));
         disconnect();
-        polling_ = false;
         finish_or_retry();
     }
 
@@ -320,11 +315,7 @@ private:
                 record(std::get<OctoPrintJobEnded>(event));
             }
         }
-        auto job = tracker_.live_job();
-        if (job != state_.job) {
-            state_.job = std::move(job);
-            store_state();
-        }
+        report_.set_job(tracker_.live_job());
     }
 
     // A job seen by another process first (or before a restart) keeps the key it was stored under.
@@ -342,17 +333,13 @@ private:
     }
 
     void record(const OctoPrintJobEnded& ended) {
-        auto print = record_job_by_tool(app_, printer_.id, ended.end, [&](const ToolFilaments& tools) {
+        report_.recorded(record_job_by_tool(app_, printer_.id, ended.end, [&](const ToolFilaments& tools) {
             return octoprint_job_grams(ended.filament, ended.completion, ended.end.status, tools);
-        });
-        if (!print) return line(print.error());
-        if (!*print) return;
-        line(fmt::format("Druck „{}“ aufgezeichnet ({}, {} g)", (*print)->name, (*print)->status, (*print)->grams));
+        }));
     }
 
     AppContext& app_;
     StoredPrinter printer_;
-    EventLine say_;
     // A probe connects once and stores nothing.
     bool probe_;
     std::optional<std::string> secret_;
@@ -369,7 +356,7 @@ private:
     bool first_state_ = true;
     bool probe_finished_ = false;
     OctoPrintJobTracker tracker_;
-    LinkState state_;
+    LinkReport report_;
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "links/prusalink_link.h"
+#include "links/http/prusalink_link.h"
 
 #include <fmt/format.h>
 #include <gio/gio.h>
@@ -12,7 +12,7 @@
 #include "core/printers/printer_secrets.h"
 #include "core/printers/prusalink_job.h"
 #include "core/printers/prusalink_messages.h"
-#include "links/bounded_http.h"
+#include "links/http/bounded_http.h"
 #include "links/link_messages.h"
 #include "links/link_probe.h"
 #include "links/link_report.h"

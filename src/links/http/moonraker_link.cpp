@@ -1,4 +1,4 @@
-#include "links/moonraker_link.h"
+#include "links/http/moonraker_link.h"
 
 #include <fmt/format.h>
 #include <glib.h>
@@ -19,6 +19,7 @@
 #include "core/printers/printer_secrets.h"
 #include "links/link_messages.h"
 #include "links/link_probe.h"
+#include "links/link_report.h"
 #include "links/retry_backoff.h"
 
 namespace trolvin::links {
@@ -26,6 +27,7 @@ namespace trolvin::links {
 namespace {
 
 constexpr guint kKeepAliveSeconds = 30;
+constexpr guint kConnectTimeoutSeconds = 10;
 constexpr guint kFirstRetrySeconds = 2;
 constexpr guint kLastRetrySeconds = 60;
 // The websocket's answers as a whole, for faults that are not one message's.
@@ -90,11 +92,10 @@ public:
     MoonrakerLink(AppContext& app, StoredPrinter printer, EventLine say, bool probe, std::optional<std::string> probe_secret)
         : app_(app),
           printer_(std::move(printer)),
-          say_(std::move(say)),
           probe_(probe),
+          report_(app, printer_, std::move(say), probe),
           secret_(std::move(probe_secret)),
           secret_read_(secret_.has_value()),
-          context_(g_main_context_ref_thread_default()),
           retry_(kFirstRetrySeconds, kLastRetrySeconds) {}
 
     ~MoonrakerLink() override {
@@ -105,37 +106,21 @@ public:
         close_connection();
         g_clear_object(&handshake_);
         g_clear_object(&session_);
-        // A link that ends leaves "off" behind.
-        state_.link = link_status::kOff;
-        state_.message.reset();
-        state_.job.reset();
-        store_state();
-        g_main_context_unref(context_);
+        report_.end();
     }
 
-    const LinkState& state() const { return state_; }
+    const LinkState& state() const { return report_.state(); }
     bool probe_done() const { return probe_finished_ || subscribed_; }
 
     void start() override {
-        session_ = soup_session_new();
+        // A host switched off answers nothing: the connection gives up after this, not the system's minutes.
+        session_ = soup_session_new_with_options("timeout", kConnectTimeoutSeconds, nullptr);
         connect();
     }
 
 private:
-    void line(std::string_view text) { say_(fmt::format("Drucker „{}“: {}", printer_.name, text)); }
-
-    void set_link(const char* link, std::optional<std::string> message) {
-        if (state_.link == link && state_.message == message) return;
-        state_.link = link;
-        state_.message = std::move(message);
-        line(state_.message ? fmt::format("{} – {}", link, *state_.message) : std::string(link));
-        store_state();
-    }
-
-    void store_state() {
-        if (probe_) return;
-        if (auto stored = store_link_state(app_, printer_.id, state_); !stored) line(stored.error());
-    }
+    void line(std::string_view text) const { report_.line(text); }
+    void set_link(const char* link, std::optional<std::string> message) { report_.set_link(link, std::move(message)); }
 
     void connect() {
         // Asked once per refusal, not at every reconnect: the secret store
@@ -149,7 +134,7 @@ private:
             }
             secret_read_ = true;
         }
-        set_link(link_status::kConnecting, state_.message);
+        set_link(link_status::kConnecting, report_.state().message);
         SoupMessage* message = soup_message_new("GET", websocket_url(printer_).c_str());
         if (message == nullptr) return lost(kUnreachable);
         if (secret_ && !secret_->empty()) {
@@ -191,7 +176,11 @@ private:
         g_signal_connect(connection, "message", G_CALLBACK(on_message), this);
         g_signal_connect(connection, "closed", G_CALLBACK(on_closed), this);
         g_signal_connect(connection, "error", G_CALLBACK(on_error), this);
-        OrderedJson objects = {{"print_stats", nullptr}, {"virtual_sdcard", nullptr}};
+        subscribe();
+    }
+
+    void subscribe() {
+        const OrderedJson objects = {{"print_stats", nullptr}, {"virtual_sdcard", nullptr}};
         request("printer.objects.subscribe", {{"objects", objects}}, [this](const MoonrakerReply& reply) { subscribed(reply); });
     }
 
@@ -273,6 +262,11 @@ private:
             if (subscribed_ && !catching_up_) follow(previous);
             return;
         }
+        if (const auto* other = std::get_if<MoonrakerOtherMessage>(&*message)) {
+            // Klippy started again: its subscriptions are gone with it.
+            if (other->method == "notify_klippy_ready" && subscribed_) subscribe();
+            return;
+        }
         const auto* reply = std::get_if<MoonrakerReply>(&*message);
         if (reply == nullptr) return;
         const auto waiting = replies_.find(reply->id);
@@ -291,7 +285,8 @@ private:
         subscribed_ = true;
         retry_.reset();
         set_link(link_status::kConnected, std::nullopt);
-        if (probe_) return;
+        if (probe_ || catching_up_) return;
+        // Also after Klippy started again: a job it broke off is in the history by now.
         catch_up();
     }
 
@@ -371,30 +366,30 @@ private:
     }
 
     void record(const JobEnd& end, const std::optional<MoonrakerMetadata>& metadata, double filament_used_mm) {
-        auto print = record_job_by_tool(app_, printer_.id, end, [&](const ToolFilaments& tools) {
+        report_.recorded(record_job_by_tool(app_, printer_.id, end, [&](const ToolFilaments& tools) {
             return moonraker_job_grams(metadata, filament_used_mm, end.status, tools);
-        });
-        if (!print) return line(print.error());
-        if (!*print) return;
-        line(fmt::format("Druck „{}“ aufgezeichnet ({}, {} g)", (*print)->name, (*print)->status, (*print)->grams));
+        }));
     }
 
     // The subscribed state moved from `previous`: a job started or ended.
     void follow(const std::optional<std::string>& previous) {
         const std::optional<std::string> ended = status_.state ? moonraker_end_status(*status_.state) : std::nullopt;
         if (running(status_.state)) {
-            if (!followed_ || followed_->filename != status_.filename.value_or("")) find_running_job();
-        } else if (ended && followed_) {
-            end_followed(*ended);
+            // A job that starts is looked up even under the followed one's file name: that
+            // one may be a job the host left "in_progress" in its history when it went down.
+            const bool started = previous && !running(previous);
+            if (!followed_ || started || followed_->filename != status_.filename.value_or("")) find_running_job();
         } else if (ended && running(previous)) {
-            // It ended before its job was known: the history has it now.
-            find_running_job();
+            // Only an end seen happen counts: on connecting print_stats may still show the last
+            // job's end while the history names another one running, and only it can tell then.
+            if (followed_) {
+                end_followed(*ended);
+            } else {
+                // It ended before its lookup answered: the history has it now.
+                find_running_job();
+            }
         }
-        auto job = live_job_of(status_);
-        if (job != state_.job) {
-            state_.job = std::move(job);
-            store_state();
-        }
+        report_.set_job(live_job_of(status_));
     }
 
     // print_stats names the file, the history the job: the newest one, if it
@@ -438,13 +433,12 @@ private:
 
     AppContext& app_;
     StoredPrinter printer_;
-    EventLine say_;
     // A probe connects once and stores nothing.
-    bool probe_;
+    const bool probe_;
+    LinkReport report_;
     // The API key for the link's life, read again after a refusal; a probe's is the one it was given.
     std::optional<std::string> secret_;
     bool secret_read_;
-    GMainContext* context_;
     RetryBackoff retry_;
     SoupSession* session_ = nullptr;
     SoupMessage* handshake_ = nullptr;
@@ -462,7 +456,6 @@ private:
     std::optional<FollowedJob> followed_;
     std::optional<std::string> protocol_fault_;
     bool protocol_fault_too_big_ = false;
-    LinkState state_;
     // A connection that completes after the link ended finds it gone.
     std::shared_ptr<MoonrakerLink*> alive_ = std::make_shared<MoonrakerLink*>(this);
 };

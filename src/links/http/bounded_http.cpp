@@ -1,4 +1,4 @@
-#include "links/bounded_http.h"
+#include "links/http/bounded_http.h"
 
 #include <memory>
 
