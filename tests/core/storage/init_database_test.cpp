@@ -149,6 +149,17 @@ TEST(InitDatabase, AFileOfZeroBytesHoldsNothingToBackUp) {
     EXPECT_EQ(user_version(app.db_path()), 4);
 }
 
+// A start while another connection holds the write lock.
+std::expected<void, std::string> init_beside_a_writer(TestAppContext& app) {
+    SQLite::Database writer(app.db_path().string(), SQLite::OPEN_READWRITE);
+    writer.exec("BEGIN IMMEDIATE");
+    writer.exec("UPDATE seed_state SET value = value");
+    std::expected<void, std::string> result;
+    run_init(app, &result);
+    writer.exec("ROLLBACK");
+    return result;
+}
+
 TEST(InitDatabase, StartOfACurrentDatabaseWritesNothing) {
     TestAppContext app;
     run_init(app);
@@ -246,13 +257,8 @@ TEST(InitDatabase, StartOfACurrentDatabaseTakesNoWriteLock) {
     run_init(app);
     // Another program in the middle of a write: a start that only finds its
     // work done must not wait for it, nor fail when the wait runs out.
-    SQLite::Database writer(app.db_path().string(), SQLite::OPEN_READWRITE);
-    writer.exec("BEGIN IMMEDIATE");
-    writer.exec("UPDATE seed_state SET value = value");
-    std::expected<void, std::string> result;
-    run_init(app, &result);
+    const auto result = init_beside_a_writer(app);
     EXPECT_TRUE(result) << result.error();
-    writer.exec("ROLLBACK");
 }
 
 TEST(LayoutCheck, ACurrentFileIsSeenAsSuchAndEachMissingPieceIsNot) {
@@ -405,15 +411,8 @@ TEST(InitDatabase, AStampIsNotWaitedForWhileAnotherProgramWrites) {
     TestAppContext app;
     run_init(app);
     exec_on(app.db_path(), "DELETE FROM layout_stamp");
-    {
-        SQLite::Database writer(app.db_path().string(), SQLite::OPEN_READWRITE);
-        writer.exec("BEGIN IMMEDIATE");
-        writer.exec("UPDATE seed_state SET value = value");
-        std::expected<void, std::string> result;
-        run_init(app, &result);
-        EXPECT_TRUE(result) << result.error();
-        writer.exec("ROLLBACK");
-    }
+    const auto result = init_beside_a_writer(app);
+    EXPECT_TRUE(result) << result.error();
     {
         SQLite::Database db(app.db_path().string(), SQLite::OPEN_READONLY);
         EXPECT_FALSE(trolvin::layout_stamp_matches(db));
