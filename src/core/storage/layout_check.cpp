@@ -10,7 +10,6 @@
 #include <string>
 #include <utility>
 
-#include "core/support/sha256.h"
 
 namespace trolvin {
 
@@ -37,14 +36,21 @@ std::string table_columns_sql(std::span<const layout::ExpectedPiece> expected) {
 
 constexpr std::string_view kLeftoverProbeTable = "_fts5_test";
 
-// What the full check asks for, as one text: a program whose layout names
-// other tables or columns reads another id.
+// What the full check asks for, as one number: a program whose layout names
+// other tables or columns reads another id. FNV-1a over the pieces' names;
+// the id tells layouts apart, it guards nothing.
 std::string layout_id(std::span<const layout::ExpectedPiece> expected) {
-    std::string pieces;
+    std::uint64_t hash = 0xcbf29ce484222325;
+    const auto add = [&](std::string_view text) {
+        for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+    };
     for (const layout::ExpectedPiece& piece : expected) {
-        pieces.append(piece.table).append(".").append(piece.column).append("\n");
+        add(piece.table);
+        add(".");
+        add(piece.column);
+        add("\n");
     }
-    return sha256_hex(pieces);
+    return fmt::format("{:016x}", hash);
 }
 
 constexpr char kStampSql[] = "SELECT schema_version, layout FROM layout_stamp WHERE id = 1";
