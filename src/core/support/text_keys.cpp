@@ -2,6 +2,7 @@
 
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <stdexcept>
@@ -78,9 +79,29 @@ void append_code_point(std::u16string& text, char32_t c) {
 
 }  // namespace
 
-std::string trim_white_space(std::string_view text) { return utf8_of(trimmed(utf16_of(text))); }
+namespace {
 
-bool is_blank(std::string_view text) { return trimmed(utf16_of(text)).empty(); }
+// Most texts are ASCII, whose White_Space is these six: they are trimmed
+// without ICU, which is then not loaded by commands that only check fields.
+bool is_ascii(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+constexpr std::string_view kAsciiWhiteSpace = "\t\n\v\f\r ";
+
+}  // namespace
+
+std::string trim_white_space(std::string_view text) {
+    if (!is_ascii(text)) return utf8_of(trimmed(utf16_of(text)));
+    const auto first = text.find_first_not_of(kAsciiWhiteSpace);
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(kAsciiWhiteSpace) - first + 1));
+}
+
+bool is_blank(std::string_view text) {
+    if (!is_ascii(text)) return trimmed(utf16_of(text)).empty();
+    return text.find_first_not_of(kAsciiWhiteSpace) == std::string_view::npos;
+}
 
 std::string slug_key(std::string_view text) {
     const std::u16string lowered = lower_case(trimmed(utf16_of(text)));
