@@ -33,8 +33,20 @@ def octoprint(name):
     return host, {"name": name, "kind": "octoprint", "host": "127.0.0.1", "port": host.port, "secret": CODE}
 
 
+def moonraker(name):
+    from moonraker_process import MoonrakerHost
+    host = MoonrakerHost(api_key=CODE)
+    return host, {"name": name, "kind": "moonraker", "host": "127.0.0.1", "port": host.port, "secret": CODE}
+
+
+def prusalink(name):
+    from prusalink_host import PrusaLinkHost
+    host = PrusaLinkHost("maker", CODE)
+    return host, {"name": name, "kind": "prusalink", "host": "127.0.0.1", "port": host.port, "secret": CODE}
+
+
 # The other kinds, each as a stand-in started and the printer that talks to it.
-OTHER_KINDS = [octoprint]
+OTHER_KINDS = [moonraker, octoprint, prusalink]
 
 
 def other_printers():

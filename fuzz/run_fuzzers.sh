@@ -11,7 +11,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(dispatch seed_bundle text_keys csv_reader gcode three_mf listed_spools bambu_report
-  moonraker_messages octoprint_messages prusalink_messages)
+  moonraker_messages octoprint_messages prusalink_messages inventory_address)
 
 # libstdc++'s <expected> needs a clang that reports C++20 concepts in full (clang 19).
 CC=clang-19 CXX=clang++-19 cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -7,6 +7,7 @@
 #include "cli/call_command.h"
 #include "cli/monitor_command.h"
 #include "cli/serve_command.h"
+#include "core/storage/sqlite_setup.h"
 #include "core/support/diagnostics.h"
 #include "platform/allocator_policy.h"
 #include "platform/shell_module.h"
@@ -42,6 +43,7 @@ int open_window(bool automation) {
 
 int main(int argc, char** argv) {
     trolvin::platform::configure_allocator();
+    trolvin::configure_sqlite();
     std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty()) return open_window(false);
     if (args.size() == 1 && args[0] == "--automation") return open_window(true);

@@ -10,8 +10,8 @@ namespace trolvin::links {
 std::vector<std::string> host_addresses(const std::string& host) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
+    // As the MQTT library asked before: every address, an unusable one fails at once and the next is tried.
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_ADDRCONFIG;
     addrinfo* found = nullptr;
     std::vector<std::string> addresses;
     if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return addresses;

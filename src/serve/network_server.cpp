@@ -60,9 +60,10 @@ struct MessageUnref {
 using HeldMessage = std::unique_ptr<SoupServerMessage, MessageUnref>;
 
 // A timer on `context`, not on the process's default loop.
-GSource* add_timeout(GMainContext* context, guint ms, GSourceFunc function, gpointer data) {
+GSource* add_timeout(GMainContext* context, guint ms, GSourceFunc function, gpointer data,
+                     GDestroyNotify drop = nullptr) {
     GSource* source = g_timeout_source_new(ms);
-    g_source_set_callback(source, function, data, nullptr);
+    g_source_set_callback(source, function, data, drop);
     g_source_attach(source, context);
     return source;
 }
@@ -71,9 +72,14 @@ gboolean send_delayed(gpointer data) {
     auto* delayed = static_cast<DelayedAnswer*>(data);
     respond(delayed->message, delayed->status, delayed->body);
     soup_server_message_unpause(delayed->message);
+    return G_SOURCE_REMOVE;
+}
+
+// Also when the server's loop ends before the delay is over.
+void drop_delayed(gpointer data) {
+    auto* delayed = static_cast<DelayedAnswer*>(data);
     g_object_unref(delayed->message);
     delete delayed;
-    return G_SOURCE_REMOVE;
 }
 
 }  // namespace
@@ -247,7 +253,9 @@ void NetworkServer::send_answer(SoupServerMessage* message, std::string_view com
     warn_line(fmt::format("Trolvin im Netzwerk: falsches Gerätetoken von {} für {}",
                           host_of(soup_server_message_get_remote_address(message)), loggable_command(command)));
     g_source_unref(add_timeout(context_, limits_.wrong_token_delay_ms, send_delayed,
-                  new DelayedAnswer{SOUP_SERVER_MESSAGE(g_object_ref(message)), answer.status, std::move(answer.body)}));
+                               new DelayedAnswer{SOUP_SERVER_MESSAGE(g_object_ref(message)), answer.status,
+                                                 std::move(answer.body)},
+                               drop_delayed));
 }
 
 void NetworkServer::page_handler(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer) {

@@ -180,6 +180,8 @@ void RemoteInventory::call(const std::string& command, const std::string& args_j
                           .done = std::move(done),
                           .message = message,
                           .cancellable = G_CANCELLABLE(g_object_ref(cancellable_))};
+    // A redirect is no answer: the token goes to the paired server's command path alone.
+    soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
     SoupMessageHeaders* headers = soup_message_get_request_headers(message);
     const std::string authorization = "Bearer " + address_.token;
     soup_message_headers_replace(headers, "Authorization", authorization.c_str());

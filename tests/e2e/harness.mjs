@@ -192,18 +192,23 @@ export function bridge(driver, message) {
   );
 }
 
-// Waits until no dialog is left in the page. WebKitWebDriver may answer a
-// search with "stale element" while the page removes the very node it found;
-// the search is then simply made again.
-export async function waitForNoDialog(driver, what = 'the dialog to close', timeoutMs = 10000) {
+// Waits until nothing the locator finds is left in the page. WebKitWebDriver
+// may answer a search with "stale element" while the page removes the very
+// node it found; the search is then simply made again.
+export async function waitForNone(driver, locator, what, timeoutMs = 10000) {
   await driver.wait(async () => {
     try {
-      return (await driver.findElements(By.css('[role="dialog"]'))).length === 0;
+      return (await driver.findElements(locator)).length === 0;
     } catch (error) {
       if (error.name === 'StaleElementReferenceError') return false;
       throw error;
     }
   }, timeoutMs, what);
+}
+
+// Waits until no dialog is left in the page.
+export function waitForNoDialog(driver, what = 'the dialog to close', timeoutMs = 10000) {
+  return waitForNone(driver, By.css('[role="dialog"]'), what, timeoutMs);
 }
 
 const SERVE_READY = /^Trolvin im Netzwerk: https:\/\/127\.0\.0\.1:(\d+) \(Fingerabdruck (SHA256:[0-9A-F:]+)\)$/;

@@ -9,7 +9,7 @@ import { readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { callCommand, goToPage, makeProfile, seedSpools, serveOnLoopback, startWindow, waitForNoDialog } from './harness.mjs';
+import { callCommand, goToPage, makeProfile, seedSpools, serveOnLoopback, startWindow, waitForNoDialog, waitForNone } from './harness.mjs';
 
 const CELL = (text) => By.xpath(`//tr//td[normalize-space(.)="${text}"]`);
 
@@ -53,14 +53,19 @@ describe('a second PC on the served inventory', () => {
     await goToPage(driver, 'Einstellungen');
     await driver.wait(until.elementLocated(By.xpath('//button[normalize-space(.)="Mit Inventar im Netzwerk verbinden"]')), 10000).click();
     const dialog = await driver.wait(until.elementLocated(By.css('[role="dialog"]')), 10000);
+    // No avahi daemon runs here: the list says so, and the link alone connects.
+    await driver.wait(until.elementLocated(By.xpath('//*[contains(@class,"inventory-found")]//p[contains(., "(mDNS) ist hier nicht verfügbar")]')), 10000);
     await dialog.findElement(By.id('inventory-link')).sendKeys(pairUrl);
     await dialog.findElement(By.xpath('.//button[normalize-space(.)="Verbinden"]')).click();
     await waitForNoDialog(driver, 'the connect dialog stayed open');
     const banner = await driver.wait(until.elementLocated(By.css('.inventory-banner')), 10000);
     assert.equal(await banner.findElement(By.css('.inventory-banner-text')).getText(), 'Inventar auf 127.0.0.1');
-    // What only the owner does is shown as such, not asked for.
-    const ownerOnly = await driver.findElements(By.css('.owner-only'));
-    assert.equal(ownerOnly.length, 3);
+    // What only the owner does is shown as such, not asked for: backups, export
+    // and import, the background service, sharing.
+    const ownerOnly = await driver.wait(async () => {
+      const shown = await driver.findElements(By.css('.owner-only'));
+      return shown.length === 4 && shown;
+    }, 10000, 'the owner-only sections');
     assert.equal(await ownerOnly[0].getText(), 'Nur am PC, dem das Inventar gehört (127.0.0.1).');
 
     await goToPage(driver, 'Material');
@@ -89,13 +94,23 @@ describe('a second PC on the served inventory', () => {
     assert.match(await banner.getText(), /Verbindung verloren: Keine Verbindung zu 127\.0\.0\.1/);
     server = await serveOnLoopback(serving, server.port);
     await banner.findElement(By.xpath('.//button[normalize-space(.)="Erneut versuchen"]')).click();
-    await driver.wait(async () => (await driver.findElements(By.css('.inventory-banner-lost'))).length === 0, 20000, 'the retry did not reconnect');
+    await waitForNone(driver, By.css('.inventory-banner-lost'), 'the retry did not reconnect', 20000);
     assert.equal(await driver.findElement(By.css('.inventory-banner-text')).getText(), 'Inventar auf 127.0.0.1');
+  });
+
+  test('a new start of the window works on the served inventory again', async () => {
+    await app.stop();
+    app = await startWindow(second);
+    driver = app.driver;
+    const banner = await driver.wait(until.elementLocated(By.css('.inventory-banner-text')), 10000);
+    assert.equal(await banner.getText(), 'Inventar auf 127.0.0.1');
+    await goToPage(driver, 'Material');
+    await driver.wait(until.elementLocated(CELL('Werkstatthersteller')), 10000);
   });
 
   test('"Trennen" shows its own inventory again', async () => {
     await driver.findElement(By.xpath('//*[contains(@class,"inventory-banner")]//button[normalize-space(.)="Trennen"]')).click();
-    await driver.wait(async () => (await driver.findElements(By.css('.inventory-banner'))).length === 0, 10000, 'the strip stayed');
+    await waitForNone(driver, By.css('.inventory-banner'), 'the strip stayed');
     await goToPage(driver, 'Material');
     await driver.wait(until.elementLocated(CELL('Eigenhersteller')), 10000);
     assert.equal((await driver.findElements(CELL('Werkstatthersteller'))).length, 0);

@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { bridge, makeProfile, seedSpools, serveOnLoopback, startApp, waitForPage } from './harness.mjs';
+import { bridge, makeProfile, seedSpools, serveOnLoopback, startApp, waitForNone, waitForPage } from './harness.mjs';
 
 // A short `trolvin serve` on loopback leaves its address and port behind:
 // the window serves there too, on a port the system handed out.
@@ -139,7 +139,7 @@ describe('sharing the inventory from the window', () => {
   test('"Entfernen" revokes the device: its token is refused after', async () => {
     const token = /#token=([0-9a-f]{64})/.exec(pairUrl)[1];
     await driver.findElement(By.xpath('//tr[td[normalize-space(.)="Handy"]]//button[normalize-space(.)="Entfernen"]')).click();
-    await driver.wait(async () => (await driver.findElements(By.xpath('//td[normalize-space(.)="Handy"]'))).length === 0, 10000);
+    await waitForNone(driver, By.xpath('//td[normalize-space(.)="Handy"]'), 'the removed device stayed listed');
     const { value: devices } = await bridge(driver, { op: 'invoke', command: 'get_device_tokens', args: {} });
     assert.deepEqual(devices, []);
     const answer = await phoneCall(port, certificatePem(profile.dataDir), token, 'get_spool', { id: spool.id });
@@ -161,7 +161,7 @@ describe('sharing the inventory from the window', () => {
     await driver.findElement(By.xpath('//nav//button[normalize-space(.)="Einstellungen"]')).click();
     await driver.wait(async () => (await sharingSwitch()).isSelected(), 10000);
     await (await sharingSwitch()).click();
-    await driver.wait(async () => (await driver.findElements(By.css('.sharing-fingerprint'))).length === 0, 10000);
+    await waitForNone(driver, By.css('.sharing-fingerprint'), 'the fingerprint stayed shown');
     await driver.wait(async () => !(await portOpen(port)), 5000, 'the port stayed open');
   });
 });

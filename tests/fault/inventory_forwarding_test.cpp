@@ -37,17 +37,11 @@ std::string other_fingerprint(std::string fingerprint) {
 class InventoryForwardingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        writer_token = made_token("Werkstatt-PC", "write");
-        reader_token = made_token("Garage", "read");
+        writer_token = made_device_token(home, "Werkstatt-PC", "write");
+        reader_token = made_device_token(home, "Garage", "read");
         auto served = ServedInventory::start(home);
         ASSERT_TRUE(served) << served.error();
         server = std::move(*served);
-    }
-
-    std::string made_token(const std::string& name, const std::string& access) {
-        auto made = home.run("create_device_token", Json{{"name", name}, {"access", access}}.dump());
-        EXPECT_TRUE(made) << made.error();
-        return made ? (*made)["token"].get<std::string>() : std::string();
     }
 
     InventoryAddress address(const std::string& token, std::optional<std::string> fingerprint = std::nullopt) const {

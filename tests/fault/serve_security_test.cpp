@@ -25,8 +25,8 @@ using Clock = std::chrono::steady_clock;
 class ServeSecurityTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        writer_token = made_token("Werkstatt-PC", "write");
-        reader_token = made_token("Handy", "read");
+        writer_token = made_device_token(home, "Werkstatt-PC", "write");
+        reader_token = made_device_token(home, "Handy", "read");
         auto revoked = home.run("create_device_token", R"({"name": "Altes Handy", "access": "write"})");
         ASSERT_TRUE(revoked) << revoked.error();
         revoked_token = (*revoked)["token"].get<std::string>();
@@ -34,12 +34,6 @@ protected:
         auto served = ServedInventory::start(home);
         ASSERT_TRUE(served) << served.error();
         server = std::move(*served);
-    }
-
-    std::string made_token(const std::string& name, const std::string& access) {
-        auto made = home.run("create_device_token", Json{{"name", name}, {"access", access}}.dump());
-        EXPECT_TRUE(made) << made.error();
-        return made ? (*made)["token"].get<std::string>() : std::string();
     }
 
     ProgramHome home;

@@ -41,6 +41,12 @@ std::string ServedInventory::stop_and_read_log() {
 
 ServedInventory::~ServedInventory() { stop_and_read_log(); }
 
+std::string made_device_token(const ProgramHome& home, const std::string& name, const std::string& access) {
+    auto made = home.run("create_device_token", Json{{"name", name}, {"access", access}}.dump());
+    EXPECT_TRUE(made) << made.error();
+    return made ? (*made)["token"].get<std::string>() : std::string();
+}
+
 namespace {
 
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* out) {

@@ -36,6 +36,9 @@ private:
     bool stopped_ = false;
 };
 
+// A new device token of the home (its text only; the test fails if none is made).
+std::string made_device_token(const ProgramHome& home, const std::string& name, const std::string& access);
+
 struct HttpAnswer {
     long status = 0;
     std::string body;

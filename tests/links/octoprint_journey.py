@@ -70,6 +70,8 @@ def run(journey, hosts):
     assert refused == {"link": "error", "message": "Zugang abgelehnt", "slots": []}, refused
     nowhere = journey.call("test_printer", {"printer": dict(sent, port=free_port(), secret=KEY)})
     assert nowhere == {"link": "error", "message": "Drucker nicht erreichbar", "slots": []}, nowhere
+    keyless = journey.call("test_printer", {"printer": sent})
+    assert keyless == {"link": "error", "message": "Kein API-Schlüssel gespeichert", "slots": []}, keyless
     assert journey.link_state()["link"] == "off", "a test stores no state"
 
     # A wrong key is a state; the key changed while the monitor runs is read again.

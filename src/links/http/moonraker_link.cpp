@@ -68,11 +68,12 @@ std::optional<LiveJob> live_job_of(const MoonrakerStatus& status) {
     LiveJob job;
     job.name = job_name(status.filename.value_or(""));
     const double share = status.progress.value_or(0);
-    // Rounded, so that the state is stored when the page would show a change.
-    job.progress = std::round(share * 1000) / 10;
+    // In whole percent and minutes, as a Bambu printer reports them: the state is
+    // stored when the page would show a change, not at every update.
+    job.progress = std::round(share * 100);
     const double printing = status.print_duration_s.value_or(0);
     if (share > 0.001 && printing > 0) {
-        job.remaining_s = static_cast<std::uint32_t>(std::round(printing * (1 - share) / share / 10) * 10);
+        job.remaining_s = static_cast<std::uint32_t>(std::round(printing * (1 - share) / share / 60) * 60);
     }
     job.status = status.state == "paused" ? "paused" : "running";
     return job;

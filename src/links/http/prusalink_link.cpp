@@ -165,6 +165,8 @@ private:
         // An address no URI can carry reaches no printer.
         if (message == nullptr) return fail(kUnreachable);
         soup_message_headers_append(soup_message_get_request_headers(message), "Accept", "application/json");
+        // A redirect would take the password's digest to whatever it names: answered as it is instead.
+        soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
         g_signal_connect(message, "authenticate", G_CALLBACK(on_authenticate), this);
         refused_ = false;
         in_flight_ = message;

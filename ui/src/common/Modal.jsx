@@ -87,8 +87,20 @@ export function TextField({ id, label, message, hint, value, onValue, ...props }
 
 // A dialog around a form that sends a record: the backend's refusal above the
 // fields, "Abbrechen" and "Speichern" below them.
-// actions: further buttons of the footer, before the two that close the dialog.
-export function FormDialog({ title, wide = false, onClose, onSubmit, formRef, refusal, saving, actions = null, children }) {
+// actions: further buttons of the footer, before the two that close the dialog;
+// submitLabel: the sending button's word where it is not "Speichern".
+export function FormDialog({
+  title,
+  wide = false,
+  onClose,
+  onSubmit,
+  formRef,
+  refusal,
+  saving,
+  actions = null,
+  submitLabel = 'Speichern',
+  children,
+}) {
   return (
     <Modal title={title} onClose={onClose} wide={wide}>
       <form class="modal-form" autocomplete="off" onSubmit={onSubmit} ref={formRef} noValidate>
@@ -106,7 +118,7 @@ export function FormDialog({ title, wide = false, onClose, onSubmit, formRef, re
             Abbrechen
           </button>
           <button type="submit" class="btn btn-primary" disabled={saving}>
-            Speichern
+            {submitLabel}
           </button>
         </div>
       </form>

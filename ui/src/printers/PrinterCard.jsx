@@ -29,9 +29,11 @@ export default function PrinterCard({ printer, spools, slots, monitor, onEdit, o
           </span>
         </div>
         <div class="printer-card-actions">
-          <button type="button" class="row-button" aria-label={`„${printer.name}“ bearbeiten`} title="Bearbeiten" onClick={onEdit}>
-            ✎
-          </button>
+          {onEdit && (
+            <button type="button" class="row-button" aria-label={`„${printer.name}“ bearbeiten`} title="Bearbeiten" onClick={onEdit}>
+              ✎
+            </button>
+          )}
           <button type="button" class="row-button row-button-delete" aria-label={`„${printer.name}“ löschen`} title="Löschen" onClick={onDelete}>
             🗑
           </button>
@@ -39,7 +41,7 @@ export default function PrinterCard({ printer, spools, slots, monitor, onEdit, o
       </div>
       <div class="printer-state-line">
         <PrinterLinkState state={printer.state} />
-        {certificateChanged(printer.state) && (
+        {certificateChanged(printer.state) && onAcceptCertificate && (
           <button type="button" class="btn" onClick={onAcceptCertificate}>
             Neues Zertifikat annehmen
           </button>

@@ -9,6 +9,7 @@ import { confirmAndDelete } from '../common/confirmAndDelete.js';
 import { errorText, quotedErrorText } from '../common/errorText.js';
 import { spoolSlots } from '../common/spoolSlots.js';
 import { usePolling } from '../common/usePolling.js';
+import { useOtherInventory } from '../common/otherInventory.js';
 import MonitorToggle from '../settings/MonitorToggle.jsx';
 import { useMonitorService } from '../settings/useMonitorService.js';
 import PrinterCard from './PrinterCard.jsx';
@@ -20,6 +21,7 @@ import './PrintersPage.css';
 export const PRINTERS_REFRESH_MS = 2500;
 
 export default function PrintersPage() {
+  const { connection } = useOtherInventory();
   // null until the first answer.
   const [printers, setPrinters] = useState(null);
   const [spools, setSpools] = useState([]);
@@ -103,11 +105,14 @@ export default function PrintersPage() {
     <section class="usage-page printers-page">
       <div class="usage-page-header">
         <h1>Drucker</h1>
-        <div class="usage-page-actions">
-          <button type="button" class="btn btn-primary" onClick={() => setForm({ printer: null })}>
-            + Drucker hinzufügen
-          </button>
-        </div>
+        {/* A printer's address, secret and certificate are set on the PC that owns the inventory. */}
+        {!connection && (
+          <div class="usage-page-actions">
+            <button type="button" class="btn btn-primary" onClick={() => setForm({ printer: null })}>
+              + Drucker hinzufügen
+            </button>
+          </div>
+        )}
       </div>
       <MonitorToggle monitor={monitor} />
       {loadError && (
@@ -124,11 +129,11 @@ export default function PrintersPage() {
             spools={spools}
             slots={slots}
             monitor={monitor}
-            onEdit={() => setForm({ printer })}
+            onEdit={connection ? null : () => setForm({ printer })}
             onDelete={() => askAndDelete(printer)}
             onChooseSpool={(slot, spoolId) => chooseSpool(printer, slot, spoolId)}
             onCreateSpool={(slot) => createSpool(printer, slot)}
-            onAcceptCertificate={() => acceptCertificate(printer)}
+            onAcceptCertificate={connection ? null : () => acceptCertificate(printer)}
           />
         ))}
       </div>

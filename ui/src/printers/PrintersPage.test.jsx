@@ -2,6 +2,7 @@ import { act, render, screen, waitFor, within } from '@testing-library/preact';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import PrintersPage, { PRINTERS_REFRESH_MS } from './PrintersPage.jsx';
+import { OtherInventory } from '../common/otherInventory.js';
 import { installFakeBridge } from '../testing/fakeBridge.js';
 import { printerRecord, printerState, slotRecord, trayReport } from '../testing/printerFixtures.js';
 import { spoolRecord } from '../testing/spoolFixtures.js';
@@ -579,5 +580,23 @@ describe('PrintersPage: while it is shown', () => {
     await act(() => vi.advanceTimersByTimeAsync(PRINTERS_REFRESH_MS));
     expect(screen.queryByRole('alert')).not.toBeInTheDocument();
     expect(screen.getByRole('region', { name: 'X1C' })).toBeInTheDocument();
+  });
+
+  it('on another PC’s inventory leaves setting printers up to the PC that owns it', async () => {
+    const bridge = shell({
+      printers: [printerRecord(1, { name: 'X1C', state: printerState({ link: 'error', message: 'Das Zertifikat des Druckers hat sich geändert' }) })],
+    });
+    render(
+      <OtherInventory.Provider value={{ connection: { host: 'werkstatt-pc', port: 8442 }, changed: () => {} }}>
+        <PrintersPage />
+      </OtherInventory.Provider>,
+    );
+    const card = await printerCard('X1C');
+    expect(screen.getByText('Nur am PC, dem das Inventar gehört (werkstatt-pc).')).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: '+ Drucker hinzufügen' })).not.toBeInTheDocument();
+    expect(card.queryByRole('button', { name: '„X1C“ bearbeiten' })).not.toBeInTheDocument();
+    expect(card.queryByRole('button', { name: 'Neues Zertifikat annehmen' })).not.toBeInTheDocument();
+    expect(card.getByRole('button', { name: '„X1C“ löschen' })).toBeInTheDocument();
+    expect(bridge.invoked('get_monitor_service')).toEqual([]);
   });
 });

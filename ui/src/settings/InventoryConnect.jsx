@@ -3,7 +3,7 @@
 // the link's host name is not reached from here), or back on its own with "Trennen".
 import { useState } from 'preact/hooks';
 import { connectInventory, disconnectInventory, findInventories } from '../api/inventoryConnection.js';
-import Modal, { TextField } from '../common/Modal.jsx';
+import { FormDialog, TextField } from '../common/Modal.jsx';
 import { errorText } from '../common/errorText.js';
 import { useOtherInventory } from '../common/otherInventory.js';
 import { usePolling } from '../common/usePolling.js';
@@ -60,42 +60,33 @@ function ConnectDialog({ onClose, onConnected }) {
     }
   };
   return (
-    <Modal title="Mit Inventar im Netzwerk verbinden" onClose={onClose} wide>
-      <form class="modal-form" autocomplete="off" onSubmit={submit} noValidate>
-        <div class="modal-body">
-          {refusal && (
-            <div class="form-error" role="alert">
-              {refusal}
-            </div>
-          )}
-          <TextField
-            id="inventory-link"
-            label="Kopplungslink"
-            hint="Am PC mit dem Inventar: Einstellungen → Im Netzwerk freigeben → Gerät koppeln (Schreiben oder Lesen)."
-            value={link}
-            onValue={setLink}
-            placeholder="https://…/#token=…&fingerprint=SHA256:…"
-          />
-          <TextField
-            id="inventory-address"
-            label="Adresse (wenn nötig)"
-            hint="Rechnername oder IP-Adresse mit Port, falls der Name im Link hier nicht erreichbar ist."
-            value={address}
-            onValue={setAddress}
-            placeholder="192.168.1.20:8442"
-          />
-          <FoundList onChoose={(found) => setAddress(foundAddress(found))} />
-        </div>
-        <div class="modal-footer">
-          <button type="button" class="btn" onClick={onClose}>
-            Abbrechen
-          </button>
-          <button type="submit" class="btn btn-primary" disabled={busy || link.trim() === ''}>
-            {busy ? 'Verbinde …' : 'Verbinden'}
-          </button>
-        </div>
-      </form>
-    </Modal>
+    <FormDialog
+      title="Mit Inventar im Netzwerk verbinden"
+      wide
+      onClose={onClose}
+      onSubmit={submit}
+      refusal={refusal}
+      saving={busy || link.trim() === ''}
+      submitLabel={busy ? 'Verbinde …' : 'Verbinden'}
+    >
+      <TextField
+        id="inventory-link"
+        label="Kopplungslink"
+        hint="Am PC mit dem Inventar: Einstellungen → Im Netzwerk freigeben → Gerät koppeln."
+        value={link}
+        onValue={setLink}
+        placeholder="https://…/#token=…&fingerprint=SHA256:…"
+      />
+      <TextField
+        id="inventory-address"
+        label="Adresse (wenn nötig)"
+        hint="Rechnername oder IP-Adresse mit Port, falls der Name im Link hier nicht erreichbar ist."
+        value={address}
+        onValue={setAddress}
+        placeholder="192.168.1.20:8442"
+      />
+      <FoundList onChoose={(found) => setAddress(foundAddress(found))} />
+    </FormDialog>
   );
 }
 

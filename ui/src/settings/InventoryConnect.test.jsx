@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { OtherInventory } from '../common/otherInventory.js';
-import { installFakeBridge } from '../testing/fakeBridge.js';
+import { fakePageFiles, installFakeBridge } from '../testing/fakeBridge.js';
 import SettingsPage from './SettingsPage.jsx';
 
 const LINK = `https://werkstatt-pc:8442/#token=${'a'.repeat(64)}&fingerprint=SHA256:AB`;
@@ -22,6 +22,8 @@ function showSettings(connection, handlers = {}) {
     list_backups: () => [],
     get_network_sharing: () => ({ enabled: false, address: 'https://werkstatt:8442', fingerprint: null }),
     get_device_tokens: () => [],
+    get_monitor_service: () => ({ installed: true, enabled: false, active: false }),
+    ...fakePageFiles({}),
     ...handlers,
   });
   render(
@@ -74,10 +76,13 @@ describe('Mit Inventar im Netzwerk verbinden', () => {
   it('on another PC shows what only the owner does as such, asks none of it, and offers "Trennen"', async () => {
     const { bridge, changed } = showSettings({ host: 'werkstatt-pc', port: 8442 }, { disconnect_inventory: () => null });
     expect(await screen.findByText(/arbeitet mit dem Inventar auf/)).toBeTruthy();
-    expect(screen.getAllByText('Nur am PC, dem das Inventar gehört (werkstatt-pc).')).toHaveLength(3);
+    // Backups, export and import, sharing and the background service.
+    expect(screen.getAllByText('Nur am PC, dem das Inventar gehört (werkstatt-pc).')).toHaveLength(4);
     expect(screen.queryByRole('button', { name: 'Backup jetzt erstellen' })).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Trennen' }));
     await waitFor(() => expect(changed).toHaveBeenCalled());
-    expect(bridge.calls.map((m) => m.command ?? m.op)).toEqual(['disconnect_inventory']);
+    // Only this window's own settings file is read besides.
+    const asked = bridge.calls.map((m) => m.command ?? m.op).filter((name) => !['exists', 'mkdir', 'read_text', 'write_text'].includes(name));
+    expect(asked).toEqual(['disconnect_inventory']);
   });
 });

@@ -69,31 +69,14 @@ export default function SettingsPage() {
     clearTimer.current = setTimeout(() => setStatus(''), COPY_CONFIRMATION_MS);
   };
 
-  if (connection) {
-    return (
-      <div class="settings-page">
-        <h1>Einstellungen</h1>
-        <InventoryConnect />
-        <section class="settings-section">
-          <h2>🗄️ Datenbank-Backup</h2>
-          <OwnerOnly host={connection.host} />
-        </section>
-        <section class="settings-section">
-          <h2>📤 Export und Import</h2>
-          <OwnerOnly host={connection.host} />
-        </section>
-        <section class="settings-section">
-          <h2>📡 Im Netzwerk freigeben</h2>
-          <OwnerOnly host={connection.host} />
-        </section>
-      </div>
-    );
-  }
+  // On another PC's inventory, what only that PC does stands in place of its sections.
+  const ownerOnly = connection && <OwnerOnly host={connection.host} />;
 
   return (
     <div class="settings-page">
       <h1>Einstellungen</h1>
       <p>Hier kannst du Trolvin konfigurieren.</p>
+      {connection && <InventoryConnect />}
 
       <section class="settings-section">
         <h2>🎨 Darstellung</h2>
@@ -109,46 +92,63 @@ export default function SettingsPage() {
 
       <section class="settings-section">
         <h2>🗄️ Datenbank-Backup</h2>
-        <p>
-          Automatische Backups werden bei Datenbank-Migrationen erstellt.
-          <br />
-          Die letzten 5 Backups werden aufbewahrt.
-        </p>
+        {ownerOnly || (
+          <>
+            <p>
+              Automatische Backups werden bei Datenbank-Migrationen erstellt.
+              <br />
+              Die letzten 5 Backups werden aufbewahrt.
+            </p>
 
-        <button type="button" class="btn btn-primary" disabled={busy} onClick={createBackup}>
-          {busy ? 'Erstelle Backup...' : 'Backup jetzt erstellen'}
-        </button>
+            <button type="button" class="btn btn-primary" disabled={busy} onClick={createBackup}>
+              {busy ? 'Erstelle Backup...' : 'Backup jetzt erstellen'}
+            </button>
 
-        {status && (
-          <div class="settings-status" role="status">
-            {status}
-          </div>
+            {status && (
+              <div class="settings-status" role="status">
+                {status}
+              </div>
+            )}
+
+            {backupDir && (
+              <div class="backup-dir">
+                <hr />
+                <div class="backup-dir-label">Backup-Verzeichnis:</div>
+                <div class="backup-dir-row">
+                  <code class="backup-dir-path">{backupDir}</code>
+                  <button type="button" class="btn" title="Pfad kopieren" onClick={copyPath}>
+                    📋 Kopieren
+                  </button>
+                </div>
+              </div>
+            )}
+
+            <BackupList version={backupsVersion} />
+          </>
         )}
-
-        {backupDir && (
-          <div class="backup-dir">
-            <hr />
-            <div class="backup-dir-label">Backup-Verzeichnis:</div>
-            <div class="backup-dir-row">
-              <code class="backup-dir-path">{backupDir}</code>
-              <button type="button" class="btn" title="Pfad kopieren" onClick={copyPath}>
-                📋 Kopieren
-              </button>
-            </div>
-          </div>
-        )}
-
-        <BackupList version={backupsVersion} />
       </section>
 
       <section class="settings-section">
         <h2>📤 Export und Import</h2>
-        <p>Der Bestand als Tabelle (CSV) oder JSON-Datei.</p>
-        <ExchangeActions />
+        {ownerOnly || (
+          <>
+            <p>Der Bestand als Tabelle (CSV) oder JSON-Datei.</p>
+            <ExchangeActions />
+          </>
+        )}
       </section>
 
-      <NetworkSharing />
-      <InventoryConnect />
+      {connection ? (
+        <section class="settings-section">
+          <h2>📡 Im Netzwerk freigeben</h2>
+          {ownerOnly}
+        </section>
+      ) : (
+        <>
+          <NetworkSharing />
+          <InventoryConnect />
+        </>
+      )}
     </div>
   );
 }
