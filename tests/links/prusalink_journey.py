@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "standins"))
-from monitor_journey import Journey  # noqa: E402
+from monitor_journey import Journey, proxy_modules  # noqa: E402
 from prusalink_host import PrusaLinkHost, free_port, sample_job  # noqa: E402
 
 PASSWORD = "kd83Hq2xLp"
@@ -122,6 +122,7 @@ def wrong_password(run):
     # Changed while the link runs: read again after the refusal.
     run.save(secret=PASSWORD)
     run.wait_state("connected with the new password", lambda s: s["link"] == "connected")
+    assert proxy_modules(run.process) == [], "the link asked the desktop's proxy"
     assert run.host.authorizations and set(run.host.authorizations) == {"Digest"}, run.host.authorizations
     run.end_monitor()
 
