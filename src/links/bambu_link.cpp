@@ -49,7 +49,14 @@ std::string common_name(X509* certificate) {
 }
 
 struct MosquittoLibrary {
-    MosquittoLibrary() { mosquitto_lib_init(); }
+    MosquittoLibrary() {
+        // Before the library's own start: OpenSSL's error strings cost every
+        // monitor memory, and no text of OpenSSL reaches a user (the links say
+        // what failed in their own words). Once declined here, later requests
+        // for them are ignored.
+        OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_SSL_STRINGS | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS, nullptr);
+        mosquitto_lib_init();
+    }
 };
 
 // Where the printer keeps a job's file: the name the report gives, else the

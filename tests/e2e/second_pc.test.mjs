@@ -2,7 +2,7 @@
 // folder serves on loopback (`trolvin serve`), a window of another data folder
 // connects with the pairing link, sees and changes the served spools (read
 // back on the serving side with `trolvin call`), shows what only the owner
-// does as such, a lost connection with its retry, and with "Trennen" shows
+// does as such, prints labels with the serving PC's link, a lost connection with its retry, and with "Trennen" shows
 // its own inventory again.
 import assert from 'node:assert/strict';
 import { readFileSync, statSync } from 'node:fs';
@@ -67,6 +67,12 @@ describe('a second PC on the served inventory', () => {
       return shown.length === 4 && shown;
     }, 10000, 'the owner-only sections');
     assert.equal(await ownerOnly[0].getText(), 'Nur am PC, dem das Inventar gehört (127.0.0.1).');
+    // Adding printers is hidden here: the hint says what holds instead.
+    const printersHint = await driver.findElement(By.xpath('//section[h2[normalize-space(.)="🖨️ Drucker"]]//p[contains(@class,"small")]'));
+    assert.equal(
+      await printersHint.getText(),
+      'Die Drucker des Inventars auf 127.0.0.1 siehst du auf der Seite „Drucker“ und belegst dort ihre Slots. Hinzufügen und verbinden kann man Drucker nur an jenem PC.',
+    );
 
     await goToPage(driver, 'Material');
     await driver.wait(until.elementLocated(CELL('Werkstatthersteller')), 10000).click();
@@ -85,6 +91,16 @@ describe('a second PC on the served inventory', () => {
     assert.deepEqual(own.map((spool) => spool.location), ['Schublade']);
     assert.equal(readFileSync(join(second.dataDir, 'trolvin.db')).includes(token), false);
     assert.equal(statSync(join(second.dataDir, 'inventory-connection.json')).mode & 0o777, 0o600);
+  });
+
+  test("labels printed here carry the serving PC's phone link", async () => {
+    await driver.wait(until.elementLocated(By.css('input[aria-label="alle auswählen"]')), 10000).click();
+    const printButton = await driver.wait(until.elementLocated(By.xpath('//button[normalize-space(.)="🏷 Etiketten drucken (1)"]')), 5000);
+    await driver.findElement(By.xpath('//button[normalize-space(.)="Weitere ▾"]')).click();
+    await printButton.click();
+    await driver.wait(until.elementLocated(By.css(`svg.label-qr[aria-label="https://127.0.0.1:${server.port}/s/${served.id}"]`)), 10000);
+    await driver.findElement(By.xpath('//div[@role="dialog"]//button[normalize-space(.)="Schließen"]')).click();
+    await waitForNoDialog(driver, 'the label sheet stayed open');
   });
 
   test('a server gone shows the connection as lost, and "Erneut versuchen" goes on once it is back', async () => {

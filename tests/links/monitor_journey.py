@@ -125,6 +125,17 @@ def loaded(libraries, name):
     return any(library.startswith(name) for library in libraries)
 
 
+# GIO's proxy lookup: its modules, and the settings backend the GNOME one reads.
+PROXY_MODULES = ("libgiolibproxy", "libgiognomeproxy", "libdconfsettings")
+
+
+def proxy_modules(process):
+    """Which of them the process has loaded: a printer on the local network
+    is reached directly, and no proxy is ever asked to carry its key."""
+    libraries = mapped_libraries(process)
+    return [name for name in PROXY_MODULES if loaded(libraries, name)]
+
+
 def run_two_printers(journey, brokers):
     """Two printers, each with its own certificate: each connection is checked
     against its own printer's pin. The second one is known by a host name."""

@@ -15,7 +15,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "standins"))
 sys.path.insert(0, os.path.dirname(__file__))
 from bambu_broker import free_port  # noqa: E402
-from monitor_journey import Journey  # noqa: E402
+from monitor_journey import Journey, proxy_modules  # noqa: E402
 from moonraker_process import MoonrakerHost  # noqa: E402
 
 KEY = "4f1c9e2a7b3d4c5e8f9a0b1c2d3e4f5a"
@@ -90,6 +90,7 @@ def run(journey, host):
     # The key changed while the link runs: read again after the refusal.
     journey.call("save_printer", {"printer": dict(sent, id=printer["id"], secret=KEY)})
     journey.wait_for("connected with the new key", lambda: journey.link_state()["link"] == "connected")
+    assert proxy_modules(process) == [], "the websocket asked the desktop's proxy"
 
     # The catch-up: each ended job one print, the stopped one by its share (250 of 1000 mm).
     haken, deckel = wait_for_print(journey, "Haken"), wait_for_print(journey, "Deckel")

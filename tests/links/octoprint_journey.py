@@ -16,7 +16,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "standins"))
 sys.path.insert(0, os.path.dirname(__file__))
-from monitor_journey import Journey  # noqa: E402
+from monitor_journey import Journey, proxy_modules  # noqa: E402
 from octoprint_host import OctoPrintHost, free_port  # noqa: E402
 
 KEY = "A1B2C3D4E5F60718293A4B5C6D7E8F90"
@@ -70,6 +70,8 @@ def run(journey, hosts):
     assert refused == {"link": "error", "message": "Zugang abgelehnt", "slots": []}, refused
     nowhere = journey.call("test_printer", {"printer": dict(sent, port=free_port(), secret=KEY)})
     assert nowhere == {"link": "error", "message": "Drucker nicht erreichbar", "slots": []}, nowhere
+    keyless = journey.call("test_printer", {"printer": sent})
+    assert keyless == {"link": "error", "message": "Kein API-Schlüssel gespeichert", "slots": []}, keyless
     assert journey.link_state()["link"] == "off", "a test stores no state"
 
     # A wrong key is a state; the key changed while the monitor runs is read again.
@@ -78,6 +80,7 @@ def run(journey, hosts):
     assert journey.link_state()["link"] == "error"
     journey.call("save_printer", {"printer": dict(sent, id=printer["id"], secret=KEY)})
     journey.wait_for("connected", lambda: journey.link_state()["link"] == "connected", seconds=30)
+    assert proxy_modules(process) == [], "the link asked the desktop's proxy"
     assert host.logins >= 1
 
     # A job done: the length of tool0 weighed with the PLA spool in slot 0.

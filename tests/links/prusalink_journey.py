@@ -1,6 +1,6 @@
 """`trolvin monitor` against a stand-in PrusaLink host on loopback: "Verbindung
 testen" says what it found; a wrong password is "Zugang abgelehnt" until it is
-changed; a host that asks for Basic gets no password at all; an answer the
+changed; a host that asks for Basic, or redirects, gets no password at all; an answer the
 description does not know is said and left once the host answers right; a job that
 finishes, one stopped part-way (its grams × progress), one whose host drops
 in the middle and comes back, with a monitor killed and started again, and one
@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "standins"))
-from monitor_journey import Journey  # noqa: E402
+from monitor_journey import Journey, proxy_modules  # noqa: E402
 from prusalink_host import PrusaLinkHost, free_port, sample_job  # noqa: E402
 
 PASSWORD = "kd83Hq2xLp"
@@ -94,6 +94,16 @@ def probe(run):
         found = run.journey.call("test_printer", {"printer": dict(run.sent, secret=PASSWORD)})
         run.host.odd = None
         assert found["link"] == "error" and found["message"].startswith(message), (odd, found)
+    # A redirect is not followed: the password's digest would go to whatever it names.
+    elsewhere = PrusaLinkHost("maker", PASSWORD)
+    try:
+        run.host.odd, run.host.redirect_to = "redirect", elsewhere.port
+        found = run.journey.call("test_printer", {"printer": dict(run.sent, secret=PASSWORD)})
+        run.host.odd = None
+        assert found["link"] == "error" and found["message"] == status + "HTTP 302", found
+        assert elsewhere.authorizations == [], elsewhere.authorizations
+    finally:
+        elsewhere.stop()
     # Basic only: refused before the password goes out.
     run.host.scheme = "Basic"
     run.host.authorizations.clear()
@@ -112,6 +122,7 @@ def wrong_password(run):
     # Changed while the link runs: read again after the refusal.
     run.save(secret=PASSWORD)
     run.wait_state("connected with the new password", lambda s: s["link"] == "connected")
+    assert proxy_modules(run.process) == [], "the link asked the desktop's proxy"
     assert run.host.authorizations and set(run.host.authorizations) == {"Digest"}, run.host.authorizations
     run.end_monitor()
 

@@ -5,7 +5,8 @@ websocket `/sockjs/websocket` that pushes `connected`, then after
 `{"auth": "name:session"}` the state (`history`, then `current` on each
 change) and the events of a print's end. A wrong key is answered 403. It
 plays a job: started, its progress, done or cancelled; it can drop every
-connection and refuse new ones, and come back; without a websocket
+connection and refuse new ones, and come back; it can fall silent
+(`stalled`: every question left hanging, the websocket open and quiet); without a websocket
 (`websocket=False`) the path answers 404, as a host whose push side is off.
 
 In Python: `OctoPrintHost(key)`, its methods below, `stop()`. It ends itself
@@ -40,6 +41,7 @@ class OctoPrintHost:
         self.requests = []  # (method, path, X-Api-Key sent was right)
         self.job_body = None  # bytes answered for `GET /api/job` in place of the job: a host gone strange
         self.job_redirect = None  # a URL `GET /api/job` redirects to
+        self.stalled = False  # switched off without a word: nothing answered, no connection closed
         self.loop = asyncio.new_event_loop()
         self.site = None
         self.ready = threading.Event()
@@ -128,12 +130,17 @@ class OctoPrintHost:
                        "resends": {"count": 0, "transmitted": 0, "ratio": 0}})
         return answer
 
+    async def _stall(self):
+        while self.stalled:
+            await asyncio.sleep(0.1)
+
     def _authorised(self, request):
         right = request.headers.get("X-Api-Key") == self.key
         self.requests.append((request.method, request.path, right))
         return right
 
     async def _login(self, request):
+        await self._stall()
         if not self._authorised(request):
             return web.Response(status=403, text="Forbidden")
         body = await request.json()
@@ -144,6 +151,7 @@ class OctoPrintHost:
                                   "groups": ["admins", "users"], "name": USER, "session": SESSION})
 
     async def _get_job(self, request):
+        await self._stall()
         if not self._authorised(request):
             return web.Response(status=403, text="Forbidden")
         if self.job_redirect is not None:

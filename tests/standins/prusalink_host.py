@@ -57,7 +57,8 @@ class PrusaLinkHost:
         self.port = port or free_port()
         self.scheme = "Digest"   # or "Basic": the host asks for Basic alone
         self.huge = False        # answer the status past any cap: True (its length said first) or "chunked"
-        self.odd = None          # answer the status as no document says: "state", "500" or "html"
+        self.odd = None          # answer the status as no document says: "state", "500", "html" or "redirect"
+        self.redirect_to = None  # the port on loopback a "redirect" sends the client to
         self.state = "IDLE"
         self.job = None          # the job's answer, as the document describes it
         self.authorizations = []  # the scheme of every Authorization header sent
@@ -142,6 +143,8 @@ class PrusaLinkHost:
         return fields.get("response") == expected
 
     async def _status(self, request):
+        if self.odd == "redirect":
+            raise web.HTTPFound(f"http://127.0.0.1:{self.redirect_to}{request.path}")
         if not self._authorized(request):
             return self._refusal()
         if self.odd == "state":

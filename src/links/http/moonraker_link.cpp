@@ -115,7 +115,8 @@ public:
 
     void start() override {
         // A host switched off answers nothing: the connection gives up after this, not the system's minutes.
-        session_ = soup_session_new_with_options("timeout", kConnectTimeoutSeconds, nullptr);
+        // No proxy: the printer is on the local network, and a proxy must never see its key.
+        session_ = soup_session_new_with_options("timeout", kConnectTimeoutSeconds, "proxy-resolver", nullptr, nullptr);
         connect();
     }
 

@@ -32,6 +32,9 @@ constexpr guint kFirstRetrySeconds = 2;
 constexpr guint kLastRetrySeconds = 60;
 constexpr guint kRequestTimeoutSeconds = 10;
 constexpr guint kKeepAliveSeconds = 30;
+// A websocket silent this long is checked with a question: a host switched
+// off closes nothing, and its socket would look open for many minutes.
+constexpr guint kSilenceSeconds = 30;
 
 bool refused_status(guint status) { return status == SOUP_STATUS_UNAUTHORIZED || status == SOUP_STATUS_FORBIDDEN; }
 
@@ -84,6 +87,11 @@ private:
             g_source_destroy(poll_);
             g_source_unref(poll_);
             poll_ = nullptr;
+        }
+        if (silence_ != nullptr) {
+            g_source_destroy(silence_);
+            g_source_unref(silence_);
+            silence_ = nullptr;
         }
         if (socket_ != nullptr) {
             g_signal_handlers_disconnect_by_data(socket_, this);
@@ -189,6 +197,8 @@ private:
         g_clear_error(&error);
         if (socket == nullptr) return self->start_polling("kein Websocket");
         self->socket_ = socket;
+        self->heard_ = g_get_monotonic_time();
+        self->check_silence_in(kSilenceSeconds * 1000);
         soup_websocket_connection_set_max_incoming_payload_size(socket, kMaxPrinterAnswerBytes);
         soup_websocket_connection_set_keepalive_interval(socket, kKeepAliveSeconds);
         g_signal_connect(socket, "message", G_CALLBACK(on_socket_message), self);
@@ -202,6 +212,7 @@ private:
 
     static void on_socket_message(SoupWebsocketConnection*, gint type, GBytes* message, gpointer data) {
         auto* self = static_cast<OctoPrintLink*>(data);
+        self->heard_ = g_get_monotonic_time();
         if (type != SOUP_WEBSOCKET_DATA_TEXT) return;
         gsize size = 0;
         const auto* text = static_cast<const char*>(g_bytes_get_data(message, &size));
@@ -220,6 +231,32 @@ private:
             self->disconnect();
             self->retry_.schedule([self] { self->connect(); });
         }
+    }
+
+    void check_silence_in(guint milliseconds) {
+        if (silence_ != nullptr) {
+            g_source_destroy(silence_);
+            g_source_unref(silence_);
+        }
+        silence_ = g_timeout_source_new(milliseconds);
+        g_source_set_callback(silence_, on_silence_check, this, nullptr);
+        g_source_attach(silence_, context_);
+    }
+
+    // A question answered (or not) tells whether the host is still there;
+    // the next check comes a silence after what was heard last.
+    static gboolean on_silence_check(gpointer data) {
+        auto* self = static_cast<OctoPrintLink*>(data);
+        const gint64 silence_ms = gint64{kSilenceSeconds} * 1000;
+        const gint64 quiet_ms = (g_get_monotonic_time() - self->heard_) / 1000;
+        if (quiet_ms >= silence_ms) {
+            self->heard_ = g_get_monotonic_time();
+            self->ask_job();
+            self->check_silence_in(static_cast<guint>(silence_ms));
+        } else {
+            self->check_silence_in(static_cast<guint>(silence_ms - quiet_ms));
+        }
+        return G_SOURCE_REMOVE;
     }
 
     static void on_socket_closed(SoupWebsocketConnection* socket, gpointer data) {
@@ -350,6 +387,9 @@ private:
     std::string base_;
     GCancellable* cancellable_ = nullptr;
     SoupWebsocketConnection* socket_ = nullptr;
+    GSource* silence_ = nullptr;
+    // When the websocket last brought anything (monotonic µs).
+    gint64 heard_ = 0;
     GSource* poll_ = nullptr;
     bool polling_ = false;
     // The first state after connecting may show a job ended meanwhile.

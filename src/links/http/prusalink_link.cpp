@@ -94,10 +94,8 @@ private:
         soup_session_set_user_agent(session, "Trolvin");
         // The password goes only with Digest: the session cannot even answer a Basic challenge.
         soup_session_remove_feature_by_type(session, SOUP_TYPE_AUTH_BASIC);
-        // The printer is on the local network: nothing stands between.
-        GProxyResolver* direct = g_simple_proxy_resolver_new(nullptr, nullptr);
-        soup_session_set_proxy_resolver(session, direct);
-        g_object_unref(direct);
+        // The printer is on the local network: no proxy stands between.
+        soup_session_set_proxy_resolver(session, nullptr);
         return session;
     }
 
@@ -165,6 +163,8 @@ private:
         // An address no URI can carry reaches no printer.
         if (message == nullptr) return fail(kUnreachable);
         soup_message_headers_append(soup_message_get_request_headers(message), "Accept", "application/json");
+        // A redirect would take the password's digest to whatever it names: answered as it is instead.
+        soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
         g_signal_connect(message, "authenticate", G_CALLBACK(on_authenticate), this);
         refused_ = false;
         in_flight_ = message;

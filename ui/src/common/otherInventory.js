@@ -13,3 +13,13 @@ export function useOtherInventory() {
 export function ownerOnlyText(host) {
   return `Nur am PC, dem das Inventar gehört (${host}).`;
 }
+
+// "host:port" as a URL writes it: an IPv6 address in brackets.
+export function hostAndPort(host, port) {
+  return host.includes(':') ? `[${host}]:${port}` : `${host}:${port}`;
+}
+
+// The other PC's address as its own pages and labels give it (https://HOST:PORT).
+export function inventoryOrigin(connection) {
+  return `https://${hostAndPort(connection.host, connection.port)}`;
+}

@@ -6,6 +6,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { ColourDot } from '../common/colorSwatch.jsx';
 import { LABEL_LAYOUTS, labelCodeText, labelLayout, labelPages, pageRule } from './labelSheet.js';
 import QrCode from '../common/QrCode.jsx';
+import { inventoryOrigin, useOtherInventory } from '../common/otherInventory.js';
 import { getNetworkSharing } from '../api/network.js';
 import { printPage } from '../api/print.js';
 
@@ -35,18 +36,23 @@ export default function LabelSheet({ spools, onClose }) {
   const [layoutId, setLayoutId] = useState(LABEL_LAYOUTS[0].id);
   const layout = labelLayout(layoutId);
   // While the inventory is shared, the codes carry the link a phone opens.
-  const [origin, setOrigin] = useState(null);
+  // Another PC's inventory answers this window because it is shared: its
+  // labels carry that PC's link, as the labels printed there do.
+  const { connection } = useOtherInventory();
+  const [sharedOrigin, setSharedOrigin] = useState(null);
+  const origin = connection ? inventoryOrigin(connection) : sharedOrigin;
   useEffect(() => {
+    if (connection) return undefined;
     let shown = true;
     getNetworkSharing()
       .then((sharing) => {
-        if (shown && sharing.enabled) setOrigin(sharing.address);
+        if (shown && sharing.enabled) setSharedOrigin(sharing.address);
       })
       .catch((error) => console.error('Fehler beim Laden der Freigabe:', error));
     return () => {
       shown = false;
     };
-  }, []);
+  }, [connection]);
   // While the sheet is open, printing prints only the sheets (MaterialPage.css).
   useEffect(() => {
     document.body.classList.add('printing-labels');

@@ -73,6 +73,19 @@ describe('Mit Inventar im Netzwerk verbinden', () => {
     expect(changed).not.toHaveBeenCalled();
   });
 
+  it.each([
+    [null, 'Drucker hinzufügen und verbinden kannst du auf der Seite „Drucker“.'],
+    [
+      { host: 'werkstatt-pc', port: 8442 },
+      'Die Drucker des Inventars auf werkstatt-pc siehst du auf der Seite „Drucker“ und belegst dort ihre Slots. ' +
+        'Hinzufügen und verbinden kann man Drucker nur an jenem PC.',
+    ],
+  ])('connected to %j, the printers\' hint says what holds there', async (connection, hint) => {
+    showSettings(connection);
+    const section = (await screen.findByRole('heading', { name: '🖨️ Drucker' })).closest('section');
+    await waitFor(() => expect(section.querySelector('p.small').textContent).toBe(hint));
+  });
+
   it('on another PC shows what only the owner does as such, asks none of it, and offers "Trennen"', async () => {
     const { bridge, changed } = showSettings({ host: 'werkstatt-pc', port: 8442 }, { disconnect_inventory: () => null });
     expect(await screen.findByText(/arbeitet mit dem Inventar auf/)).toBeTruthy();

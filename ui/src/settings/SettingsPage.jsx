@@ -87,7 +87,14 @@ export default function SettingsPage() {
       <section class="settings-section">
         <h2>🖨️ Drucker</h2>
         <MonitorToggle />
-        <p class="muted small">Drucker hinzufügen und verbinden kannst du auf der Seite „Drucker“.</p>
+        {connection ? (
+          <p class="muted small">
+            Die Drucker des Inventars auf {connection.host} siehst du auf der Seite „Drucker“ und belegst dort ihre
+            Slots. Hinzufügen und verbinden kann man Drucker nur an jenem PC.
+          </p>
+        ) : (
+          <p class="muted small">Drucker hinzufügen und verbinden kannst du auf der Seite „Drucker“.</p>
+        )}
       </section>
 
       <section class="settings-section">

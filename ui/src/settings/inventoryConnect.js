@@ -1,9 +1,9 @@
 // The words of "Mit Inventar im Netzwerk verbinden".
+import { hostAndPort } from '../common/otherInventory.js';
 
 // What the address field gets from a found server: its address and port as a URL writes them.
 export function foundAddress(found) {
-  const host = found.address.includes(':') ? `[${found.address}]` : found.address;
-  return `${host}:${found.port}`;
+  return hostAndPort(found.address, found.port);
 }
 
 export function foundHint(answer) {
