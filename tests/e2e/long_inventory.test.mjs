@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
-import { callCommand, makeProfile, materialCountText, startApp, waitForPage } from './harness.mjs';
+import { callCommand, makeProfile, materialCountText, startWindow } from './harness.mjs';
 
 const MAKERS = ['Bambu Lab', 'Extrudr', 'Polymaker', 'Prusament', 'eSun'];
 const PLAIN = 20005;
@@ -45,10 +45,8 @@ describe('the material page of a long inventory', () => {
   before(async () => {
     profile = makeProfile();
     await seedLongInventory(profile);
-    app = await startApp(profile);
+    app = await startWindow(profile);
     driver = app.driver;
-    await waitForPage(driver);
-    await driver.wait(until.elementLocated(By.css('.sidebar')), 10000);
     // The commands the page sends from here on, to tell which way it loads.
     await driver.executeScript(
       `const handler = window.webkit.messageHandlers.bridge;
