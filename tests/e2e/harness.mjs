@@ -179,6 +179,13 @@ export async function goToPage(driver, label) {
   );
 }
 
+// The material page's count of the spools shown ("4 von 4 Spulen"), or null
+// while the page does not show it.
+export async function materialCountText(driver) {
+  const found = await driver.findElements(By.css('.material-filter-count'));
+  return found.length === 0 ? null : found[0].getText();
+}
+
 // Waits until the page from app://localhost has run its script.
 export async function waitForPage(driver) {
   await driver.wait(async () => {
