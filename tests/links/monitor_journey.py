@@ -97,19 +97,7 @@ def main():
     if KEYRING_PART in sys.argv:
         run_in_part(build, run_keyring_held)
         return
-    keep = os.environ.get("TROLVIN_KEEP_JOURNEY")
-    with tempfile.TemporaryDirectory(prefix="trolvin-monitor-") as root:
-        if keep:
-            print("journey folder:", root)
-        broker = BambuBroker(root, SERIAL, CODE)
-        journey = Journey(build, root)
-        try:
-            run(journey, broker)
-        finally:
-            journey.end()
-            broker.stop()
-            if keep:
-                subprocess.run(["sh", "-c", f"cat {root}/monitor*.log; tail -20 {root}/mosquitto.log"])
+    run_in_part(build, run)
     with tempfile.TemporaryDirectory(prefix="trolvin-monitor-") as root:
         brokers = []
         journey = Journey(build, root)
@@ -127,7 +115,11 @@ def main():
 
 
 def run_in_part(build, part):
+    """One printer's stand-in and a folder of the part's own."""
+    keep = os.environ.get("TROLVIN_KEEP_JOURNEY")
     with tempfile.TemporaryDirectory(prefix="trolvin-monitor-") as root:
+        if keep:
+            print("journey folder:", root)
         broker = BambuBroker(root, SERIAL, CODE)
         journey = Journey(build, root)
         try:
@@ -135,6 +127,8 @@ def run_in_part(build, part):
         finally:
             journey.end()
             broker.stop()
+            if keep:
+                subprocess.run(["sh", "-c", f"cat {root}/monitor*.log; tail -20 {root}/mosquitto.log"])
 
 
 def in_keyring_session(build):
