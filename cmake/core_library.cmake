@@ -7,9 +7,8 @@ find_package(PkgConfig REQUIRED)
 find_package(SQLiteCpp REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(fmt REQUIRED)
-find_package(ICU REQUIRED COMPONENTS uc i18n)
+find_package(ICU REQUIRED COMPONENTS uc)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
-pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
@@ -30,12 +29,12 @@ add_custom_command(OUTPUT ${TROLVIN_SEED_SOURCE}
 
 # What loading and hashing the bundle needs, as a library of its own: a build
 # step hashes the compiled-in bundle with it before the rest of the core is built.
-set(TROLVIN_SEED_MODEL_SOURCES catalogue/seed_bundle support/text_keys json/json_strict json/json_fields
-    support/sha256 catalogue/bundle_hash)
+set(TROLVIN_SEED_MODEL_SOURCES catalogue/seed_bundle support/text_keys support/unicode_text json/json_strict
+    json/json_fields support/sha256 catalogue/bundle_hash)
 list(TRANSFORM TROLVIN_SEED_MODEL_SOURCES REPLACE "(.+)" "${TROLVIN_ROOT}/src/core/\\1.cpp")
 add_library(trolvin_seed_model STATIC ${TROLVIN_SEED_MODEL_SOURCES} ${TROLVIN_SEED_SOURCE})
 target_include_directories(trolvin_seed_model PUBLIC ${TROLVIN_ROOT}/src ${CMAKE_CURRENT_BINARY_DIR}/generated)
-target_link_libraries(trolvin_seed_model PUBLIC nlohmann_json::nlohmann_json fmt::fmt PkgConfig::NETTLE ICU::uc ICU::i18n)
+target_link_libraries(trolvin_seed_model PUBLIC nlohmann_json::nlohmann_json fmt::fmt trolvin_platform)
 
 add_executable(write_embedded_bundle_hash ${TROLVIN_ROOT}/src/tools/write_embedded_bundle_hash.cpp)
 target_link_libraries(write_embedded_bundle_hash PRIVATE trolvin_seed_model)
@@ -76,6 +75,14 @@ else()
   trolvin_soname(TROLVIN_LIBZIP_FILE_NAME "${TROLVIN_LIBZIP_LIBRARY}")
 endif()
 target_compile_definitions(trolvin_core PRIVATE TROLVIN_LIBZIP_FILE_NAME="${TROLVIN_LIBZIP_FILE_NAME}")
+
+# ICU's common library is loaded at the first look at a character's properties
+# (src/core/support/unicode_text.h): the core compiles against its headers only
+# and is told the soname of the library built against.
+target_include_directories(trolvin_seed_model PUBLIC ${ICU_INCLUDE_DIRS})
+find_library(TROLVIN_ICUUC_LIBRARY NAMES icuuc HINTS ${ICU_LIBRARY_DIRS} REQUIRED)
+trolvin_soname(TROLVIN_ICUUC_FILE_NAME "${TROLVIN_ICUUC_LIBRARY}")
+target_compile_definitions(trolvin_seed_model PRIVATE TROLVIN_ICUUC_FILE_NAME="${TROLVIN_ICUUC_FILE_NAME}")
 
 # libsecret (and GLib with it) is loaded when a printer's secret is first
 # stored or read (src/core/printers/secret_service.cpp): the core compiles

@@ -40,6 +40,9 @@ string(REGEX REPLACE "^lib(.+)\\.so\\.([0-9]+)$" "lib\\1\\2" TROLVIN_LIBZIP_PACK
 string(REGEX REPLACE "^lib(.+)\\.so\\.([0-9]+)$" "lib\\1\\2" TROLVIN_GNUTLS_PACKAGE "${TROLVIN_GNUTLS_FILE_NAME}")
 # libcurl is loaded the same way, by the printers' links at a job's first file.
 string(REGEX REPLACE "^lib(.+)\\.so\\.([0-9]+)$" "lib\\1\\2" TROLVIN_LIBCURL_PACKAGE "${TROLVIN_LIBCURL_FILE_NAME}")
+# ICU's common library is loaded the same way, at the first look at a character;
+# Debian packages it as libicuNN (libicuuc.so.72 → libicu72).
+string(REGEX REPLACE "^libicuuc\\.so\\.([0-9]+)$" "libicu\\1" TROLVIN_ICU_PACKAGE "${TROLVIN_ICUUC_FILE_NAME}")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "${TROLVIN_LIBZIP_PACKAGE} (>= ${LIBZIP_VERSION}), ${TROLVIN_GNUTLS_PACKAGE}, ${TROLVIN_LIBCURL_PACKAGE}, glib-networking, fonts-inter")
+    "${TROLVIN_LIBZIP_PACKAGE} (>= ${LIBZIP_VERSION}), ${TROLVIN_GNUTLS_PACKAGE}, ${TROLVIN_LIBCURL_PACKAGE}, ${TROLVIN_ICU_PACKAGE}, glib-networking, fonts-inter")
 include(CPack)

@@ -17,9 +17,25 @@ public:
     // The address of the exported `name`, or null when it has none.
     void* symbol(const char* name) const;
 
+    // Points `function` at the exported `name`; false when it has none.
+    template <typename Function>
+    bool resolve(const char* name, Function*& function) const {
+        function = reinterpret_cast<Function*>(symbol(name));
+        return function != nullptr;
+    }
+
 private:
     explicit SharedLibrary(void* handle) : handle_(handle) {}
     void* handle_;
 };
+
+// What `load` gives, run on the first call only: a library's functions are
+// looked up once per process, and a failure stays the one first told.
+template <auto load>
+auto loaded_once() -> std::expected<const typename decltype(load())::value_type*, std::string> {
+    static const auto loaded = load();
+    if (!loaded) return std::unexpected(loaded.error());
+    return &*loaded;
+}
 
 }  // namespace trolvin::platform

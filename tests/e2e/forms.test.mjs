@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
-import { callCommand, makeProfile, seedSpools, startApp, waitForNoDialog, waitForPage } from './harness.mjs';
+import { callCommand, makeProfile, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
 
 describe('forms and the header menu', () => {
   let profile;
@@ -17,10 +17,8 @@ describe('forms and the header menu', () => {
       name_en: `Weiß #${i + 1}`, color: '#ffffff', color_name_en: 'White', color_name_de: 'Weiß', location: `Fach ${i + 1}`,
     }));
     await seedSpools(profile, [{ name_en: 'Vorhanden' }, ...lookAlikes]);
-    app = await startApp(profile);
+    app = await startWindow(profile);
     driver = app.driver;
-    await waitForPage(driver);
-    await driver.wait(until.elementLocated(By.css('.sidebar')), 10000);
   });
   after(async () => {
     await app?.stop();

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { makeProfile, seedSpools, startApp, waitForNoDialog, waitForPage } from './harness.mjs';
+import { makeProfile, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
 
 const INPUT_POLICY = {
   'aria-autocomplete': 'none',
@@ -23,10 +23,8 @@ describe('the page frame and the dashboard', () => {
       { name_en: 'Grenze', weight_remaining: 50 },
       { name_en: 'Leer', weight_remaining: 0, in_stock_spools: 3 },
     ]);
-    app = await startApp(profile);
+    app = await startWindow(profile);
     driver = app.driver;
-    await waitForPage(driver);
-    await driver.wait(until.elementLocated(By.css('.sidebar')), 10000);
   });
   after(async () => {
     await app?.stop();

@@ -157,10 +157,33 @@ export async function startWindow(profile) {
   return app;
 }
 
+// WebKitWebDriver may answer "stale element" while the page replaces the very
+// node a step found (a view rebuilt, a strip redrawn); the step is then made
+// again, a few times at most.
+export async function againWhenStale(step, tries = 5) {
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      return await step();
+    } catch (error) {
+      if (error.name !== 'StaleElementReferenceError' || attempt >= tries) throw error;
+    }
+  }
+}
+
 // Shows a page through the navigation and waits until it is the current one.
 export async function goToPage(driver, label) {
-  await driver.findElement(By.xpath(`//nav//button[normalize-space(.)="${label}"]`)).click();
-  await driver.wait(async () => (await driver.findElement(By.css('nav .sidebar-item[aria-current="page"]')).getText()) === label, 15000);
+  await againWhenStale(() => driver.findElement(By.xpath(`//nav//button[normalize-space(.)="${label}"]`)).click());
+  await driver.wait(
+    () => againWhenStale(async () => (await driver.findElement(By.css('nav .sidebar-item[aria-current="page"]')).getText()) === label),
+    15000,
+  );
+}
+
+// The material page's count of the spools shown ("4 von 4 Spulen"), or null
+// while the page does not show it.
+export async function materialCountText(driver) {
+  const found = await driver.findElements(By.css('.material-filter-count'));
+  return found.length === 0 ? null : found[0].getText();
 }
 
 // Waits until the page from app://localhost has run its script.

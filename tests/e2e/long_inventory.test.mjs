@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
-import { callCommand, makeProfile, startApp, waitForPage } from './harness.mjs';
+import { callCommand, makeProfile, materialCountText, startWindow } from './harness.mjs';
 
 const MAKERS = ['Bambu Lab', 'Extrudr', 'Polymaker', 'Prusament', 'eSun'];
 const PLAIN = 20005;
@@ -45,10 +45,8 @@ describe('the material page of a long inventory', () => {
   before(async () => {
     profile = makeProfile();
     await seedLongInventory(profile);
-    app = await startApp(profile);
+    app = await startWindow(profile);
     driver = app.driver;
-    await waitForPage(driver);
-    await driver.wait(until.elementLocated(By.css('.sidebar')), 10000);
     // The commands the page sends from here on, to tell which way it loads.
     await driver.executeScript(
       `const handler = window.webkit.messageHandlers.bridge;
@@ -61,17 +59,13 @@ describe('the material page of a long inventory', () => {
     );
     await driver.findElement(By.xpath('//nav//button[normalize-space(.)="Material"]')).click();
     await driver.wait(until.elementLocated(By.css('[data-page-filter]')), 10000);
-    await driver.wait(async () => (await countText()) === `${TOTAL} von ${TOTAL} Spulen`, 15000, 'the counts were not shown');
+    await driver.wait(async () => (await materialCountText(driver)) === `${TOTAL} von ${TOTAL} Spulen`, 15000, 'the counts were not shown');
   });
   after(async () => {
     await app?.stop();
     profile?.remove();
   });
 
-  const countText = async () => {
-    const found = await driver.findElements(By.css('.material-filter-count'));
-    return found.length === 0 ? null : found[0].getText();
-  };
   // The labels of the drawn rows, top to bottom.
   const labels = () =>
     driver.executeScript(`return [...document.querySelectorAll('tbody .spool-row .cell-label')].map((cell) => cell.textContent.trim());`);
@@ -120,7 +114,7 @@ describe('the material page of a long inventory', () => {
 
   test('a filter shows the matching rows and their count; a stock step shows at once', async () => {
     await driver.findElement(By.css('[data-page-filter]')).sendKeys('ZEBRA');
-    await driver.wait(async () => (await countText()) === `3 von ${TOTAL} Spulen`, 15000, 'the filter count was not shown');
+    await driver.wait(async () => (await materialCountText(driver)) === `3 von ${TOTAL} Spulen`, 15000, 'the filter count was not shown');
     await waitForLabels((shown) => shown.length === 3, 'the filter did not narrow the rows');
     assert.deepEqual(await labels(), ['Zebra C', 'Zebra B', 'Zebra A']);
 
@@ -150,7 +144,7 @@ describe('the material page of a long inventory', () => {
        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, '');
        field.dispatchEvent(new Event('input', { bubbles: true }));`,
     );
-    await driver.wait(async () => (await countText()) === `${TOTAL} von ${TOTAL} Spulen`, 15000, 'the filter was not emptied');
+    await driver.wait(async () => (await materialCountText(driver)) === `${TOTAL} von ${TOTAL} Spulen`, 15000, 'the filter was not emptied');
     await driver.findElement(By.xpath('//button[normalize-space(.)="◫ Gruppieren"]')).click();
     await scrollTo('top');
     const groupMakers = () =>
@@ -187,9 +181,9 @@ describe('the material page of a long inventory', () => {
         throw error;
       });
     await driver.findElement(By.xpath('//tbody//tr[contains(@class,"group-row")][.//td[2][starts-with(normalize-space(.),"Regal 2")]]//button[contains(@class,"place-link")]')).click();
-    await driver.wait(async () => (await countText()) === `6669 von ${TOTAL} Spulen`, 15000, 'the place did not filter');
+    await driver.wait(async () => (await materialCountText(driver)) === `6669 von ${TOTAL} Spulen`, 15000, 'the place did not filter');
     assert.deepEqual(await groupLabels(), ['Regal 2 6669 Spulen']);
     await driver.findElement(By.css('[data-page-filter]')).sendKeys(Key.ESCAPE);
-    await driver.wait(async () => (await countText()) === `${TOTAL} von ${TOTAL} Spulen`, 15000, 'Escape kept the place');
+    await driver.wait(async () => (await materialCountText(driver)) === `${TOTAL} von ${TOTAL} Spulen`, 15000, 'Escape kept the place');
   });
 });

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
-import { goToPage, makeProfile, seedSpools, startWindow } from './harness.mjs';
+import { goToPage, makeProfile, materialCountText, seedSpools, startWindow } from './harness.mjs';
 
 describe('places on the material page', () => {
   let profile;
@@ -24,17 +24,13 @@ describe('places on the material page', () => {
     await driver.manage().window().setRect({ width: 1280, height: 900 });
     await goToPage(driver, 'Material');
     await driver.wait(until.elementLocated(By.css('.material-header')), 10000);
-    await driver.wait(async () => (await countText()) === '4 von 4 Spulen', 10000, 'the spools were not shown');
+    await driver.wait(async () => (await materialCountText(driver)) === '4 von 4 Spulen', 10000, 'the spools were not shown');
   });
   after(async () => {
     await app?.stop();
     profile?.remove();
   });
 
-  const countText = async () => {
-    const found = await driver.findElements(By.css('.material-filter-count'));
-    return found.length === 0 ? null : found[0].getText();
-  };
   // The first data cell of every body row, top to bottom.
   const firstCells = () =>
     driver.executeScript(`return [...document.querySelectorAll('tbody tr')].map((row) => row.cells[1].textContent.trim());`);
@@ -42,14 +38,14 @@ describe('places on the material page', () => {
 
   test('a click on a place keeps its spools and opens nothing; Escape in the filter shows every place', async () => {
     await (await rowOf('Rot')).findElement(By.css('.place-link')).click();
-    await driver.wait(async () => (await countText()) === '2 von 4 Spulen', 10000, 'the place did not filter');
+    await driver.wait(async () => (await materialCountText(driver)) === '2 von 4 Spulen', 10000, 'the place did not filter');
     assert.deepEqual(await firstCells(), ['Grün', 'Rot']);
     assert.equal(await driver.executeScript(`return document.querySelector('.place-filter-text').textContent;`), 'Ort: Keller');
     assert.ok(await driver.findElement(By.css('.place-filter-clear')).isDisplayed(), 'no way to clear the place');
     assert.equal((await driver.findElements(By.css('[role="dialog"]'))).length, 0, 'the click opened the editor');
 
     await driver.findElement(By.css('[data-page-filter]')).sendKeys(Key.ESCAPE);
-    await driver.wait(async () => (await countText()) === '4 von 4 Spulen', 10000, 'Escape kept the place');
+    await driver.wait(async () => (await materialCountText(driver)) === '4 von 4 Spulen', 10000, 'Escape kept the place');
     assert.equal((await driver.findElements(By.css('.place-filter'))).length, 0);
   });
 
@@ -86,7 +82,7 @@ describe('places on the material page', () => {
 
     // The place in a group row filters too.
     await (await rowOf('Regal 1 1 Spule')).findElement(By.css('.place-link')).click();
-    await driver.wait(async () => (await countText()) === '1 von 4 Spulen', 10000, 'the group row\'s place did not filter');
+    await driver.wait(async () => (await materialCountText(driver)) === '1 von 4 Spulen', 10000, 'the group row\'s place did not filter');
     assert.deepEqual(await firstCells(), ['Regal 1 1 Spule']);
   });
 });

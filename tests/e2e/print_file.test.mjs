@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 import { answerFileDialog, dragFileOnto } from './desktop.mjs';
-import { callCommand, makeProfile, seedSpools, startApp, waitForNoDialog, waitForPage } from './harness.mjs';
+import { callCommand, makeProfile, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
 
 const fixture = (name) => fileURLToPath(new URL(`../fixtures/print_files/${name}`, import.meta.url));
 const FIXTURE = fixture('two_materials_equals_style.gcode');
@@ -65,10 +65,8 @@ describe('a print from a sliced file', () => {
       { name_en: 'Grün', type: 'PETG', color: '#00AE42', color_name_de: 'Grün', weight_remaining: 500 },
       { name_en: 'Schwarz', type: 'PLA', color: '#000000', color_name_de: 'Schwarz', weight_remaining: 900 },
     ]);
-    app = await startApp(profile);
+    app = await startWindow(profile);
     driver = app.driver;
-    await waitForPage(driver);
-    await driver.wait(until.elementLocated(By.css('.sidebar')), 10000);
   });
   after(async () => {
     await app?.stop();

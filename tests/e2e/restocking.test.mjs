@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
-import { bridge, makeProfile, seedSpools, startApp, waitForPage } from './harness.mjs';
+import { bridge, makeProfile, seedSpools, startWindow } from './harness.mjs';
 
 const GREEN = { color: '#00AE42', color_name_en: 'Green', color_name_de: 'Grün' };
 
@@ -25,10 +25,8 @@ describe('finding and restocking on the material page', () => {
     ]);
     // Printing writes this PDF instead of showing the dialog (only under WebDriver).
     profile.env.TROLVIN_PRINT_TO_FILE = join(profile.root, 'labels.pdf');
-    app = await startApp(profile);
+    app = await startWindow(profile);
     driver = app.driver;
-    await waitForPage(driver);
-    await driver.wait(until.elementLocated(By.css('.sidebar')), 10000);
     await driver.findElement(By.xpath('//nav//button[normalize-space(.)="Material"]')).click();
     await driver.wait(until.elementLocated(By.css('[data-page-filter]')), 10000);
     await driver.wait(async () => (await labels()).length === 4, 10000, 'the four spools were not listed');

@@ -9,7 +9,7 @@ import { readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { callCommand, goToPage, makeProfile, seedSpools, serveOnLoopback, startWindow, waitForNoDialog, waitForNone } from './harness.mjs';
+import { againWhenStale, callCommand, goToPage, makeProfile, seedSpools, serveOnLoopback, startWindow, waitForNoDialog, waitForNone } from './harness.mjs';
 
 const CELL = (text) => By.xpath(`//tr//td[normalize-space(.)="${text}"]`);
 
@@ -125,11 +125,11 @@ describe('a second PC on the served inventory', () => {
   });
 
   test('"Trennen" shows its own inventory again', async () => {
-    await driver.findElement(By.xpath('//*[contains(@class,"inventory-banner")]//button[normalize-space(.)="Trennen"]')).click();
+    await againWhenStale(() => driver.findElement(By.xpath('//*[contains(@class,"inventory-banner")]//button[normalize-space(.)="Trennen"]')).click());
     await waitForNone(driver, By.css('.inventory-banner'), 'the strip stayed');
     await goToPage(driver, 'Material');
     await driver.wait(until.elementLocated(CELL('Eigenhersteller')), 10000);
-    assert.equal((await driver.findElements(CELL('Werkstatthersteller'))).length, 0);
+    assert.equal(await againWhenStale(async () => (await driver.findElements(CELL('Werkstatthersteller'))).length), 0);
     assert.throws(() => statSync(join(second.dataDir, 'inventory-connection.json')), /ENOENT/);
   });
 });

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { callCommand, makeProfile, seedSpools, startApp, waitForNoDialog, waitForPage } from './harness.mjs';
+import { callCommand, makeProfile, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
 
 describe('a second writer while the editor is open', () => {
   let profile;
@@ -13,10 +13,8 @@ describe('a second writer while the editor is open', () => {
   before(async () => {
     profile = makeProfile();
     [seeded] = await seedSpools(profile, [{ name_en: 'Zweitschreiber', location: 'Regal 1', weight_remaining: 1000, purchase_date: '2026-05-01' }]);
-    app = await startApp(profile);
+    app = await startWindow(profile);
     driver = app.driver;
-    await waitForPage(driver);
-    await driver.wait(until.elementLocated(By.css('.sidebar')), 10000);
     await driver.findElement(By.xpath('//nav//button[normalize-space(.)="Material"]')).click();
     await driver.wait(until.elementLocated(By.css('tbody .spool-row .cell-label')), 10000, 'the spool was not listed');
   });

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 import { findWindows, keysTo, waitFor } from './desktop.mjs';
-import { callCommand, makeProfile, seedSpools, startApp, waitForNoDialog, waitForPage } from './harness.mjs';
+import { callCommand, makeProfile, seedSpools, startWindow, waitForNoDialog } from './harness.mjs';
 
 describe('usage: prints, the journal and weigh-ins', () => {
   let profile;
@@ -19,10 +19,8 @@ describe('usage: prints, the journal and weigh-ins', () => {
       { name_en: 'Rot', color: '#C00000', color_name_de: 'Rot', weight_remaining: 812.5, price: 20, weight_empty: 250 },
       { name_en: 'Blau', color: '#0000C0', color_name_de: 'Blau', weight_remaining: 500, price: 25, weight_empty: 200 },
     ]);
-    app = await startApp(profile);
+    app = await startWindow(profile);
     driver = app.driver;
-    await waitForPage(driver);
-    await driver.wait(until.elementLocated(By.css('.sidebar')), 10000);
   });
   after(async () => {
     await app?.stop();

@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { bridge, makeProfile, seedSpools, serveOnLoopback, startApp, waitForNone, waitForPage } from './harness.mjs';
+import { bridge, makeProfile, seedSpools, serveOnLoopback, startWindow, waitForNone } from './harness.mjs';
 
 // A short `trolvin serve` on loopback leaves its address and port behind:
 // the window serves there too, on a port the system handed out.
@@ -77,10 +77,8 @@ describe('sharing the inventory from the window', () => {
     port = await rememberLoopbackPort(profile);
     assert.equal(await portOpen(port), false, 'the short serve has ended');
     profile.env.TROLVIN_PRINT_TO_FILE = join(profile.root, 'labels.pdf');
-    app = await startApp(profile);
+    app = await startWindow(profile);
     driver = app.driver;
-    await waitForPage(driver);
-    await driver.wait(until.elementLocated(By.css('.sidebar')), 10000);
     await driver.findElement(By.xpath('//nav//button[normalize-space(.)="Einstellungen"]')).click();
   });
   after(async () => {

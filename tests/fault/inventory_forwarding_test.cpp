@@ -34,15 +34,9 @@ std::string other_fingerprint(std::string fingerprint) {
     return fingerprint;
 }
 
-class InventoryForwardingTest : public ::testing::Test {
+class InventoryForwardingTest : public ServedDevicesTest {
 protected:
-    void SetUp() override {
-        writer_token = made_device_token(home, "Werkstatt-PC", "write");
-        reader_token = made_device_token(home, "Garage", "read");
-        auto served = ServedInventory::start(home);
-        ASSERT_TRUE(served) << served.error();
-        server = std::move(*served);
-    }
+    InventoryForwardingTest() : ServedDevicesTest("Garage") {}
 
     InventoryAddress address(const std::string& token, std::optional<std::string> fingerprint = std::nullopt) const {
         return {"127.0.0.1", server->port(), token, fingerprint.value_or(server->fingerprint())};
@@ -53,11 +47,6 @@ protected:
         EXPECT_TRUE(spools) << spools.error();
         return spools ? spools->size() : 0;
     }
-
-    ProgramHome home;
-    std::string writer_token;
-    std::string reader_token;
-    std::unique_ptr<ServedInventory> server;
 };
 
 TEST_F(InventoryForwardingTest, EachCallIsAnsweredAsThePageMustShowIt) {

@@ -22,25 +22,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class ServeSecurityTest : public ::testing::Test {
+class ServeSecurityTest : public ServedDevicesTest {
 protected:
-    void SetUp() override {
-        writer_token = made_device_token(home, "Werkstatt-PC", "write");
-        reader_token = made_device_token(home, "Handy", "read");
+    ServeSecurityTest() : ServedDevicesTest("Handy") {}
+    void before_serving() override {
         auto revoked = home.run("create_device_token", R"({"name": "Altes Handy", "access": "write"})");
         ASSERT_TRUE(revoked) << revoked.error();
         revoked_token = (*revoked)["token"].get<std::string>();
         ASSERT_TRUE(home.run("revoke_device_token", Json{{"id", (*revoked)["id"]}}.dump()));
-        auto served = ServedInventory::start(home);
-        ASSERT_TRUE(served) << served.error();
-        server = std::move(*served);
     }
 
-    ProgramHome home;
-    std::string writer_token;
-    std::string reader_token;
     std::string revoked_token;
-    std::unique_ptr<ServedInventory> server;
 };
 
 TEST_F(ServeSecurityTest, EachCallIsAnsweredByTokenAndCommandMark) {

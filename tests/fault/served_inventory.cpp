@@ -47,6 +47,16 @@ std::string made_device_token(const ProgramHome& home, const std::string& name, 
     return made ? (*made)["token"].get<std::string>() : std::string();
 }
 
+void ServedDevicesTest::SetUp() {
+    writer_token = made_device_token(home, "Werkstatt-PC", "write");
+    reader_token = made_device_token(home, reader_name_, "read");
+    before_serving();
+    if (HasFatalFailure()) return;
+    auto served = ServedInventory::start(home);
+    ASSERT_TRUE(served) << served.error();
+    server = std::move(*served);
+}
+
 namespace {
 
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* out) {

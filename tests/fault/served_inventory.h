@@ -1,10 +1,12 @@
 #pragma once
 
 #include <curl/curl.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <memory>
 #include <string>
 
 #include "program_home.h"
@@ -38,6 +40,23 @@ private:
 
 // A new device token of the home (its text only; the test fails if none is made).
 std::string made_device_token(const ProgramHome& home, const std::string& name, const std::string& access);
+
+// A home served on loopback with one device token to write and one to read;
+// a test's own tokens are made in before_serving().
+class ServedDevicesTest : public ::testing::Test {
+protected:
+    explicit ServedDevicesTest(std::string reader_name) : reader_name_(std::move(reader_name)) {}
+    void SetUp() override;
+    virtual void before_serving() {}
+
+    ProgramHome home;
+    std::string writer_token;
+    std::string reader_token;
+    std::unique_ptr<ServedInventory> server;
+
+private:
+    std::string reader_name_;
+};
 
 struct HttpAnswer {
     long status = 0;

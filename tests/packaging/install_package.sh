@@ -10,7 +10,7 @@ trap 'rm -rf "$scratch"' EXIT
 deb=$(ls "$scratch"/out/trolvin_0.1.1_*.deb)
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libsqlite3 libc6 libnettle8 libgtk-3-0 libwebkit2gtk-4.1-0 libzip4 libpugixml1v5 zlib1g libcurl4; do
+for lib in libsqlite3 libc6 libicu72 libgtk-3-0 libwebkit2gtk-4.1-0 libzip4 libpugixml1v5 zlib1g libcurl4; do
   grep -q "$lib" <<<"$depends" || { echo "Depends lacks $lib: $depends"; exit 1; }
 done
 # The page's base font, which no library scan finds.

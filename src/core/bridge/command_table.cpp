@@ -28,6 +28,7 @@
 #include "core/storage/backup.h"
 #include "core/storage/backup_restore.h"
 #include "core/usage/local_dates.h"
+#include "core/support/unicode_text.h"
 #include "core/usage/print_store.h"
 #include "core/usage/project_store.h"
 #include "core/usage/usage_stats.h"
@@ -522,7 +523,13 @@ Result<std::string> dispatch_args(std::string_view command, const Json& args, Ap
     if (auto is_object = expect_object(args, "a map of named arguments"); !is_object) {
         return std::unexpected(fmt::format("invalid args for command `{}`: {}", command, is_object.error()));
     }
-    auto answer = entry->run(CommandArgs(command, args), app);
+    Result<std::string> answer;
+    try {
+        answer = entry->run(CommandArgs(command, args), app);
+    } catch (const UnicodeUnavailable& e) {
+        // Unwound before its commit: the command has written nothing.
+        return std::unexpected(std::string(e.what()));
+    }
     // A file a failed start-up left in an older layout has no place yet for
     // what a later step's table holds: the command is refused in words, and
     // its transaction has written nothing.

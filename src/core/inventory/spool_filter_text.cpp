@@ -1,12 +1,11 @@
 #include "core/inventory/spool_filter_text.h"
 
-#include <unicode/locid.h>
-#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 
+#include "core/support/unicode_text.h"
 #include "core/support/utf8_check.h"
 
 namespace trolvin {
@@ -49,23 +48,19 @@ std::string normalise_text(std::string_view text) {
         lower_ascii(text, out);
         return out;
     }
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-    const icu::UnicodeString source =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    icu::UnicodeString decomposed = U_SUCCESS(status) ? nfd->normalize(source, status) : source;
-    if (U_FAILURE(status)) decomposed = source;
-    icu::UnicodeString kept;
-    for (int32_t i = 0; i < decomposed.length();) {
-        const UChar32 c = decomposed.char32At(i);
-        if ((U_GET_GC_MASK(c) & U_GC_M_MASK) == 0) kept.append(c);
-        i += U16_LENGTH(c);
+    const std::u16string decomposition = decomposed(utf16_of(text));
+    std::u16string kept;
+    const auto length = static_cast<int32_t>(decomposition.size());
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c = 0;
+        U16_NEXT(decomposition.data(), i, length, c);
+        if ((U_MASK(character_type(static_cast<char32_t>(c))) & U_GC_M_MASK) == 0) {
+            kept.append(decomposition, static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
+        }
     }
     // Full mapping without a language's rules, as toLowerCase() (final sigma included).
-    kept.toLower(icu::Locale::getRoot());
-    std::string out;
-    kept.toUTF8String(out);
-    return out;
+    return utf8_of(lower_case(kept));
 }
 
 std::vector<std::string> filter_words(std::string_view query) {

@@ -31,22 +31,28 @@ void delete_matcher(void* matcher) { delete static_cast<SpoolMatcher*>(matcher);
 
 void spool_matches(sqlite3_context* context, int, sqlite3_value** args) {
     // One matcher per statement: the query is cut once, repeated texts normalised once.
-    auto* matcher = static_cast<SpoolMatcher*>(sqlite3_get_auxdata(context, 0));
-    if (matcher == nullptr) {
-        sqlite3_set_auxdata(context, 0, new SpoolMatcher(text_of(args[0])), delete_matcher);
-        matcher = static_cast<SpoolMatcher*>(sqlite3_get_auxdata(context, 0));
-        if (matcher == nullptr) {
-            sqlite3_result_error_nomem(context);
-            return;
-        }
-    }
     bool found = true;
-    if (matcher->has_words()) {
-        const std::string_view color_code = text_of(args[6]);
-        const bool has_code = sqlite3_value_type(args[6]) != SQLITE_NULL;
-        found = matcher->matches({text_of(args[1]), text_of(args[2]), text_of(args[3]), text_of(args[4]),
-                                  text_of(args[5]), has_code ? &color_code : nullptr, text_of(args[7]),
-                                  text_of(args[8])});
+    // Nothing may be thrown through SQLite: the statement fails with the text.
+    try {
+        auto* matcher = static_cast<SpoolMatcher*>(sqlite3_get_auxdata(context, 0));
+        if (matcher == nullptr) {
+            sqlite3_set_auxdata(context, 0, new SpoolMatcher(text_of(args[0])), delete_matcher);
+            matcher = static_cast<SpoolMatcher*>(sqlite3_get_auxdata(context, 0));
+            if (matcher == nullptr) {
+                sqlite3_result_error_nomem(context);
+                return;
+            }
+        }
+        if (matcher->has_words()) {
+            const std::string_view color_code = text_of(args[6]);
+            const bool has_code = sqlite3_value_type(args[6]) != SQLITE_NULL;
+            found = matcher->matches({text_of(args[1]), text_of(args[2]), text_of(args[3]), text_of(args[4]),
+                                      text_of(args[5]), has_code ? &color_code : nullptr, text_of(args[7]),
+                                      text_of(args[8])});
+        }
+    } catch (const std::exception& e) {
+        sqlite3_result_error(context, e.what(), -1);
+        return;
     }
     if (auto* tally = static_cast<FilterTally*>(sqlite3_user_data(context)); tally != nullptr) {
         ++tally->tested;

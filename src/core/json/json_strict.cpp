@@ -32,73 +32,79 @@ struct TextPosition {
     }
 };
 
-// Input iterator over the text that keeps the reader's position up to date.
-class CountingIterator {
+// What the readers below share: an input iterator's traits, the postfix step,
+// and the reader's position kept up to date with every character stepped over.
+template <typename Derived>
+class PositionIterator {
 public:
     using iterator_category = std::input_iterator_tag;
     using value_type = char;
     using difference_type = std::ptrdiff_t;
     using pointer = const char*;
+
+    Derived operator++(int) {
+        Derived before = self();
+        ++self();
+        return before;
+    }
+
+protected:
+    explicit PositionIterator(TextPosition* position) : position_(position) {}
+    void stepped_over(char c) const { position_->consumed(c); }
+
+private:
+    Derived& self() { return static_cast<Derived&>(*this); }
+
+    TextPosition* position_;
+};
+
+// Input iterator over the text.
+class CountingIterator : public PositionIterator<CountingIterator> {
+public:
     using reference = const char&;
 
-    CountingIterator(const char* at, TextPosition* position) : at_(at), position_(position) {}
+    CountingIterator(const char* at, TextPosition* position) : PositionIterator(position), at_(at) {}
     static CountingIterator first(std::string_view text, TextPosition* position) { return {text.data(), position}; }
     static CountingIterator last(std::string_view text, TextPosition* position) {
         return {text.data() + text.size(), position};
     }
 
     reference operator*() const { return *at_; }
+    using PositionIterator::operator++;
     CountingIterator& operator++() {
-        position_->consumed(*at_);
+        stepped_over(*at_);
         ++at_;
         return *this;
     }
-    CountingIterator operator++(int) {
-        CountingIterator before = *this;
-        ++*this;
-        return before;
-    }
     bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
-    bool operator!=(const CountingIterator& other) const { return at_ != other.at_; }
 
 private:
     const char* at_;
-    TextPosition* position_;
 };
 
 // The same over a stream buffer; the end iterator has no buffer, and any
 // iterator at the buffer's end equals it.
-class StreamIterator {
+class StreamIterator : public PositionIterator<StreamIterator> {
 public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
     using reference = char;
     using traits = std::char_traits<char>;
 
-    StreamIterator(std::streambuf* input, TextPosition* position) : input_(input), position_(position) {}
+    StreamIterator(std::streambuf* input, TextPosition* position) : PositionIterator(position), input_(input) {}
     static StreamIterator first(std::streambuf* input, TextPosition* position) { return {input, position}; }
     static StreamIterator last(std::streambuf*, TextPosition* position) { return {nullptr, position}; }
 
     char operator*() const { return traits::to_char_type(input_->sgetc()); }
+    using PositionIterator::operator++;
     StreamIterator& operator++() {
-        position_->consumed(traits::to_char_type(input_->sbumpc()));
+        stepped_over(traits::to_char_type(input_->sbumpc()));
         return *this;
     }
-    StreamIterator operator++(int) {
-        StreamIterator before = *this;
-        ++*this;
-        return before;
-    }
     bool operator==(const StreamIterator& other) const { return at_end() == other.at_end(); }
-    bool operator!=(const StreamIterator& other) const { return !(*this == other); }
 
 private:
     bool at_end() const { return input_ == nullptr || traits::eq_int_type(input_->sgetc(), traits::eof()); }
 
     std::streambuf* input_;
-    TextPosition* position_;
 };
 
 // Builds the document like the library's DOM parser, but refuses duplicate keys.

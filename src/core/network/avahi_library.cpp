@@ -12,9 +12,8 @@ std::expected<Avahi, std::string> load_avahi() {
     auto client = platform::SharedLibrary::open("libavahi-client.so.3");
     if (!client) return std::unexpected(client.error());
     Avahi loaded;
-#define TROLVIN_AVAHI_RESOLVE_IN(library, name)                                      \
-    loaded.name = reinterpret_cast<decltype(loaded.name)>(library->symbol(#name));   \
-    if (loaded.name == nullptr) return std::unexpected(#name " fehlt");
+#define TROLVIN_AVAHI_RESOLVE_IN(library, name) \
+    if (!library->resolve(#name, loaded.name)) return std::unexpected(#name " fehlt");
 #define TROLVIN_AVAHI_RESOLVE_COMMON(name) TROLVIN_AVAHI_RESOLVE_IN(common, name)
 #define TROLVIN_AVAHI_RESOLVE_CLIENT(name) TROLVIN_AVAHI_RESOLVE_IN(client, name)
     TROLVIN_AVAHI_COMMON_FUNCTIONS(TROLVIN_AVAHI_RESOLVE_COMMON)
@@ -27,10 +26,6 @@ std::expected<Avahi, std::string> load_avahi() {
 
 }  // namespace
 
-std::expected<const Avahi*, std::string> avahi() {
-    static const std::expected<Avahi, std::string> loaded = load_avahi();
-    if (!loaded) return std::unexpected(loaded.error());
-    return &*loaded;
-}
+std::expected<const Avahi*, std::string> avahi() { return platform::loaded_once<load_avahi>(); }
 
 }  // namespace trolvin

@@ -2,7 +2,6 @@
 
 #include <SQLiteCpp/Statement.h>
 #include <fmt/format.h>
-#include <nettle/memops.h>
 
 #include <array>
 
@@ -18,6 +17,14 @@
 namespace trolvin {
 
 namespace {
+
+// Every byte is looked at whatever the ones before it were, so the time taken
+// tells nothing of where two texts of one length first differ.
+bool equal_in_constant_time(std::string_view a, std::string_view b) {
+    volatile unsigned char difference = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) difference = difference | (a[i] ^ b[i]);
+    return difference == 0;
+}
 
 constexpr char kInsertTokenSql[] = "INSERT INTO device_tokens (name, access, token_hash) VALUES (?1, ?2, ?3)";
 constexpr char kListTokensSql[] =
@@ -153,7 +160,7 @@ Result<std::optional<AuthorizedDevice>> find_device(const AppContext& app, std::
         while (hashes.executeStep()) {
             const std::string stored = hashes.getColumn(2).getString();
             if (stored.size() == presented.size() &&
-                nettle_memeql_sec(stored.data(), presented.data(), presented.size()) != 0) {
+                equal_in_constant_time(stored, presented)) {
                 const bool writes = hashes.getColumn(1).getString() == "write";
                 found = AuthorizedDevice{hashes.getColumn(0).getInt64(), writes ? DeviceAccess::write : DeviceAccess::read};
             }

@@ -17,9 +17,8 @@ std::expected<Gnutls, std::string> load() {
     auto library = platform::SharedLibrary::open(TROLVIN_GNUTLS_FILE_NAME);
     if (!library) return std::unexpected(unavailable(library.error()));
     Gnutls functions;
-#define TROLVIN_GNUTLS_RESOLVE(name)                                                              \
-    functions.name = reinterpret_cast<decltype(functions.name)>(library->symbol(#name));          \
-    if (functions.name == nullptr) return std::unexpected(unavailable(#name " fehlt"));
+#define TROLVIN_GNUTLS_RESOLVE(name) \
+    if (!library->resolve(#name, functions.name)) return std::unexpected(unavailable(#name " fehlt"));
     TROLVIN_GNUTLS_FUNCTIONS(TROLVIN_GNUTLS_RESOLVE)
 #undef TROLVIN_GNUTLS_RESOLVE
     return functions;
@@ -27,10 +26,6 @@ std::expected<Gnutls, std::string> load() {
 
 }  // namespace
 
-std::expected<const Gnutls*, std::string> gnutls() {
-    static const std::expected<Gnutls, std::string> loaded = load();
-    if (!loaded) return std::unexpected(loaded.error());
-    return &*loaded;
-}
+std::expected<const Gnutls*, std::string> gnutls() { return platform::loaded_once<load>(); }
 
 }  // namespace trolvin

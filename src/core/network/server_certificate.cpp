@@ -2,9 +2,10 @@
 
 #include <arpa/inet.h>
 #include <fmt/format.h>
-#include <nettle/base64.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <ctime>
 #include <string_view>
 
@@ -43,9 +44,20 @@ std::string hex_pairs(std::span<const unsigned char> bytes) {
     return text;
 }
 
+// Base64 with padding (RFC 4648), as pinned keys are written.
 std::string base64(std::span<const unsigned char> bytes) {
-    std::string text(BASE64_ENCODE_RAW_LENGTH(bytes.size()), '\0');
-    nettle_base64_encode_raw(text.data(), bytes.size(), bytes.data());
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t taken = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t group = std::uint32_t{bytes[i]} << 16;
+        if (taken > 1) group |= std::uint32_t{bytes[i + 1]} << 8;
+        if (taken > 2) group |= bytes[i + 2];
+        for (std::size_t k = 0; k < 4; ++k) {
+            text.push_back(k <= taken ? kAlphabet[(group >> (18 - 6 * k)) & 0x3f] : '=');
+        }
+    }
     return text;
 }
 

@@ -17,9 +17,8 @@ std::expected<Libzip, std::string> load() {
     auto library = platform::SharedLibrary::open(TROLVIN_LIBZIP_FILE_NAME);
     if (!library) return std::unexpected(unavailable(library.error()));
     Libzip functions;
-#define TROLVIN_LIBZIP_RESOLVE(name)                                                              \
-    functions.name = reinterpret_cast<decltype(functions.name)>(library->symbol(#name));          \
-    if (functions.name == nullptr) return std::unexpected(unavailable(#name " fehlt"));
+#define TROLVIN_LIBZIP_RESOLVE(name) \
+    if (!library->resolve(#name, functions.name)) return std::unexpected(unavailable(#name " fehlt"));
     TROLVIN_LIBZIP_FUNCTIONS(TROLVIN_LIBZIP_RESOLVE)
 #undef TROLVIN_LIBZIP_RESOLVE
     return functions;
@@ -27,10 +26,6 @@ std::expected<Libzip, std::string> load() {
 
 }  // namespace
 
-std::expected<const Libzip*, std::string> libzip() {
-    static const std::expected<Libzip, std::string> loaded = load();
-    if (!loaded) return std::unexpected(loaded.error());
-    return &*loaded;
-}
+std::expected<const Libzip*, std::string> libzip() { return platform::loaded_once<load>(); }
 
 }  // namespace trolvin

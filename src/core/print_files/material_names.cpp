@@ -1,17 +1,12 @@
 #include "core/print_files/material_names.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "core/support/text_keys.h"
+#include "core/support/unicode_text.h"
 
 namespace trolvin {
 
 std::string normalised_material(std::string_view material) {
-    std::string upper;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(material.data(), static_cast<std::int32_t>(material.size())))
-        .toUpper(icu::Locale::getRoot())
-        .toUTF8String(upper);
+    std::string upper = utf8_of(upper_case(utf16_of(material)));
     for (char& c : upper) {
         if (c == '_' || c == '\t') c = ' ';
     }

@@ -255,8 +255,27 @@ Result<void> bring_layout_forward(SQLite::Database& db) {
     // The version goes with the layout it names, in the same commit: a commit
     // of its own cost a first start four more disk syncs.
     if (auto done = store_schema_version(db); !done) return done;
+    if (layout_is_current(db)) stamp_layout(db);
     layout.commit();
     return {};
+}
+
+// A file whose stamp no longer holds (none yet, or its schema changed since)
+// gets the full check, and its stamp again in a commit of its own when it
+// passes: the check is repeated under the write lock, so no other start can
+// change the schema between the two. That commit waits for no one; while
+// another connection writes, the file is checked as before and stamped at a
+// later start.
+bool check_and_stamp_layout(SQLite::Database& db) {
+    try {
+        WriteTransaction stamping(db, LockWait::only_if_free);
+        if (!layout_is_current(db)) return false;
+        stamp_layout(db);
+        stamping.commit();
+        return true;
+    } catch (const std::exception&) {
+        return layout_is_current(db);
+    }
 }
 
 }  // namespace
@@ -273,10 +292,10 @@ std::expected<void, std::string> init_database(AppContext& app) {
     if (!db) return std::unexpected(db.error());
 
     try {
-        // A current file, the common start, is seen from its schema alone:
+        // A current file, the common start, is seen from its stamp alone:
         // no write lock, no probe, no statement run only to fail, and the
         // file is left as it was.
-        if (layout_is_current(*db)) {
+        if (layout_stamp_matches(*db) || check_and_stamp_layout(*db)) {
             add_columns(*db, true);
         } else if (auto brought = bring_layout_forward(*db); !brought) {
             return brought;

@@ -4,10 +4,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include <set>
 #include <string>
 #include <utility>
+
 
 namespace trolvin {
 
@@ -34,6 +36,33 @@ std::string table_columns_sql(std::span<const layout::ExpectedPiece> expected) {
 
 constexpr std::string_view kLeftoverProbeTable = "_fts5_test";
 
+// What the full check asks for, as one number: a program whose layout names
+// other tables or columns reads another id. FNV-1a over the pieces' names;
+// the id tells layouts apart, it guards nothing.
+std::string layout_id(std::span<const layout::ExpectedPiece> expected) {
+    std::uint64_t hash = 0xcbf29ce484222325;
+    const auto add = [&](std::string_view text) {
+        for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+    };
+    for (const layout::ExpectedPiece& piece : expected) {
+        add(piece.table);
+        add(".");
+        add(piece.column);
+        add("\n");
+    }
+    return fmt::format("{:016x}", hash);
+}
+
+constexpr char kStampSql[] = "SELECT schema_version, layout FROM layout_stamp WHERE id = 1";
+constexpr char kWriteStampSql[] =
+    "INSERT OR REPLACE INTO layout_stamp (id, schema_version, layout) VALUES (1, ?, ?)";
+
+std::int64_t schema_version(SQLite::Database& db) {
+    SQLite::Statement query(db, "PRAGMA schema_version");
+    if (!query.executeStep()) throw SQLite::Exception("PRAGMA schema_version returned no row");
+    return query.getColumn(0).getInt64();
+}
+
 }  // namespace
 
 std::span<const layout::ExpectedPiece> current_layout() { return layout::kCurrentLayout; }
@@ -55,6 +84,25 @@ bool layout_is_current(SQLite::Database& db, std::span<const layout::ExpectedPie
         if (!present.contains(std::pair<std::string, std::string>(wanted.table, wanted.column))) return false;
     }
     return true;
+}
+
+bool layout_stamp_matches(SQLite::Database& db, std::span<const layout::ExpectedPiece> expected) {
+    try {
+        SQLite::Statement stamp(db, kStampSql);
+        if (!stamp.executeStep()) return false;
+        return stamp.getColumn(0).getInt64() == schema_version(db) && stamp.getColumn(1).getString() == layout_id(expected);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void stamp_layout(SQLite::Database& db, std::span<const layout::ExpectedPiece> expected) {
+    // Writing a row leaves the schema's count as it is: the stamp read back
+    // names the count it was written with.
+    SQLite::Statement write(db, kWriteStampSql);
+    write.bind(1, schema_version(db));
+    write.bind(2, layout_id(expected));
+    write.exec();
 }
 
 std::optional<std::string> refusal_for_a_table_not_made_yet(std::string_view error) {

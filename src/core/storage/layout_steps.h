@@ -92,6 +92,7 @@ inline constexpr std::array kAddedTables = {
     AddedTable{"printer_state", schema::kCreatePrinterState},
     AddedTable{"device_tokens", schema::kCreateDeviceTokens},
     AddedTable{"sharing_state", schema::kCreateSharingState},
+    AddedTable{"layout_stamp", schema::kCreateLayoutStamp},
 };
 
 // A table, or one of its columns, that a current file holds.

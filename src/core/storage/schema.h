@@ -79,6 +79,15 @@ inline constexpr char kCreateSharingState[] = R"(CREATE TABLE IF NOT EXISTS shar
     value TEXT NOT NULL
 ))";
 
+// The layout check's stamp: the schema's version (SQLite's counter of schema
+// changes) and the layout's id when the full check last passed. While both
+// still hold, the start-up need not look at every table and column again.
+inline constexpr char kCreateLayoutStamp[] = R"(CREATE TABLE IF NOT EXISTS layout_stamp (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    schema_version INTEGER NOT NULL,
+    layout TEXT NOT NULL
+))";
+
 inline constexpr char kCreateFilamentProducts[] = R"(CREATE TABLE IF NOT EXISTS filament_products (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     manufacturer TEXT NOT NULL,

@@ -12,17 +12,19 @@ WriteTransaction::WriteTransaction(SQLite::Database& db, LockWait wait)
         db_.exec("SAVEPOINT write_step");
         return;
     }
-    // Only the lock is waited for longer: every later statement keeps the
+    // Only the lock is waited for otherwise: every later statement keeps the
     // connection's own timeout.
-    const bool longer = wait == LockWait::beside_long_writes;
-    if (longer) sqlite3_busy_timeout(db_.getHandle(), kLongWriteWaitMs);
+    const int lock_wait_ms = wait == LockWait::beside_long_writes ? kLongWriteWaitMs
+                             : wait == LockWait::only_if_free     ? 0
+                                                                  : kBusyTimeoutMs;
+    if (lock_wait_ms != kBusyTimeoutMs) sqlite3_busy_timeout(db_.getHandle(), lock_wait_ms);
     try {
         db_.exec("BEGIN IMMEDIATE");
     } catch (...) {
-        if (longer) sqlite3_busy_timeout(db_.getHandle(), kBusyTimeoutMs);
+        if (lock_wait_ms != kBusyTimeoutMs) sqlite3_busy_timeout(db_.getHandle(), kBusyTimeoutMs);
         throw;
     }
-    if (longer) sqlite3_busy_timeout(db_.getHandle(), kBusyTimeoutMs);
+    if (lock_wait_ms != kBusyTimeoutMs) sqlite3_busy_timeout(db_.getHandle(), kBusyTimeoutMs);
 }
 
 WriteTransaction::~WriteTransaction() {

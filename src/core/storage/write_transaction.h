@@ -20,6 +20,9 @@ enum class LockWait {
     // finish: the writers of imports, prints, weights and stock wait for it
     // instead of failing with "database is locked".
     beside_long_writes,
+    // Not at all: a write the start-up makes only to be faster next time is
+    // left out while another connection writes.
+    only_if_free,
 };
 
 // The wait of LockWait::beside_long_writes.

@@ -1,33 +1,24 @@
 #include "core/support/text_keys.h"
 
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
+#include <unicode/utf16.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <stdexcept>
 
 #include "core/support/sha256.h"
+#include "core/support/unicode_text.h"
 
 namespace trolvin {
 
 namespace {
 
-// Full Unicode lower-case mapping (one character may become several), without
-// language-specific rules.
-icu::UnicodeString lower_case(std::string_view text) {
-    icu::UnicodeString unicode =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    unicode.toLower(icu::Locale::getRoot());
-    return unicode;
-}
+bool is_white_space(char32_t c) { return has_property(c, UCHAR_WHITE_SPACE); }
 
-bool is_white_space(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
-
-bool is_alphanumeric(UChar32 c) {
-    if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
-    switch (u_charType(c)) {
+bool is_alphanumeric(char32_t c) {
+    if (has_property(c, UCHAR_ALPHABETIC)) return true;
+    switch (character_type(c)) {
         case U_DECIMAL_DIGIT_NUMBER:
         case U_LETTER_NUMBER:
         case U_OTHER_NUMBER: return true;
@@ -35,60 +26,88 @@ bool is_alphanumeric(UChar32 c) {
     }
 }
 
-bool is_slug_separator(UChar32 c) {
+bool is_slug_separator(char32_t c) {
     switch (c) {
         case ',': case '.': case ':': case ';': case '/': case '(': case ')': return true;
         default: return is_white_space(c);
     }
 }
 
-bool is_ascii_alphanumeric(UChar32 c) {
+bool is_ascii_alphanumeric(char32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-std::string to_utf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
 }
 
 // Walks the code points of a UTF-16 string.
 template <typename Visit>
-void for_each_code_point(const icu::UnicodeString& text, Visit visit) {
-    for (int32_t i = 0; i < text.length();) {
-        const UChar32 c = text.char32At(i);
-        visit(c);
-        i += U16_LENGTH(c);
+void for_each_code_point(std::u16string_view text, Visit visit) {
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U16_NEXT(text.data(), i, length, c);
+        visit(static_cast<char32_t>(c));
     }
 }
 
-icu::UnicodeString trimmed(const icu::UnicodeString& text) {
-    int32_t begin = 0;
-    int32_t end = text.length();
-    while (begin < end && is_white_space(text.char32At(begin))) begin += U16_LENGTH(text.char32At(begin));
+std::u16string_view trimmed(std::u16string_view text) {
+    std::int32_t begin = 0;
+    auto end = static_cast<std::int32_t>(text.size());
+    while (begin < end) {
+        std::int32_t next = begin;
+        UChar32 c = 0;
+        U16_NEXT(text.data(), next, end, c);
+        if (!is_white_space(static_cast<char32_t>(c))) break;
+        begin = next;
+    }
     while (end > begin) {
-        const int32_t last = text.getChar32Start(end - 1);
-        if (!is_white_space(text.char32At(last))) break;
+        std::int32_t last = end;
+        UChar32 c = 0;
+        U16_PREV(text.data(), begin, last, c);
+        if (!is_white_space(static_cast<char32_t>(c))) break;
         end = last;
     }
-    return icu::UnicodeString(text, begin, end - begin);
+    return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
 }
 
-icu::UnicodeString from_utf8(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+void append_code_point(std::u16string& text, char32_t c) {
+    if (c <= 0xFFFF) {
+        text.push_back(static_cast<char16_t>(c));
+    } else {
+        text.push_back(static_cast<char16_t>(U16_LEAD(c)));
+        text.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+    }
 }
 
 }  // namespace
 
-std::string trim_white_space(std::string_view text) { return to_utf8(trimmed(from_utf8(text))); }
+namespace {
 
-bool is_blank(std::string_view text) { return trimmed(from_utf8(text)).isEmpty(); }
+// Most texts are ASCII, whose White_Space is these six: they are trimmed
+// without ICU, which is then not loaded by commands that only check fields.
+bool is_ascii(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+constexpr std::string_view kAsciiWhiteSpace = "\t\n\v\f\r ";
+
+}  // namespace
+
+std::string trim_white_space(std::string_view text) {
+    if (!is_ascii(text)) return utf8_of(trimmed(utf16_of(text)));
+    const auto first = text.find_first_not_of(kAsciiWhiteSpace);
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(kAsciiWhiteSpace) - first + 1));
+}
+
+bool is_blank(std::string_view text) {
+    if (!is_ascii(text)) return trimmed(utf16_of(text)).empty();
+    return text.find_first_not_of(kAsciiWhiteSpace) == std::string_view::npos;
+}
 
 std::string slug_key(std::string_view text) {
-    const icu::UnicodeString lowered = lower_case(to_utf8(trimmed(from_utf8(text))));
+    const std::u16string lowered = lower_case(trimmed(utf16_of(text)));
     std::string out;
     bool last_was_separator = false;
-    for_each_code_point(lowered, [&](UChar32 c) {
+    for_each_code_point(lowered, [&](char32_t c) {
         if (is_slug_separator(c)) {
             if (last_was_separator || out.empty()) return;
             out.push_back('_');
@@ -106,22 +125,24 @@ std::string slug_key(std::string_view text) {
 }
 
 std::string natural_key(std::string_view text) {
-    const icu::UnicodeString lowered = lower_case(text);
-    icu::UnicodeString kept;
-    for_each_code_point(lowered, [&](UChar32 c) {
+    const std::u16string lowered = lower_case(utf16_of(text));
+    std::u16string kept;
+    for_each_code_point(lowered, [&](char32_t c) {
         if (c == ' ' || c == '-') {
-            kept.append(static_cast<UChar32>('-'));
+            kept.push_back(u'-');
         } else if (is_alphanumeric(c)) {
-            kept.append(c);
+            append_code_point(kept, c);
         }
     });
-    return to_utf8(kept);
+    return utf8_of(kept);
 }
 
 std::string code_key(std::string_view product_code) {
-    icu::UnicodeString lowered = lower_case(to_utf8(trimmed(from_utf8(product_code))));
-    lowered.findAndReplace(icu::UnicodeString(u" "), icu::UnicodeString(u"-"));
-    return to_utf8(lowered);
+    std::u16string lowered = lower_case(trimmed(utf16_of(product_code)));
+    for (char16_t& unit : lowered) {
+        if (unit == u' ') unit = u'-';
+    }
+    return utf8_of(lowered);
 }
 
 std::string collision_suffix(std::int64_t id, std::string_view text) {

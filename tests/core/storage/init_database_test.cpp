@@ -149,6 +149,17 @@ TEST(InitDatabase, AFileOfZeroBytesHoldsNothingToBackUp) {
     EXPECT_EQ(user_version(app.db_path()), 4);
 }
 
+// A start while another connection holds the write lock.
+std::expected<void, std::string> init_beside_a_writer(TestAppContext& app) {
+    SQLite::Database writer(app.db_path().string(), SQLite::OPEN_READWRITE);
+    writer.exec("BEGIN IMMEDIATE");
+    writer.exec("UPDATE seed_state SET value = value");
+    std::expected<void, std::string> result;
+    run_init(app, &result);
+    writer.exec("ROLLBACK");
+    return result;
+}
+
 TEST(InitDatabase, StartOfACurrentDatabaseWritesNothing) {
     TestAppContext app;
     run_init(app);
@@ -246,13 +257,8 @@ TEST(InitDatabase, StartOfACurrentDatabaseTakesNoWriteLock) {
     run_init(app);
     // Another program in the middle of a write: a start that only finds its
     // work done must not wait for it, nor fail when the wait runs out.
-    SQLite::Database writer(app.db_path().string(), SQLite::OPEN_READWRITE);
-    writer.exec("BEGIN IMMEDIATE");
-    writer.exec("UPDATE seed_state SET value = value");
-    std::expected<void, std::string> result;
-    run_init(app, &result);
+    const auto result = init_beside_a_writer(app);
     EXPECT_TRUE(result) << result.error();
-    writer.exec("ROLLBACK");
 }
 
 TEST(LayoutCheck, ACurrentFileIsSeenAsSuchAndEachMissingPieceIsNot) {
@@ -347,4 +353,71 @@ TEST(LayoutCheck, EachPieceMissingFromACurrentFileIsAddedByTheNextStart) {
     for (const auto& table : trolvin::layout::kAddedTables) {
         EXPECT_TRUE(restored.contains(std::string(table.name) + ".")) << table.name;
     }
+}
+
+// The stamp a start writes holds for the schema it was written on and the
+// layout it was checked against, nothing else: any change of the schema, by
+// another program or by hand, and a stamp that is gone or names another
+// layout, send the next start to the full check, which stamps the file again.
+TEST(LayoutCheck, TheStampHoldsOnlyForTheSchemaAndLayoutItWasWrittenFor) {
+    const struct {
+        const char* change;
+        bool holds;
+    } cases[] = {
+        {"SELECT 1", true},
+        {"UPDATE seed_state SET value = value", true},
+        {"CREATE TABLE another_programs_table (a)", false},
+        {"CREATE INDEX another_programs_index ON spools(color_code)", false},
+        {"ALTER TABLE spools DROP COLUMN color_code", false},
+        {"DROP TABLE printer_jobs", false},
+        {"CREATE VIRTUAL TABLE _fts5_test USING fts5(test)", false},
+        {"DELETE FROM layout_stamp", false},
+        {"UPDATE layout_stamp SET layout = 'another layout'", false},
+        {"UPDATE layout_stamp SET schema_version = schema_version + 1", false},
+        {"DROP TABLE layout_stamp", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        TestAppContext app;
+        run_init(app);
+        exec_on(app.db_path(), c.change);
+        {
+            SQLite::Database db(app.db_path().string(), SQLite::OPEN_READONLY);
+            EXPECT_EQ(trolvin::layout_stamp_matches(db), c.holds);
+        }
+        run_init(app);
+        SQLite::Database db(app.db_path().string(), SQLite::OPEN_READONLY);
+        EXPECT_TRUE(trolvin::layout_stamp_matches(db));
+        EXPECT_TRUE(trolvin::layout_is_current(db));
+    }
+}
+
+// A program whose layout asks for one piece more does not take the stamp of
+// this one's for its own.
+TEST(LayoutCheck, TheStampOfAnotherLayoutDoesNotHold) {
+    TestAppContext app;
+    run_init(app);
+    std::vector<trolvin::layout::ExpectedPiece> wider(trolvin::current_layout().begin(),
+                                                      trolvin::current_layout().end());
+    wider.push_back({"spools", "a_later_column"});
+    SQLite::Database db(app.db_path().string(), SQLite::OPEN_READONLY);
+    EXPECT_TRUE(trolvin::layout_stamp_matches(db));
+    EXPECT_FALSE(trolvin::layout_stamp_matches(db, wider));
+}
+
+// Stamping a file again is worth no wait: while another program writes, the
+// start checks in full and leaves the stamp to a later start.
+TEST(InitDatabase, AStampIsNotWaitedForWhileAnotherProgramWrites) {
+    TestAppContext app;
+    run_init(app);
+    exec_on(app.db_path(), "DELETE FROM layout_stamp");
+    const auto result = init_beside_a_writer(app);
+    EXPECT_TRUE(result) << result.error();
+    {
+        SQLite::Database db(app.db_path().string(), SQLite::OPEN_READONLY);
+        EXPECT_FALSE(trolvin::layout_stamp_matches(db));
+    }
+    run_init(app);
+    SQLite::Database db(app.db_path().string(), SQLite::OPEN_READONLY);
+    EXPECT_TRUE(trolvin::layout_stamp_matches(db));
 }

@@ -90,4 +90,15 @@ TEST(TextHelpers, BlankAndTrimUseUnicodeWhiteSpace) {
     EXPECT_EQ(trolvin::trim_white_space("\u3000 a b \n"), "a b");
 }
 
+// ASCII texts are trimmed without ICU: every ASCII character counts as blank
+// exactly when ICU, asked through a text that is not ASCII, says it is.
+TEST(TextHelpers, AsciiTextsTrimAsUnicodeWhiteSpaceDoes) {
+    for (int code = 0; code < 0x80; ++code) {
+        const std::string c(1, static_cast<char>(code));
+        const bool unicode_space = trolvin::trim_white_space(c + "é") == "é";
+        EXPECT_EQ(trolvin::is_blank(c), unicode_space) << code;
+        EXPECT_EQ(trolvin::trim_white_space(c + "e" + c), unicode_space ? "e" : c + "e" + c) << code;
+    }
+}
+
 }  // namespace

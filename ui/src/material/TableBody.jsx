@@ -11,39 +11,33 @@ export default function TableBody({ empty, rows, space, shown, selected, minimum
   return (
     <>
       <SpacerRow key="space-above" height={space.above} />
-      {rows.map((row) =>
-        row.kind === 'group' && row.by === 'place' ? (
-          <PlaceGroupRow
-            key={row.key}
-            group={row.group}
-            shown={shown}
-            expanded={row.expanded}
-            onToggle={groupActions.onToggle}
-            onPlace={groupActions.onPlace}
-          />
-        ) : row.kind === 'group' ? (
-          <GroupRow
-            key={row.key}
-            group={row.group}
-            shown={shown}
-            expanded={row.expanded}
-            onToggle={groupActions.onToggle}
-            min={minimums.get(row.group.key)}
-            onSetMin={groupActions.onSetMin}
-            onPlace={groupActions.onPlace}
-          />
+      {rows.map((row) => {
+        if (row.kind !== 'group') {
+          return (
+            <SpoolRow
+              key={row.key}
+              spool={row.spool}
+              shown={shown}
+              member={row.member}
+              ownFilament={row.by === 'place'}
+              selected={selected.has(row.spool.id)}
+              {...rowActions}
+            />
+          );
+        }
+        const groupProps = {
+          group: row.group,
+          shown,
+          expanded: row.expanded,
+          onToggle: groupActions.onToggle,
+          onPlace: groupActions.onPlace,
+        };
+        return row.by === 'place' ? (
+          <PlaceGroupRow key={row.key} {...groupProps} />
         ) : (
-          <SpoolRow
-            key={row.key}
-            spool={row.spool}
-            shown={shown}
-            member={row.member}
-            ownFilament={row.by === 'place'}
-            selected={selected.has(row.spool.id)}
-            {...rowActions}
-          />
-        ),
-      )}
+          <GroupRow key={row.key} {...groupProps} min={minimums.get(row.group.key)} onSetMin={groupActions.onSetMin} />
+        );
+      })}
       <SpacerRow key="space-below" height={space.below} />
     </>
   );

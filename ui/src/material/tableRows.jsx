@@ -207,6 +207,35 @@ function ExpandCell({ group, expanded, onToggle }) {
   );
 }
 
+// The sums every group row shows, whatever it groups by.
+function groupSumCells(group) {
+  return {
+    weight_remaining: (
+      <td>
+        <FillLevel remaining={group.totalWeightRemaining} total={group.totalWeightTotal} />
+      </td>
+    ),
+    stock_total: (
+      <td class="cell-stock">
+        <StockCell spools={group.stockSpools} refills={group.stockRefills} spoolTitle="Spulen" refillTitle="Refills" />
+      </td>
+    ),
+  };
+}
+
+// A group row: its toggle, then its cells in the shown columns' order; a
+// column it has no cell for stays empty.
+function GroupRowFrame({ kind, group, shown, expanded, onToggle, cells }) {
+  return (
+    <tr class={kind}>
+      <ExpandCell group={group} expanded={expanded} onToggle={onToggle} />
+      {shown.map((column) => (
+        <Fragment key={column.id}>{cells[column.id] ?? <td />}</Fragment>
+      ))}
+    </tr>
+  );
+}
+
 export function GroupRow({ group, shown, expanded, onToggle, min, onSetMin, onPlace }) {
   const cells = {
     label: <td />,
@@ -225,16 +254,7 @@ export function GroupRow({ group, shown, expanded, onToggle, min, onSetMin, onPl
         <ColorCell color={group.color} colors={group.colors} nameEn={group.color_name_en} nameDe={group.color_name_de} />
       </td>
     ),
-    weight_remaining: (
-      <td>
-        <FillLevel remaining={group.totalWeightRemaining} total={group.totalWeightTotal} />
-      </td>
-    ),
-    stock_total: (
-      <td class="cell-stock">
-        <StockCell spools={group.stockSpools} refills={group.stockRefills} spoolTitle="Spulen" refillTitle="Refills" />
-      </td>
-    ),
+    ...groupSumCells(group),
     location: (
       <td>
         {group.placeCount === 1 ? <PlaceLink place={group.place} onPlace={onPlace} /> : <TruncatedText text={groupLocation(group)} />}
@@ -246,14 +266,7 @@ export function GroupRow({ group, shown, expanded, onToggle, min, onSetMin, onPl
       </td>
     ),
   };
-  return (
-    <tr class="group-row">
-      <ExpandCell group={group} expanded={expanded} onToggle={onToggle} />
-      {shown.map((column) => (
-        <Fragment key={column.id}>{cells[column.id] ?? <td />}</Fragment>
-      ))}
-    </tr>
-  );
+  return <GroupRowFrame kind="group-row" group={group} shown={shown} expanded={expanded} onToggle={onToggle} cells={cells} />;
 }
 
 export function spoolCountText(count) {
@@ -270,16 +283,7 @@ export function PlaceGroupRow({ group, shown, expanded, onToggle, onPlace }) {
         <span class="muted small">{spoolCountText(group.spoolCount)}</span>
       </td>
     ),
-    weight_remaining: (
-      <td>
-        <FillLevel remaining={group.totalWeightRemaining} total={group.totalWeightTotal} />
-      </td>
-    ),
-    stock_total: (
-      <td class="cell-stock">
-        <StockCell spools={group.stockSpools} refills={group.stockRefills} spoolTitle="Spulen" refillTitle="Refills" />
-      </td>
-    ),
+    ...groupSumCells(group),
     location: (
       <td>
         <PlaceLink place={group.place} onPlace={onPlace} none="-" />
@@ -287,12 +291,14 @@ export function PlaceGroupRow({ group, shown, expanded, onToggle, onPlace }) {
     ),
   };
   return (
-    <tr class="group-row place-group-row">
-      <ExpandCell group={group} expanded={expanded} onToggle={onToggle} />
-      {shown.map((column) => (
-        <Fragment key={column.id}>{cells[column.id] ?? <td />}</Fragment>
-      ))}
-    </tr>
+    <GroupRowFrame
+      kind="group-row place-group-row"
+      group={group}
+      shown={shown}
+      expanded={expanded}
+      onToggle={onToggle}
+      cells={cells}
+    />
   );
 }
 
