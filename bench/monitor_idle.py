@@ -88,6 +88,8 @@ with tempfile.TemporaryDirectory() as root:
         rss = [l for l in open(f"/proc/{p.pid}/status") if l.startswith(("VmRSS", "VmHWM"))]
         print("cpu %", 100.0 * (t1 - t0) / hz / (w1 - w0))
         print("".join(rss))
+        mapped = {l.split()[-1] for l in open(f"/proc/{p.pid}/maps") if "libsecret" in l or "libgio" in l}
+        print("libsecret/GIO mapped:", " ".join(sorted(mapped)) or "none")
     finally:
         j.end(); b.stop()
         for host, _ in others:

@@ -9,6 +9,7 @@
 #include "cli/serve_command.h"
 #include "core/storage/sqlite_setup.h"
 #include "core/support/diagnostics.h"
+#include "core/support/secret_lookup_apart.h"
 #include "platform/allocator_policy.h"
 #include "platform/shell_module.h"
 #include "version.h"
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 1 && args[0] == "monitor") return trolvin::run_monitor_command();
     if (args[0] == "serve") return trolvin::run_serve_command(std::span(args).subspan(1));
+    // Not a user's command: a monitor's lookup of one secret in the Secret Service.
+    if (args[0] == trolvin::kSecretLookupArgument) return trolvin::run_secret_lookup(std::span(args).subspan(1));
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kUsage, stdout);
         return 0;

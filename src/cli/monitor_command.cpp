@@ -13,6 +13,7 @@ namespace trolvin {
 
 int run_monitor_command() {
     ConsoleAppContext app;
+    app.look_up_secrets_apart();
     if (auto initialised = init_database(app); !initialised) {
         warn_line(fmt::format("Fehler beim Initialisieren der Datenbank: {}", initialised.error()));
         return 1;

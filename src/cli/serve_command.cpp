@@ -89,6 +89,7 @@ int run_serve_command(std::span<const std::string_view> args) {
     }
 
     ConsoleAppContext app;
+    if (with_links) app.look_up_secrets_apart();
     if (auto initialised = init_database(app); !initialised) {
         warn_line(fmt::format("Fehler beim Initialisieren der Datenbank: {}", initialised.error()));
         return 1;

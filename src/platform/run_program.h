@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <vector>
@@ -16,5 +17,16 @@ struct ProgramOutcome {
 // waits for it; one that outlasts `limit` is killed and reported as failed.
 std::expected<ProgramOutcome, std::string> run_program(const std::vector<std::string>& argv,
                                                        std::chrono::milliseconds limit);
+
+// Runs the file `program` itself (no PATH search, no shell) with `args`
+// after its name, the same way. Standard output beyond `max_output` bytes
+// makes it failed: nothing cut short is taken for an answer.
+std::expected<ProgramOutcome, std::string> run_program_file(const std::string& program,
+                                                            const std::vector<std::string>& args,
+                                                            std::chrono::milliseconds limit,
+                                                            std::size_t max_output);
+
+// The file of the running program (/proc/self/exe), as its modules are found.
+std::expected<std::string, std::string> own_program_file();
 
 }  // namespace trolvin::platform

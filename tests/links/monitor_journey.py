@@ -2,11 +2,14 @@
 printer's certificate, follows a job, survives a SIGKILL in the middle of it
 and records the job as exactly one print; a second monitor is refused, a wrong
 access code is a state until the code is changed, a port where nothing listens
-is "Drucker nicht erreichbar", SIGTERM ends it.
+is "Drucker nicht erreichbar", SIGTERM ends it. With the code kept by a
+Secret Service (gnome-keyring in a D-Bus session of the journey's own) the
+monitor still connects and maps no libsecret.
     python3 tests/links/monitor_journey.py BUILD_DIR"""
 
 import json
 import os
+import shlex
 import signal
 import subprocess
 import sys
@@ -86,21 +89,15 @@ class Journey:
             log.close()
 
 
+KEYRING_PART = "--keyring-held-code"
+
+
 def main():
     build = sys.argv[1]
-    keep = os.environ.get("TROLVIN_KEEP_JOURNEY")
-    with tempfile.TemporaryDirectory(prefix="trolvin-monitor-") as root:
-        if keep:
-            print("journey folder:", root)
-        broker = BambuBroker(root, SERIAL, CODE)
-        journey = Journey(build, root)
-        try:
-            run(journey, broker)
-        finally:
-            journey.end()
-            broker.stop()
-            if keep:
-                subprocess.run(["sh", "-c", f"cat {root}/monitor*.log; tail -20 {root}/mosquitto.log"])
+    if KEYRING_PART in sys.argv:
+        run_in_part(build, run_keyring_held)
+        return
+    run_in_part(build, run)
     with tempfile.TemporaryDirectory(prefix="trolvin-monitor-") as root:
         brokers = []
         journey = Journey(build, root)
@@ -113,7 +110,62 @@ def main():
             journey.end()
             for broker in brokers:
                 broker.stop()
+    in_keyring_session(build)
     print("monitor journey: ok")
+
+
+def run_in_part(build, part):
+    """One printer's stand-in and a folder of the part's own."""
+    keep = os.environ.get("TROLVIN_KEEP_JOURNEY")
+    with tempfile.TemporaryDirectory(prefix="trolvin-monitor-") as root:
+        if keep:
+            print("journey folder:", root)
+        broker = BambuBroker(root, SERIAL, CODE)
+        journey = Journey(build, root)
+        try:
+            part(journey, broker)
+        finally:
+            journey.end()
+            broker.stop()
+            if keep:
+                subprocess.run(["sh", "-c", f"cat {root}/monitor*.log; tail -20 {root}/mosquitto.log"])
+
+
+def in_keyring_session(build):
+    """This journey again, its keyring part, in a D-Bus session with a
+    gnome-keyring of its own: its login keyring the default one, unlocked."""
+    with tempfile.TemporaryDirectory(prefix="trolvin-keyring-") as keyrings:
+        os.makedirs(os.path.join(keyrings, "keyrings"))
+        with open(os.path.join(keyrings, "keyrings", "default"), "w") as default:
+            default.write("login")
+        part = " ".join(shlex.quote(arg) for arg in (sys.executable, os.path.abspath(__file__), build, KEYRING_PART))
+        done = subprocess.run(["dbus-run-session", "--", "sh", "-c",
+                               "echo -n journey | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; "
+                               "exec " + part], env=dict(os.environ, XDG_DATA_HOME=keyrings),
+                              timeout=120)
+        assert done.returncode == 0, "the part with the keyring-held code failed"
+
+
+def run_keyring_held(journey, broker):
+    """The code in the Secret Service: an idle monitor has it (the stand-in
+    accepts no other) from a short-lived child, and libsecret, libgcrypt and
+    GIO stay out of the monitor."""
+    journey.env["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
+    journey.call("save_printer", {"printer": {"name": "X1C", "kind": "bambu", "host": "127.0.0.1",
+                                              "port": broker.port, "serial": SERIAL, "secret": CODE}})
+    kept = os.path.join(journey.root, "data", "Trolvin", "printer-secrets.json")
+    assert not os.path.exists(kept) or CODE not in open(kept).read(), "the code went to the file, not the keyring"
+    broker.publish({"print": {"command": "push_status", "gcode_state": "IDLE", "gcode_start_time": "0",
+                              "mc_percent": 0}})
+    process, log = journey.monitor()
+    journey.wait_for("connected with the keyring's code", lambda: journey.link_state()["link"] == "connected")
+    libraries = mapped_libraries(process)
+    for name in ("libsecret", "libgcrypt", "libgio"):
+        assert not loaded(libraries, name), f"{name} in the monitor: {sorted(libraries)}"
+    process.send_signal(signal.SIGTERM)
+    assert process.wait(timeout=10) == 0, "SIGTERM ends the monitor cleanly"
+    log.seek(0)
+    assert CODE not in log.read(), "a secret in the monitor's lines"
 
 
 def mapped_libraries(process):

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/json/json_strict.h"
+#include "core/support/secret_lookup_apart.h"
 #include "core/support/secret_service.h"
 #include "core/storage/data_dir.h"
 #include "platform/private_file.h"
@@ -91,7 +92,8 @@ Result<std::optional<std::string>> printer_secret(const AppContext& app, std::ui
     }
     auto attributes = attributes_of(app, printer_id);
     if (!attributes) return std::unexpected(attributes.error());
-    auto [outcome, found] = lookup_in_secret_service(*attributes);
+    auto [outcome, found] = app.looks_up_secrets_apart() ? lookup_in_secret_service_apart(*attributes)
+                                                         : lookup_in_secret_service(*attributes);
     if (outcome == SecretServiceOutcome::done && found) return found;
     // An unreadable file is said only where the service does not have the secret either.
     if (!secrets) return std::unexpected(secrets.error());

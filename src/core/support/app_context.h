@@ -30,6 +30,11 @@ public:
         (void)on;
         return {};
     }
+
+    // A process that otherwise never maps GIO (a monitor) looks a printer's
+    // secret up in the Secret Service through a short-lived child of the
+    // program: libsecret and the libraries it brings would stay for good.
+    virtual bool looks_up_secrets_apart() const { return false; }
 };
 
 }  // namespace trolvin

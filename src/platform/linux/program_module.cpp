@@ -1,5 +1,7 @@
 #include "platform/program_module.h"
 
+#include "platform/run_program.h"
+
 #include <dlfcn.h>
 #include <fmt/format.h>
 
@@ -22,9 +24,10 @@ std::array<fs::path, 2> module_candidates(const fs::path& program_folder, const 
 }  // namespace
 
 std::expected<void*, std::string> program_module_symbol(const char* module_file_name, const char* symbol) {
+    const auto own = own_program_file();
+    if (!own) return std::unexpected(own.error());
+    const fs::path program = *own;
     std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (error) return std::unexpected(fmt::format("/proc/self/exe: {}", error.message()));
 
     std::string failures;
     for (const fs::path& candidate : module_candidates(program.parent_path(), module_file_name)) {
