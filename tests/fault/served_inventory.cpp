@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <regex>
+#include <utility>
 
 namespace trolvin::testing {
 
@@ -34,7 +35,9 @@ std::string ServedInventory::stop_and_read_log() {
         ::kill(child_.pid(), SIGTERM);
         log_ += child_.read_output();
         const int status = child_.wait();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "serve ended with status " << status;
+        // The log carries the reason, a sanitizer's report at exit among them.
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "serve ended with status " << status << "; its log:\n" << log_;
     }
     return log_;
 }
@@ -66,10 +69,10 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* o
 
 }  // namespace
 
-HttpsClient::HttpsClient(const ServedInventory& server)
-    : curl_(curl_easy_init()),
-      base_("https://127.0.0.1:" + std::to_string(server.port())),
-      certificate_(server.certificate_pem()) {
+HttpsClient::HttpsClient(const ServedInventory& server) : HttpsClient(server.port(), server.certificate_pem()) {}
+
+HttpsClient::HttpsClient(std::uint16_t port, std::string certificate_pem)
+    : curl_(curl_easy_init()), base_("https://127.0.0.1:" + std::to_string(port)), certificate_(std::move(certificate_pem)) {
     curl_blob trusted{certificate_.data(), certificate_.size(), CURL_BLOB_NOCOPY};
     curl_easy_setopt(curl_, CURLOPT_CAINFO_BLOB, &trusted);
     curl_easy_setopt(curl_, CURLOPT_CAPATH, nullptr);

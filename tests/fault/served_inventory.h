@@ -68,6 +68,7 @@ struct HttpAnswer {
 class HttpsClient {
 public:
     explicit HttpsClient(const ServedInventory& server);
+    HttpsClient(std::uint16_t port, std::string certificate_pem);
     ~HttpsClient();
     HttpsClient(const HttpsClient&) = delete;
     HttpsClient& operator=(const HttpsClient&) = delete;
