@@ -530,13 +530,11 @@ private:
 }  // namespace
 
 std::unique_ptr<PrinterLink> make_bambu_link(AppContext& app, const StoredPrinter& printer, EventLine say) {
-    return std::make_unique<BambuLink>(app, printer, std::move(say), false, std::nullopt);
+    return make_running_link<BambuLink>(app, printer, std::move(say));
 }
 
 LinkState probe_bambu_printer(AppContext& app, const StoredPrinter& printer, std::optional<std::string> secret) {
-    return probe_on_own_loop([&] {
-        return std::make_unique<BambuLink>(app, printer, [](std::string_view) {}, true, std::move(secret));
-    });
+    return probe_with_link<BambuLink>(app, printer, std::move(secret));
 }
 
 }  // namespace trolvin::links

@@ -2,8 +2,14 @@
 
 #include <glib.h>
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "core/printers/printer_state.h"
 #include "links/link_messages.h"
+#include "links/printer_link.h"
 
 namespace trolvin::links {
 
@@ -39,6 +45,20 @@ LinkState probe_on_own_loop(Make make) {
     g_main_context_pop_thread_default(context);
     g_main_context_unref(context);
     return found;
+}
+
+// Every kind's link is made as `Link(app, printer, say, probe, secret)`: a
+// running link reads the stored secret itself, a probe is given the one to try
+// and says nothing.
+template <typename Link>
+std::unique_ptr<PrinterLink> make_running_link(AppContext& app, const StoredPrinter& printer, EventLine say) {
+    return std::make_unique<Link>(app, printer, std::move(say), false, std::nullopt);
+}
+
+template <typename Link>
+LinkState probe_with_link(AppContext& app, const StoredPrinter& printer, std::optional<std::string> secret) {
+    return probe_on_own_loop(
+        [&] { return std::make_unique<Link>(app, printer, [](std::string_view) {}, true, std::move(secret)); });
 }
 
 }  // namespace trolvin::links

@@ -465,13 +465,11 @@ private:
 }  // namespace
 
 std::unique_ptr<PrinterLink> make_moonraker_link(AppContext& app, const StoredPrinter& printer, EventLine say) {
-    return std::make_unique<MoonrakerLink>(app, printer, std::move(say), false, std::nullopt);
+    return make_running_link<MoonrakerLink>(app, printer, std::move(say));
 }
 
 LinkState probe_moonraker_printer(AppContext& app, const StoredPrinter& printer, std::optional<std::string> secret) {
-    return probe_on_own_loop([&] {
-        return std::make_unique<MoonrakerLink>(app, printer, [](std::string_view) {}, true, std::move(secret));
-    });
+    return probe_with_link<MoonrakerLink>(app, printer, std::move(secret));
 }
 
 }  // namespace trolvin::links

@@ -402,13 +402,11 @@ private:
 }  // namespace
 
 std::unique_ptr<PrinterLink> make_octoprint_link(AppContext& app, const StoredPrinter& printer, EventLine say) {
-    return std::make_unique<OctoPrintLink>(app, printer, std::move(say), false, std::nullopt);
+    return make_running_link<OctoPrintLink>(app, printer, std::move(say));
 }
 
 LinkState probe_octoprint_printer(AppContext& app, const StoredPrinter& printer, std::optional<std::string> secret) {
-    return probe_on_own_loop([&] {
-        return std::make_unique<OctoPrintLink>(app, printer, [](std::string_view) {}, true, std::move(secret));
-    });
+    return probe_with_link<OctoPrintLink>(app, printer, std::move(secret));
 }
 
 }  // namespace trolvin::links

@@ -324,13 +324,11 @@ private:
 }  // namespace
 
 std::unique_ptr<PrinterLink> make_prusalink_link(AppContext& app, const StoredPrinter& printer, EventLine say) {
-    return std::make_unique<PrusaLinkLink>(app, printer, std::move(say), false, std::nullopt);
+    return make_running_link<PrusaLinkLink>(app, printer, std::move(say));
 }
 
 LinkState probe_prusalink_printer(AppContext& app, const StoredPrinter& printer, std::optional<std::string> secret) {
-    return probe_on_own_loop([&] {
-        return std::make_unique<PrusaLinkLink>(app, printer, [](std::string_view) {}, true, std::move(secret));
-    });
+    return probe_with_link<PrusaLinkLink>(app, printer, std::move(secret));
 }
 
 }  // namespace trolvin::links
