@@ -26,14 +26,13 @@
 #include "links/link_messages.h"
 #include "links/link_probe.h"
 #include "links/link_report.h"
+#include "links/retry_backoff.h"
 
 namespace trolvin::links {
 
 namespace {
 
 constexpr int kKeepAliveSeconds = 30;
-constexpr guint kFirstRetrySeconds = 2;
-constexpr guint kLastRetrySeconds = 60;
 constexpr char kCodeRefused[] = "Zugangscode abgelehnt";
 constexpr char kNoCode[] = "Kein Zugangscode gespeichert";
 constexpr char kCertificateChanged[] =

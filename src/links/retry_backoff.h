@@ -6,12 +6,16 @@
 
 namespace trolvin::links {
 
+// Every link's pause after a loss: from 2 s, doubling, to a minute at most.
+inline constexpr guint kFirstRetrySeconds = 2;
+inline constexpr guint kLastRetrySeconds = 60;
+
 // The next try of a link after a loss, on the loop of the thread that made
 // it: the pause doubles from `first_s` up to `last_s` and starts over after
 // `reset` (a connection that worked). One try is pending at most.
 class RetryBackoff {
 public:
-    RetryBackoff(guint first_s, guint last_s);
+    RetryBackoff(guint first_s = kFirstRetrySeconds, guint last_s = kLastRetrySeconds);
     ~RetryBackoff();
     RetryBackoff(const RetryBackoff&) = delete;
     RetryBackoff& operator=(const RetryBackoff&) = delete;

@@ -28,8 +28,6 @@ namespace {
 
 constexpr guint kKeepAliveSeconds = 30;
 constexpr guint kConnectTimeoutSeconds = 10;
-constexpr guint kFirstRetrySeconds = 2;
-constexpr guint kLastRetrySeconds = 60;
 // The websocket's answers as a whole, for faults that are not one message's.
 const PrinterAnswer kWebsocket("Moonraker", "websocket");
 // Jobs asked for at a time while catching up on the host's history.
@@ -96,8 +94,7 @@ public:
           probe_(probe),
           report_(app, printer_, std::move(say), probe),
           secret_(std::move(probe_secret)),
-          secret_read_(secret_.has_value()),
-          retry_(kFirstRetrySeconds, kLastRetrySeconds) {}
+          secret_read_(secret_.has_value()) {}
 
     ~MoonrakerLink() override {
         stopping_ = true;

@@ -28,8 +28,6 @@ namespace {
 constexpr char kHost[] = "OctoPrint";
 constexpr char kNoKey[] = "Kein API-Schlüssel gespeichert";
 constexpr guint kPollSeconds = 5;
-constexpr guint kFirstRetrySeconds = 2;
-constexpr guint kLastRetrySeconds = 60;
 constexpr guint kRequestTimeoutSeconds = 10;
 constexpr guint kKeepAliveSeconds = 30;
 // A websocket silent this long is checked with a question: a host switched
@@ -52,7 +50,6 @@ public:
           http_(soup_session_new_with_options("timeout", kRequestTimeoutSeconds, "idle-timeout", 30u,
                                               "proxy-resolver", nullptr, nullptr)),
           push_(soup_session_new_with_options("proxy-resolver", nullptr, nullptr)),
-          retry_(kFirstRetrySeconds, kLastRetrySeconds),
           report_(app, printer_, std::move(say), probe) {
         const bool literal_v6 = printer_.host.find(':') != std::string::npos;
         base_ = fmt::format("{}{}{}:{}", literal_v6 ? "[" : "", printer_.host, literal_v6 ? "]" : "", printer_.port);

@@ -22,8 +22,6 @@ namespace trolvin::links {
 
 namespace {
 
-constexpr guint kFirstRetrySeconds = 2;
-constexpr guint kLastRetrySeconds = 60;
 constexpr guint kRequestTimeoutSeconds = 10;
 constexpr char kDefaultUser[] = "maker";
 constexpr char kNoPassword[] = "Kein Passwort gespeichert";
@@ -311,7 +309,7 @@ private:
     GCancellable* cancellable_;
     SoupSession* session_;
     SoupMessage* in_flight_ = nullptr;
-    RetryBackoff backoff_{kFirstRetrySeconds, kLastRetrySeconds};
+    RetryBackoff backoff_;
     guint poll_ = 0;
     bool refused_ = false;
     bool probe_finished_ = false;
